@@ -1,0 +1,21 @@
+# Per-build deployment settings. Every value here can be overridden on the
+# cmake command line (-DVEMO_PREFS_KEY_PASSPHRASE=...), which is how a release
+# build injects its own secrets. These values are compiled into the game and
+# are never printed, logged or written to the save store in the clear.
+
+# Encrypted preference store: two 32-character pass phrases (lower-case ASCII
+# letters and digits) and an 8-byte derivation salt written as 16 hex digits.
+set(VEMO_PREFS_KEY_PASSPHRASE "iwofklmv5ipwzk07ktav3r9a2r39mgu2" CACHE STRING "Pass phrase for preference entry names")
+set(VEMO_PREFS_CIPHER_PASSPHRASE "ri3n1wflo2h2b4c9stmal1ztyc7qai7d" CACHE STRING "Pass phrase for preference values")
+set(VEMO_PREFS_SALT_HEX "eb0b6610924217f2" CACHE STRING "8-byte derivation salt, hex")
+
+# Advertising units.
+set(VEMO_AD_BANNER_ID "vemo-house-banner" CACHE STRING "Banner ad unit")
+set(VEMO_AD_REWARD_ID "vemo-house-reward" CACHE STRING "Rewarded video ad unit")
+set(VEMO_AD_EXIT_DIALOG_ID "vemo-house-exit" CACHE STRING "Exit dialog ad unit")
+
+# Game services and web addresses.
+set(VEMO_GAME_SERVICES_APP_ID "vemo-local" CACHE STRING "Game services application id")
+set(VEMO_STORE_URL "https://vemo.example.org/store" CACHE STRING "The game's store page")
+set(VEMO_DEVELOPER_URL "https://vemo.example.org/developer" CACHE STRING "The maker's developer page")
+set(VEMO_SOCIAL_URL "https://vemo.example.org/social" CACHE STRING "The maker's social page")

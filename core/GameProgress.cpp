@@ -1,0 +1,121 @@
+#include "core/GameProgress.h"
+
+#include <cmath>
+
+#include "core/GameError.h"
+#include "core/NumberText.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/VemoData.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
+
+namespace vemo {
+
+namespace {
+
+constexpr std::string_view kPrefix = "GPv";
+constexpr std::string_view kVersion3 = "GPv3";
+
+std::vector<std::string_view> SplitAtColon(std::string_view text) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(':', start);
+        fields.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) {
+            return fields;
+        }
+        start = at + 1;
+    }
+}
+
+// A non-positive (or NaN) count of milliseconds is no time at all; one that
+// no time span can hold is an error rather than a wrapped-around value.
+engine::TimeSpan PlayingTimeFromMilliseconds(double ms, std::string_view what) {
+    if (!(ms > 0.0)) {
+        return {};
+    }
+    constexpr double kMaxMs =
+        static_cast<double>(INT64_MAX / engine::TimeSpan::TicksPerMillisecond) - 1.0;
+    if (ms > kMaxMs) {
+        throw GameError(std::string(what) + " is too large for a playing time");
+    }
+    return engine::TimeSpan::FromMilliseconds(ms);
+}
+
+}  // namespace
+
+std::string GameProgress::ToString() {
+    return std::string(kVersion3) + ":" + std::to_string(mClearedLevel) + ":" +
+           FormatDouble(TotalPlayingTime().TotalMilliseconds());
+}
+
+GameProgress GameProgress::FromString(std::string_view text) {
+    GameProgress progress;
+    const auto fields = SplitAtColon(text);
+    if (!fields[0].starts_with(kPrefix)) {
+        return progress;
+    }
+    if (fields.size() < 2) {
+        throw GameError("progress text \"" + std::string(text) + "\" has no level field");
+    }
+    const auto levels = ParseInt32(fields[1]);
+    if (!levels) {
+        throw GameError("progress text: level field \"" + std::string(fields[1]) +
+                        "\" is not a 32-bit integer");
+    }
+    progress.mClearedLevel = *levels;
+    if (fields[0] == kVersion3) {
+        const auto ms = ParseDouble(fields.back());
+        if (!ms) {
+            throw GameError("progress text: time field \"" + std::string(fields.back()) +
+                            "\" is not a number");
+        }
+        progress.mPlayingTime = PlayingTimeFromMilliseconds(*ms, "progress text time field");
+    }
+    return progress;
+}
+
+std::vector<uint8_t> GameProgress::ToBytes() {
+    const std::string text = ToString();
+    return {text.begin(), text.end()};
+}
+
+GameProgress GameProgress::FromBytes(const std::vector<uint8_t>& bytes) {
+    return FromString(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+engine::TimeSpan GameProgress::TotalPlayingTime() {
+    const engine::DateTime now = engine::GetClock().Now();
+    const engine::TimeSpan total = mPlayingTime + (now - VemoData::LoadedTime);
+    VemoData::LoadedTime = now;
+    return total;
+}
+
+void GameProgress::MergeWith(const GameProgress& other) {
+    if (other.mPlayingTime > mPlayingTime) {
+        mPlayingTime = other.mPlayingTime;
+    }
+}
+
+GameProgress GameProgress::LoadFromDisk() {
+    GameProgress progress;
+    progress.mClearedLevel = SecurePlayerPrefs::GetInt(VemoData::ClearedLevel, 0);
+    const std::string played = SecurePlayerPrefs::GetString(VemoData::PlayedTime, "0");
+    const auto ms = ParseDouble(played);
+    if (!ms) {
+        throw GameError("stored PlayedTime \"" + played + "\" is not a number");
+    }
+    progress.mPlayingTime = PlayingTimeFromMilliseconds(*ms, "stored PlayedTime");
+    engine::Log("Vemo: LoadFromDisk PlayingTime = " + progress.mPlayingTime.ToString());
+    return progress;
+}
+
+void GameProgress::SaveToDisk() const {
+    engine::Log("Vemo: " + std::to_string(mClearedLevel) + " " + mPlayingTime.ToString());
+    if (SecurePlayerPrefs::GetInt(VemoData::ClearedLevel, 0) < mClearedLevel) {
+        SecurePlayerPrefs::SetInt(VemoData::ClearedLevel, mClearedLevel);
+    }
+}
+
+}  // namespace vemo

@@ -1,0 +1,24 @@
+// Decimal text to numbers and back, with the rules the save store uses:
+// leading and trailing white space and one leading sign are allowed, anything
+// else (including overflow) fails.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemo {
+
+std::optional<int32_t> ParseInt32(std::string_view text);
+std::optional<int64_t> ParseInt64(std::string_view text);
+// Decimal or exponent notation; also "Infinity" and "NaN" in any case.
+std::optional<float> ParseFloat(std::string_view text);
+std::optional<double> ParseDouble(std::string_view text);
+
+// General format with up to 7 (float) or 15 (double) significant digits, a
+// point as decimal separator and "E+nn" exponents: 1.5, 1500, 1E+20.
+std::string FormatFloat(float value);
+std::string FormatDouble(double value);
+
+}  // namespace vemo

@@ -1,0 +1,226 @@
+#include "core/PrefsCipher.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace vemo {
+
+namespace {
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+std::vector<uint8_t> Pbkdf2(std::string_view passphrase, const std::array<uint8_t, 8>& salt,
+                            size_t length) {
+    std::vector<uint8_t> out(length);
+    if (PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(),
+                          static_cast<int>(salt.size()), PrefsCipher::Iterations, EVP_sha1(),
+                          static_cast<int>(length), out.data()) != 1) {
+        throw std::runtime_error("PBKDF2 derivation failed");
+    }
+    return out;
+}
+
+// Structural UTF-8 check (no overlongs, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t extra;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size()) {
+            return false;  // cut short
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+PrefsCipher::PrefsCipher(std::string_view keyPassphrase, std::string_view cipherPassphrase,
+                         const std::array<uint8_t, 8>& salt) {
+    _saltForKey = Base64Encode(Pbkdf2(keyPassphrase, salt, blockSize / 8));
+    // One 48-byte stream: the key, then the IV from the same continuing output.
+    const auto material = Pbkdf2(cipherPassphrase, salt, keySize / 8 + blockSize / 8);
+    std::copy(material.begin(), material.begin() + keySize / 8, _keys.begin());
+    std::copy(material.begin() + keySize / 8, material.end(), _iv.begin());
+}
+
+std::string PrefsCipher::MakeHash(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+        throw std::runtime_error("MD5 failed");
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0xF];
+    }
+    return out;
+}
+
+std::string PrefsCipher::EntryName(std::string_view key) const {
+    std::string salted(key);
+    salted += _saltForKey;
+    return MakeHash(salted);
+}
+
+std::string PrefsCipher::EncodeValue(std::string_view value) const {
+    std::string plain(value);
+    plain += MakeHash(value);
+    return Base64Encode(Encrypt(std::vector<uint8_t>(plain.begin(), plain.end())));
+}
+
+std::optional<std::string> PrefsCipher::DecodeValue(std::string_view stored) const {
+    if (stored.empty()) {
+        return std::nullopt;
+    }
+    const auto cipher = Base64Decode(stored);
+    if (!cipher) {
+        return std::nullopt;
+    }
+    const auto plain = Decrypt(*cipher);
+    if (!plain) {
+        return std::nullopt;
+    }
+    const std::string s(plain->begin(), plain->end());
+    if (!IsValidUtf8(s) || s.size() < static_cast<size_t>(_hashLen)) {
+        return std::nullopt;
+    }
+    std::string value = s.substr(0, s.size() - _hashLen);
+    if (MakeHash(value) != std::string_view(s).substr(s.size() - _hashLen)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::vector<uint8_t> PrefsCipher::Encrypt(const std::vector<uint8_t>& plain) const {
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    std::vector<uint8_t> out(plain.size() + blockSize / 8);
+    int written = 0;
+    int last = 0;
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, _keys.data(), _iv.data()) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), out.data(), &written, plain.data(),
+                          static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
+        throw std::runtime_error("AES encryption failed");
+    }
+    out.resize(static_cast<size_t>(written + last));
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> PrefsCipher::Decrypt(const std::vector<uint8_t>& cipher) const {
+    if (cipher.empty() || cipher.size() % (blockSize / 8) != 0) {
+        return std::nullopt;
+    }
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    std::vector<uint8_t> out(cipher.size() + blockSize / 8);
+    int written = 0;
+    int last = 0;
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, _keys.data(), _iv.data()) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), out.data(), &written, cipher.data(),
+                          static_cast<int>(cipher.size())) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
+        return std::nullopt;  // bad padding
+    }
+    out.resize(static_cast<size_t>(written + last));
+    return out;
+}
+
+std::string PrefsCipher::Base64Encode(const std::vector<uint8_t>& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> PrefsCipher::Base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool lastQuad = i + 4 == text.size();
+        int v[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[i + static_cast<size_t>(k)];
+            if (c == '=' && lastQuad && k >= 2) {
+                v[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0 || (v[k] = Base64Value(c)) < 0) {
+                return std::nullopt;  // a character after "=", or outside the alphabet
+            }
+        }
+        const uint32_t triple = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) |
+                                (uint32_t(v[2]) << 6) | uint32_t(v[3]);
+        out.push_back(static_cast<uint8_t>(triple >> 16));
+        if (padding < 2) out.push_back(static_cast<uint8_t>(triple >> 8));
+        if (padding < 1) out.push_back(static_cast<uint8_t>(triple));
+    }
+    return out;
+}
+
+std::array<uint8_t, 8> PrefsCipher::SaltFromHex(std::string_view hex) {
+    if (hex.size() != 16) {
+        throw std::invalid_argument("the store salt must be 16 hex digits");
+    }
+    std::array<uint8_t, 8> salt{};
+    for (size_t i = 0; i < 8; ++i) {
+        const int hi = std::stoi(std::string(hex.substr(i * 2, 1)), nullptr, 16);
+        const int lo = std::stoi(std::string(hex.substr(i * 2 + 1, 1)), nullptr, 16);
+        salt[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return salt;
+}
+
+}  // namespace vemo

@@ -1,0 +1,91 @@
+#include "core/Util.h"
+
+#include <vector>
+
+#include "core/GameError.h"
+#include "core/NumberText.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/VemoData.h"
+
+namespace vemo {
+
+std::string_view Util::CurrentLevelKeyOf(LevelPack pack) {
+    switch (pack) {
+        case LevelPack::JOY: return VemoData::CurrentJoyLevel;
+        case LevelPack::RELAX: return VemoData::CurrentRelaxLevel;
+        case LevelPack::HAPPY: return VemoData::CurrentHappyLevel;
+        case LevelPack::DELIGHT: return VemoData::CurrentDelightLevel;
+        default: return VemoData::CurrentLevel;
+    }
+}
+
+std::string_view Util::ClearedLevelKeyOf(LevelPack pack) {
+    switch (pack) {
+        case LevelPack::JOY: return VemoData::ClearedJoyLevel;
+        case LevelPack::RELAX: return VemoData::ClearedRelaxLevel;
+        case LevelPack::HAPPY: return VemoData::ClearedHappyLevel;
+        case LevelPack::DELIGHT: return VemoData::ClearedDelightLevel;
+        default: return VemoData::ClearedLevel;
+    }
+}
+
+int Util::TotalLevelOf(LevelPack pack) {
+    return pack == LevelPack::HAPPY || pack == LevelPack::DELIGHT ? 100 : 200;
+}
+
+std::string Util::CurrentLevelKey() { return std::string(CurrentLevelKeyOf(VemoData::CurrentPack)); }
+std::string Util::ClearedLevelKey() { return std::string(ClearedLevelKeyOf(VemoData::CurrentPack)); }
+
+int Util::CurrentLevel() { return SecurePlayerPrefs::GetInt(CurrentLevelKey(), 1); }
+int Util::ClearedLevel() { return SecurePlayerPrefs::GetInt(ClearedLevelKey(), 0); }
+int Util::TotalLevel() { return TotalLevelOf(VemoData::CurrentPack); }
+
+int Util::TotalClearedLevel() {
+    int total = 0;
+    for (LevelPack pack : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                           LevelPack::JOURNEY}) {
+        total += SecurePlayerPrefs::GetInt(ClearedLevelKeyOf(pack), 0);
+    }
+    return total;
+}
+
+namespace {
+
+std::vector<std::string_view> SplitAtUnderscore(std::string_view name) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = name.find('_', start);
+        parts.push_back(name.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) {
+            return parts;
+        }
+        start = at + 1;
+    }
+}
+
+int NumberPart(std::string_view name, std::string_view part) {
+    const auto value = ParseInt32(part);
+    if (!value) {
+        throw GameError("object name \"" + std::string(name) + "\": \"" + std::string(part) +
+                        "\" is not a number");
+    }
+    return *value;
+}
+
+}  // namespace
+
+int Util::BlockIndex(std::string_view blockName) {
+    const auto parts = SplitAtUnderscore(blockName);
+    return parts.size() >= 2 ? NumberPart(blockName, parts[1]) : -1;
+}
+
+std::array<int, 2> Util::SingleBlockIndex(std::string_view blockName) {
+    const auto parts = SplitAtUnderscore(blockName);
+    if (parts.size() < 3) {
+        return {-1, -1};
+    }
+    return {NumberPart(blockName, parts[1]), NumberPart(blockName, parts[2])};
+}
+
+}  // namespace vemo

@@ -1,0 +1,36 @@
+// Level bookkeeping for the current pack, and the numbers in the names of the
+// board's scene objects. Every call reads the save store afresh.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/Enums.h"
+
+namespace vemo {
+
+class Util {
+public:
+    Util() = delete;
+
+    static std::string CurrentLevelKey();
+    static std::string ClearedLevelKey();
+    static int CurrentLevel();
+    static int ClearedLevel();
+    static int TotalLevel();
+    static int TotalClearedLevel();
+
+    // "Block_3" -> 3; a name without "_" -> -1. Throws GameError when the
+    // text after the first "_" is not a number.
+    static int BlockIndex(std::string_view blockName);
+    // "MapBG_12_4" -> {12, 4}; fewer than two "_" -> {-1, -1}.
+    static std::array<int, 2> SingleBlockIndex(std::string_view blockName);
+
+    // The keys of any pack (JOURNEY for every value above it).
+    static std::string_view CurrentLevelKeyOf(LevelPack pack);
+    static std::string_view ClearedLevelKeyOf(LevelPack pack);
+    static int TotalLevelOf(LevelPack pack);
+};
+
+}  // namespace vemo

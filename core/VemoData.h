@@ -1,0 +1,120 @@
+// The state every scene shares: constants, preference key names and the
+// runtime state of the running game and of the level on the play screen.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Deployment.h"
+#include "core/Enums.h"
+#include "platform/engine/DateTime.h"
+
+namespace vemo {
+
+class VemoData {
+public:
+    VemoData() = delete;
+
+    // ---- Constants -------------------------------------------------------
+    static constexpr int TotalJoyLevel = 200;
+    static constexpr int TotalRelaxLevel = 200;
+    static constexpr int TotalHappyLevel = 100;
+    static constexpr int TotalDelightLevel = 100;
+    static constexpr int TotalJourneyLevel = 200;
+    static constexpr int TotalSkin = 6;
+    static constexpr int Row = 20;
+    static constexpr int Column = 12;
+    static constexpr int HintMax = 10;
+    static constexpr float BlockOpacity = 0.7f;
+    static constexpr std::string_view AdBannerID = deployment::AdBannerId;
+    static constexpr std::string_view AdRewardID = deployment::AdRewardId;
+    static constexpr std::string_view AdExitDialogID = deployment::AdExitDialogId;
+
+    // ---- Preference keys (each carries its own name as text) --------------
+    static constexpr std::string_view FirstLaunch = "FirstLaunch";
+    static constexpr std::string_view LanguageSelect = "LanguageSelect";
+    static constexpr std::string_view NumJoyLevel = "NumJoyLevel";
+    static constexpr std::string_view NumRelaxLevel = "NumRelaxLevel";
+    static constexpr std::string_view NumHappyLevel = "NumHappyLevel";
+    static constexpr std::string_view NumDelightLevel = "NumDelightLevel";
+    static constexpr std::string_view NumJourneyLevel = "NumJourneyLevel";
+    static constexpr std::string_view CurrentJoyLevel = "CurrentJoyLevel";
+    static constexpr std::string_view ClearedJoyLevel = "ClearedJoyLevel";
+    static constexpr std::string_view CurrentRelaxLevel = "CurrentRelaxLevel";
+    static constexpr std::string_view ClearedRelaxLevel = "ClearedRelaxLevel";
+    static constexpr std::string_view CurrentHappyLevel = "CurrentHappyLevel";
+    static constexpr std::string_view ClearedHappyLevel = "ClearedHappyLevel";
+    static constexpr std::string_view CurrentDelightLevel = "CurrentDelightLevel";
+    static constexpr std::string_view ClearedDelightLevel = "ClearedDelightLevel";
+    static constexpr std::string_view CurrentLevel = "CurrentLevel";
+    static constexpr std::string_view ClearedLevel = "ClearedLevel";
+    static constexpr std::string_view NumHint = "NumHint";
+    static constexpr std::string_view HintGetCount = "HintGetCount";
+    static constexpr std::string_view Sound = "Sound";
+    static constexpr std::string_view Effect = "Effect";
+    static constexpr std::string_view Skin = "Skin";
+    static constexpr std::string_view GPGDenied = "GPGDenied";
+    static constexpr std::string_view ReviewReq = "ReviewReq";
+    static constexpr std::string_view NightMode = "NightMode";
+    static constexpr std::string_view Noti = "Noti";
+    static constexpr std::string_view FacebookReq = "FacebookReq";
+    static constexpr std::string_view ShareReq = "ShareReq";
+    static constexpr std::string_view LaunchDay = "LaunchDay";
+    static constexpr std::string_view AttendDay = "AttendDay";
+    static constexpr std::string_view AttendDays = "AttendDays";
+    static constexpr std::string_view PlayedTime = "PlayedTime";
+    // The name of the cloud saved game; not a preference key.
+    static constexpr std::string_view SavedGame = "SavedGame";
+
+    // ---- Runtime state ---------------------------------------------------
+    using Grid = std::array<std::array<int, Column>, Row>;  // [row][column]
+
+    static inline engine::DateTime LoadedTime{};
+    static inline LevelPack CurrentPack = LevelPack::JOY;
+    static inline int NumBlock = 0;
+    static inline int SelectedColorSet = 0;
+    static inline int SelectedMapColor = 0;
+    static inline bool fixColorSet = false;
+    static inline Grid MapData{};
+    static inline Grid MapDataInit{};
+    static inline Grid MapShapeData{};
+    static inline int MapRowMin = 0;
+    static inline int MapColumnMin = 0;
+    static inline int MapRowMax = 0;
+    static inline int MapColumnMax = 0;
+    static inline bool isHint = false;
+    static inline bool isHintBlinking = false;
+    static inline bool touchEnabled = false;
+    static inline std::string prevScene;  // empty: none
+    static inline engine::DateTime startTime{};
+    static inline std::vector<int> HintList;
+
+    static bool InGrid(int row, int column) {
+        return row >= 0 && row < Row && column >= 0 && column < Column;
+    }
+
+    // Puts every runtime field back to its process-start value (tests, and a
+    // scripted run that starts over).
+    static void ResetRuntimeState();
+};
+
+// One preference key of the game with its type, first-launch value and the
+// default its readers pass.
+struct PreferenceKey {
+    enum class Kind { Int, Text };
+    enum class FirstLaunchRule { Value, NotWritten, DayOfYear };
+
+    std::string_view name;
+    Kind kind;
+    FirstLaunchRule firstLaunchRule;
+    std::string_view firstLaunch;  // decimal text for Int keys
+    std::string_view defaultValue;
+};
+
+// All 32 keys, in the order of the game's key table.
+const std::vector<PreferenceKey>& PreferenceKeys();
+const PreferenceKey* FindPreferenceKey(std::string_view name);
+
+}  // namespace vemo
