@@ -1,0 +1,59 @@
+// Everything the engine needs from the machine it runs on. platform/sdl
+// implements it with SDL2; NullBackend runs the engine with no window at all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/DrawList.h"
+
+namespace vemo::engine {
+
+struct InputEvent {
+    enum class Type : uint8_t {
+        PointerDown,
+        PointerMove,  // with the pointer held or not
+        PointerUp,
+        Back,         // Escape, or a phone's back key
+        FocusLost,
+        FocusGained,
+        Quit,         // the window was closed
+    };
+    Type type = Type::PointerMove;
+    // Canvas pixels, origin top-left, y downward (already mapped out of the
+    // window's letter-box).
+    float x = 0, y = 0;
+};
+
+using SoundId = int;  // -1: could not be loaded
+using VoiceId = int;  // -1: not playing
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Drawing.
+    virtual void Present(const DrawList& frame) = 0;
+    // Writes the last presented frame as a PNG; false (with a log line) on failure.
+    virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+
+    // Events since the last call, appended to `out`.
+    virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+    // Sleeps until an event arrives or `seconds` pass; lets an idle game rest.
+    virtual void WaitForEvents(double seconds) = 0;
+
+    // Sound. Resource paths are under content/ without extension ("audio/click").
+    virtual SoundId LoadSound(const std::string& resourcePath) = 0;
+    virtual VoiceId Play(SoundId sound, float volume, bool loop) = 0;
+    virtual void Stop(VoiceId voice) = 0;
+    virtual bool IsPlaying(VoiceId voice) const = 0;
+
+    // The system.
+    virtual std::string SystemLanguage() const = 0;  // "en", "fr", ... 
+    virtual bool OpenUrl(const std::string& url) = 0;
+    virtual bool NetworkReachable() const = 0;
+    virtual void SetScreenSleep(bool allowed) = 0;
+};
+
+}  // namespace vemo::engine
