@@ -1,0 +1,31 @@
+// Game content by resource path, the way the game names it: "Levels/1Joy/12"
+// is the text file content/Levels/1Joy/12.txt, "Sprites/skin1" the image
+// content/Sprites/skin1.png, "Prefebs/Block" the template
+// content/Prefebs/Block.json, a scene "Play" content/scenes/Play.json.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemo::engine {
+
+class Resources {
+public:
+    // The content folder; the source tree's content/ until the app sets it.
+    static const std::filesystem::path& Root();
+    static void SetRoot(std::filesystem::path root);
+
+    // The file behind a resource path with the given extension (".txt",
+    // ".png", ".json"). Paths that climb out of the content folder ("..",
+    // absolute paths) resolve to nothing.
+    static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
+                                                        std::string_view extension);
+    // A text resource (".txt"), or nothing when it does not exist.
+    static std::optional<std::string> LoadText(std::string_view resourcePath);
+    // Any file's bytes under the content folder by its resolved path.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+};
+
+}  // namespace vemo::engine
