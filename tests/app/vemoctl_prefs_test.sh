@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# vemoctl prefs on a real data folder: set, get, list, delete, and the errors.
+set -u
+ctl="$1"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+check() {  # check "what" expected-exit expected-stdout -- command...
+  local what="$1" want_rc="$2" want_out="$3"
+  shift 4
+  local out rc
+  out="$("$@" 2>"$dir/stderr")"
+  rc=$?
+  if [ "$rc" != "$want_rc" ] || { [ -n "$want_out" ] && [ "$out" != "$want_out" ]; }; then
+    echo "FAIL: $what: exit $rc (want $want_rc), output '$out' (want '$want_out')"
+    sed 's/^/    stderr: /' "$dir/stderr"
+    failures=$((failures + 1))
+  fi
+}
+
+check "absent key" 1 "" -- "$ctl" prefs get NumHint --data-dir "$dir"
+check "set int" 0 "" -- "$ctl" prefs set NumHint 7 --data-dir "$dir"
+check "get int" 0 "7" -- "$ctl" prefs get NumHint --data-dir "$dir"
+check "set text" 0 "" -- "$ctl" prefs set PlayedTime 1234.5 --data-dir "$dir"
+check "get text" 0 "1234.5" -- "$ctl" prefs get PlayedTime --data-dir="$dir"
+check "text read as int" 1 "" -- "$ctl" prefs get PlayedTime --int --data-dir "$dir"
+check "bad int" 2 "" -- "$ctl" prefs set NumHint seven --data-dir "$dir"
+check "forced string" 0 "" -- "$ctl" prefs set NumHint seven --string --data-dir "$dir"
+check "get string" 0 "seven" -- "$ctl" prefs get NumHint --string --data-dir "$dir"
+check "int key holding text" 1 "" -- "$ctl" prefs get NumHint --data-dir "$dir"
+check "set back" 0 "" -- "$ctl" prefs set NumHint 3 --data-dir "$dir"
+
+# Nothing in the file is readable in the clear.
+if sqlite3 "$dir/prefs.db" "SELECT name || value FROM prefs" | grep -q -e NumHint -e 1234; then
+  echo "FAIL: a key or value is stored in the clear"
+  failures=$((failures + 1))
+fi
+sqlite3 "$dir/prefs.db" "INSERT INTO prefs VALUES('stray', 'x')"
+
+list="$("$ctl" prefs list --data-dir "$dir")"
+echo "$list" | grep -qx "NumHint = 3" || { echo "FAIL: list lacks NumHint = 3"; failures=$((failures + 1)); }
+echo "$list" | grep -qx "AttendDay = (absent)" || { echo "FAIL: list lacks absent AttendDay"; failures=$((failures + 1)); }
+echo "$list" | grep -qx "1 other entry not attributed to a key of the game" ||
+  { echo "FAIL: unattributed count"; echo "$list" | tail -1; failures=$((failures + 1)); }
+[ "$(echo "$list" | grep -c ' = ')" = 32 ] || { echo "FAIL: list shows not 32 keys"; failures=$((failures + 1)); }
+"$ctl" prefs list --json --data-dir "$dir" | grep -q '"unattributed": 1' ||
+  { echo "FAIL: json list"; failures=$((failures + 1)); }
+
+check "delete" 0 "" -- "$ctl" prefs delete NumHint --data-dir "$dir"
+check "deleted" 1 "" -- "$ctl" prefs get NumHint --data-dir "$dir"
+
+# Errors: usage and folders that cannot be used.
+check "no verb" 2 "" -- "$ctl" prefs --data-dir "$dir"
+check "unknown verb" 2 "" -- "$ctl" prefs frob --data-dir "$dir"
+check "no data dir" 2 "" -- "$ctl" prefs list
+check "missing folder" 2 "" -- "$ctl" prefs list --data-dir "$dir/nope"
+check "extra argument" 2 "" -- "$ctl" prefs get NumHint extra --data-dir "$dir"
+check "both types" 2 "" -- "$ctl" prefs get NumHint --int --string --data-dir "$dir"
+check "unknown command" 2 "" -- "$ctl" frob
+
+# A store that is not a database is kept aside and a fresh one starts.
+head -c 5000 /dev/urandom >"$dir/prefs.db"
+rm -f "$dir/prefs.db-wal" "$dir/prefs.db-shm"
+check "broken store" 1 "" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
+grep -q "prefs.db.broken-1" "$dir/stderr" || { echo "FAIL: no set-aside notice"; failures=$((failures + 1)); }
+[ -f "$dir/prefs.db.broken-1" ] || { echo "FAIL: broken store not kept"; failures=$((failures + 1)); }
+
+[ "$failures" = 0 ] && echo "vemoctl prefs: all checks passed"
+exit "$failures"
