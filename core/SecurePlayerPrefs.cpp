@@ -16,6 +16,19 @@ const PrefsCipher& SecurePlayerPrefs::Cipher() {
 
 std::string SecurePlayerPrefs::EntryName(std::string_view key) { return Cipher().EntryName(key); }
 
+std::string SecurePlayerPrefs::Encrypt(std::string_view text) {
+    return PrefsCipher::Base64Encode(Cipher().Encrypt({text.begin(), text.end()}));
+}
+
+std::optional<std::string> SecurePlayerPrefs::Decrypt(std::string_view base64) {
+    const auto bytes = PrefsCipher::Base64Decode(base64);
+    const auto plain = bytes ? Cipher().Decrypt(*bytes) : std::nullopt;
+    if (!plain) {
+        return std::nullopt;
+    }
+    return std::string(plain->begin(), plain->end());
+}
+
 void SecurePlayerPrefs::SetSecurityValue(std::string_view key, std::string_view value) {
     engine::Preferences().SetString(EntryName(key), Cipher().EncodeValue(value));
 }

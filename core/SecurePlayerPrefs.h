@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ public:
     static constexpr int _hashLen = PrefsCipher::_hashLen;
 
     static std::string MakeHash(std::string_view text) { return PrefsCipher::MakeHash(text); }
+
+    // The cipher in its text form: UTF-8 -> AES -> Base64, and back (nullopt
+    // for text that is not Base64 of a whole, well-padded cipher text).
+    static std::string Encrypt(std::string_view text);
+    static std::optional<std::string> Decrypt(std::string_view base64);
 
     static void SetSecurityValue(std::string_view key, std::string_view value);
     // The empty text for a missing or rejected entry.

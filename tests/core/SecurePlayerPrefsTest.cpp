@@ -43,6 +43,14 @@ TEST_F(SecurePlayerPrefsTest, ValuesRoundTripAndNeverAppearInTheClear) {
     EXPECT_NE(Prefs::EntryName("NumHint"), Prefs::EntryName("numhint"));
 }
 
+TEST_F(SecurePlayerPrefsTest, StoredTextIsTheCipherOfValueAndHash) {
+    Prefs::SetString("Greeting", "hi");
+    const std::string stored = store.GetString(Prefs::EntryName("Greeting"));
+    EXPECT_EQ(Prefs::Decrypt(stored), "hi" + Prefs::MakeHash("hi"));
+    EXPECT_EQ(Prefs::Encrypt("hi" + Prefs::MakeHash("hi")), stored);
+    EXPECT_EQ(Prefs::Decrypt("%%"), std::nullopt);
+}
+
 TEST_F(SecurePlayerPrefsTest, EqualValuesGiveEqualStoredTexts) {
     Prefs::SetInt("ClearedJoyLevel", 3);
     Prefs::SetInt("AttendDays", 3);
