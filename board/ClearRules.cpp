@@ -1,0 +1,77 @@
+#include "board/ClearRules.h"
+
+#include <algorithm>
+
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+
+namespace vemo::ClearRules {
+
+Progress ReadProgress() {
+    return {Util::CurrentLevel(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
+}
+
+ClearReport RecordClear(Progress& progress, LevelPack pack) {
+    ClearReport report;
+    if (progress.currentLevel > progress.clearedLevel) {
+        report.firstClear = true;
+        progress.needIncreaseHintGetCount = true;
+        progress.clearedLevel = progress.currentLevel;
+        SecurePlayerPrefs::SetInt(Util::ClearedLevelKeyOf(pack), progress.clearedLevel);
+        progress.totalClearedLevel += 1;
+        report.leaderboardScore = progress.totalClearedLevel;
+        const int total = progress.totalClearedLevel;
+        if (total % 100 == 0 && total >= 100 && total <= 500) {
+            report.achievementLevels = total;
+        }
+    }
+    SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(pack), progress.currentLevel + 1);
+    return report;
+}
+
+bool AwardHint() {
+    int count = SecurePlayerPrefs::GetInt(VemoData::HintGetCount, 0);
+    if (count <= 2) {
+        count += 1;
+        SecurePlayerPrefs::SetInt(VemoData::HintGetCount, count);
+    }
+    const int hints = SecurePlayerPrefs::GetInt(VemoData::NumHint, 0);
+    if (hints == VemoData::HintMax) {
+        SecurePlayerPrefs::SetInt(VemoData::HintGetCount, 0);
+        return false;
+    }
+    if (count == 3 && hints <= VemoData::HintMax - 1) {
+        SecurePlayerPrefs::SetInt(VemoData::NumHint, hints + 1);
+        SecurePlayerPrefs::SetInt(VemoData::HintGetCount, 0);
+        return true;
+    }
+    return false;
+}
+
+bool ShouldOfferSave(const Progress& progress, bool signedIn) {
+    return progress.currentLevel == progress.clearedLevel && progress.totalClearedLevel == 10 &&
+           !signedIn;
+}
+
+}  // namespace vemo::ClearRules
+
+namespace vemo::HintRules {
+
+bool ShouldNudge(engine::TimeSpan playedTime, bool isHintBlinking, int numHint,
+                 bool rewardedVideoLoaded) {
+    return playedTime.TotalMinutes() > NudgeAfterMinutes && !isHintBlinking &&
+           (numHint >= 2 || rewardedVideoLoaded);
+}
+
+bool RevealOnPress(int blockIndex) {
+    auto& list = VemoData::HintList;
+    if (!VemoData::isHint || std::find(list.begin(), list.end(), blockIndex) != list.end()) {
+        return false;
+    }
+    list.push_back(blockIndex);
+    VemoData::isHint = false;
+    return true;
+}
+
+}  // namespace vemo::HintRules

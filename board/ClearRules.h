@@ -1,0 +1,65 @@
+// What a level clear changes and reports, apart from its effects on screen:
+// the pack's cleared and current levels, the leaderboard score and the
+// achievement a total earns, the free hint of every third first-time clear,
+// and whether to offer the cloud save.
+#pragma once
+
+#include <optional>
+
+#include "core/Enums.h"
+#include "platform/engine/DateTime.h"
+
+namespace vemo::ClearRules {
+
+// The play screen's view of the pack's progress, read when it starts.
+struct Progress {
+    int currentLevel = 1;
+    int clearedLevel = 0;
+    int totalClearedLevel = 0;
+    bool needIncreaseHintGetCount = false;
+};
+
+// Read from the save store for the current pack.
+Progress ReadProgress();
+
+struct ClearReport {
+    bool firstClear = false;
+    // The new total of cleared levels to report as the leaderboard score
+    // (first clears only).
+    std::optional<int> leaderboardScore;
+    // 100, 200, 300, 400 or 500 when the new total is exactly that.
+    std::optional<int> achievementLevels;
+};
+
+// Stores the clear of `progress.currentLevel` in `pack`: a first clear raises
+// the cleared level and the total; every clear stores currentLevel + 1 as the
+// pack's current level (also past the pack's last level).
+ClearReport RecordClear(Progress& progress, LevelPack pack);
+
+// The free-hint count after a first-time clear. Returns true when a hint was
+// earned (the "NumHint" stock went up by one).
+bool AwardHint();
+
+// Offer the cloud save after a clear: the newest cleared level, exactly 10
+// levels cleared in all, and not signed in.
+bool ShouldOfferSave(const Progress& progress, bool signedIn);
+
+}  // namespace vemo::ClearRules
+
+namespace vemo::HintRules {
+
+// How long the player may idle before the hint button pulses.
+inline constexpr double NudgeAfterMinutes = 3.0;
+
+// The hint button should start pulsing: idle strictly longer than three
+// minutes, not pulsing already, and a hint to use (two or more in stock, or
+// a rewarded video ready to earn one).
+bool ShouldNudge(engine::TimeSpan playedTime, bool isHintBlinking, int numHint,
+                 bool rewardedVideoLoaded);
+
+// A pending hint is revealed on the pressed block unless that block's hint is
+// already shown. Updates VemoData (HintList, isHint) and returns true when
+// the block's hint cells should start blinking.
+bool RevealOnPress(int blockIndex);
+
+}  // namespace vemo::HintRules
