@@ -29,8 +29,12 @@ void AddValue(const BlockData& block, Grid& map, int sign) {
 }
 }  // namespace
 
-void AddRGBtoMap(const BlockData& block, Grid& map) { AddValue(block, map, +1); }
-void SubRGBfromMap(const BlockData& block, Grid& map) { AddValue(block, map, -1); }
+void AddRGBtoMap(const BlockData& block, Grid& map) {
+    AddValue(block, map, +1);
+}
+void SubRGBfromMap(const BlockData& block, Grid& map) {
+    AddValue(block, map, -1);
+}
 
 std::optional<Block> StepForStrength(int v) {
     if (v <= 0) {

@@ -10,7 +10,9 @@ namespace vemo {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsSpace(text.front())) {
@@ -40,8 +42,8 @@ std::optional<Int> ParseInteger(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
-    const U limit = negative ? U(std::numeric_limits<Int>::max()) + 1u
-                             : U(std::numeric_limits<Int>::max());
+    const U limit =
+        negative ? U(std::numeric_limits<Int>::max()) + 1u : U(std::numeric_limits<Int>::max());
     if (magnitude > limit) {
         return std::nullopt;
     }
@@ -61,8 +63,9 @@ std::optional<Real> ParseReal(std::string_view text) {
     }
     // from_chars would take a second sign ("+-1"): only digits, a point or a
     // named value may follow ours.
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
-                          text.front() == '.' || std::isalpha(static_cast<unsigned char>(text.front())))) {
+    if (text.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.' ||
+          std::isalpha(static_cast<unsigned char>(text.front())))) {
         return std::nullopt;
     }
     Real value{};
@@ -88,12 +91,24 @@ std::string FormatGeneral(double value, int digits) {
 
 }  // namespace
 
-std::optional<int32_t> ParseInt32(std::string_view text) { return ParseInteger<int32_t>(text); }
-std::optional<int64_t> ParseInt64(std::string_view text) { return ParseInteger<int64_t>(text); }
-std::optional<float> ParseFloat(std::string_view text) { return ParseReal<float>(text); }
-std::optional<double> ParseDouble(std::string_view text) { return ParseReal<double>(text); }
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    return ParseInteger<int32_t>(text);
+}
+std::optional<int64_t> ParseInt64(std::string_view text) {
+    return ParseInteger<int64_t>(text);
+}
+std::optional<float> ParseFloat(std::string_view text) {
+    return ParseReal<float>(text);
+}
+std::optional<double> ParseDouble(std::string_view text) {
+    return ParseReal<double>(text);
+}
 
-std::string FormatFloat(float value) { return FormatGeneral(value, 7); }
-std::string FormatDouble(double value) { return FormatGeneral(value, 15); }
+std::string FormatFloat(float value) {
+    return FormatGeneral(value, 7);
+}
+std::string FormatDouble(double value) {
+    return FormatGeneral(value, 15);
+}
 
 }  // namespace vemo

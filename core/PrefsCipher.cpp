@@ -67,11 +67,16 @@ bool IsValidUtf8(std::string_view s) {
 }
 
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
@@ -204,8 +209,10 @@ std::optional<std::vector<uint8_t>> PrefsCipher::Base64Decode(std::string_view t
         const uint32_t triple = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) |
                                 (uint32_t(v[2]) << 6) | uint32_t(v[3]);
         out.push_back(static_cast<uint8_t>(triple >> 16));
-        if (padding < 2) out.push_back(static_cast<uint8_t>(triple >> 8));
-        if (padding < 1) out.push_back(static_cast<uint8_t>(triple));
+        if (padding < 2)
+            out.push_back(static_cast<uint8_t>(triple >> 8));
+        if (padding < 1)
+            out.push_back(static_cast<uint8_t>(triple));
     }
     return out;
 }

@@ -14,7 +14,9 @@ const PrefsCipher& SecurePlayerPrefs::Cipher() {
     return cipher;
 }
 
-std::string SecurePlayerPrefs::EntryName(std::string_view key) { return Cipher().EntryName(key); }
+std::string SecurePlayerPrefs::EntryName(std::string_view key) {
+    return Cipher().EntryName(key);
+}
 
 std::string SecurePlayerPrefs::Encrypt(std::string_view text) {
     return PrefsCipher::Base64Encode(Cipher().Encrypt({text.begin(), text.end()}));
@@ -71,14 +73,20 @@ std::string SecurePlayerPrefs::GetString(std::string_view key, std::string_view 
     return value.empty() ? std::string(defaultValue) : value;
 }
 
-bool SecurePlayerPrefs::HasKey(std::string_view key) { return !GetSecurityValue(key).empty(); }
+bool SecurePlayerPrefs::HasKey(std::string_view key) {
+    return !GetSecurityValue(key).empty();
+}
 
 void SecurePlayerPrefs::DeleteKey(std::string_view key) {
     engine::Preferences().DeleteKey(EntryName(key));
 }
 
-void SecurePlayerPrefs::DeleteAll() { engine::Preferences().DeleteAll(); }
+void SecurePlayerPrefs::DeleteAll() {
+    engine::Preferences().DeleteAll();
+}
 
-void SecurePlayerPrefs::Save() { engine::Preferences().Save(); }
+void SecurePlayerPrefs::Save() {
+    engine::Preferences().Save();
+}
 
 }  // namespace vemo

@@ -11,21 +11,31 @@ namespace vemo {
 
 std::string_view Util::CurrentLevelKeyOf(LevelPack pack) {
     switch (pack) {
-        case LevelPack::JOY: return VemoData::CurrentJoyLevel;
-        case LevelPack::RELAX: return VemoData::CurrentRelaxLevel;
-        case LevelPack::HAPPY: return VemoData::CurrentHappyLevel;
-        case LevelPack::DELIGHT: return VemoData::CurrentDelightLevel;
-        default: return VemoData::CurrentLevel;
+        case LevelPack::JOY:
+            return VemoData::CurrentJoyLevel;
+        case LevelPack::RELAX:
+            return VemoData::CurrentRelaxLevel;
+        case LevelPack::HAPPY:
+            return VemoData::CurrentHappyLevel;
+        case LevelPack::DELIGHT:
+            return VemoData::CurrentDelightLevel;
+        default:
+            return VemoData::CurrentLevel;
     }
 }
 
 std::string_view Util::ClearedLevelKeyOf(LevelPack pack) {
     switch (pack) {
-        case LevelPack::JOY: return VemoData::ClearedJoyLevel;
-        case LevelPack::RELAX: return VemoData::ClearedRelaxLevel;
-        case LevelPack::HAPPY: return VemoData::ClearedHappyLevel;
-        case LevelPack::DELIGHT: return VemoData::ClearedDelightLevel;
-        default: return VemoData::ClearedLevel;
+        case LevelPack::JOY:
+            return VemoData::ClearedJoyLevel;
+        case LevelPack::RELAX:
+            return VemoData::ClearedRelaxLevel;
+        case LevelPack::HAPPY:
+            return VemoData::ClearedHappyLevel;
+        case LevelPack::DELIGHT:
+            return VemoData::ClearedDelightLevel;
+        default:
+            return VemoData::ClearedLevel;
     }
 }
 
@@ -33,12 +43,22 @@ int Util::TotalLevelOf(LevelPack pack) {
     return pack == LevelPack::HAPPY || pack == LevelPack::DELIGHT ? 100 : 200;
 }
 
-std::string Util::CurrentLevelKey() { return std::string(CurrentLevelKeyOf(VemoData::CurrentPack)); }
-std::string Util::ClearedLevelKey() { return std::string(ClearedLevelKeyOf(VemoData::CurrentPack)); }
+std::string Util::CurrentLevelKey() {
+    return std::string(CurrentLevelKeyOf(VemoData::CurrentPack));
+}
+std::string Util::ClearedLevelKey() {
+    return std::string(ClearedLevelKeyOf(VemoData::CurrentPack));
+}
 
-int Util::CurrentLevel() { return SecurePlayerPrefs::GetInt(CurrentLevelKey(), 1); }
-int Util::ClearedLevel() { return SecurePlayerPrefs::GetInt(ClearedLevelKey(), 0); }
-int Util::TotalLevel() { return TotalLevelOf(VemoData::CurrentPack); }
+int Util::CurrentLevel() {
+    return SecurePlayerPrefs::GetInt(CurrentLevelKey(), 1);
+}
+int Util::ClearedLevel() {
+    return SecurePlayerPrefs::GetInt(ClearedLevelKey(), 0);
+}
+int Util::TotalLevel() {
+    return TotalLevelOf(VemoData::CurrentPack);
+}
 
 int Util::TotalClearedLevel() {
     int total = 0;

@@ -195,9 +195,9 @@ int RunPrefsCommand(const Invocation& call) {
         {"list", List}, {"get", Get}, {"set", Set}, {"delete", Delete}};
     const auto verb = verbs.find(options->verb);
     if (verb == verbs.end()) {
-        call.err << (options->verb.empty() ? "vemoctl prefs: say what to do\n"
-                                           : "vemoctl prefs: unknown action '" + options->verb +
-                                                 "'\n")
+        call.err << (options->verb.empty()
+                         ? "vemoctl prefs: say what to do\n"
+                         : "vemoctl prefs: unknown action '" + options->verb + "'\n")
                  << kUsage;
         return ExitUsage;
     }

@@ -22,7 +22,9 @@ double MonotonicSeconds() {
 
 SystemClock::SystemClock() : origin_(MonotonicSeconds()) {}
 
-double SystemClock::Seconds() const { return MonotonicSeconds() - origin_; }
+double SystemClock::Seconds() const {
+    return MonotonicSeconds() - origin_;
+}
 
 DateTime SystemClock::Now() const {
     using namespace std::chrono;

@@ -44,7 +44,9 @@ int64_t Days(int64_t ticks) {
                       : -((-ticks + TimeSpan::TicksPerDay - 1) / TimeSpan::TicksPerDay);
 }
 
-int64_t TimeOfDay(int64_t ticks) { return ticks - Days(ticks) * TimeSpan::TicksPerDay; }
+int64_t TimeOfDay(int64_t ticks) {
+    return ticks - Days(ticks) * TimeSpan::TicksPerDay;
+}
 
 }  // namespace
 
@@ -83,7 +85,8 @@ std::string TimeSpan::ToString() const {
 }
 
 DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute, int second) {
-    const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return DateTime{days * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour +
                     minute * TimeSpan::TicksPerMinute + second * TimeSpan::TicksPerSecond};
 }
@@ -109,10 +112,18 @@ bool DateTime::Parse(const std::string& text, DateTime& out) {
     return true;
 }
 
-int DateTime::Year() const { return static_cast<int>(CivilFromDays(Days(ticks)).year); }
-int DateTime::Month() const { return static_cast<int>(CivilFromDays(Days(ticks)).month); }
-int DateTime::Day() const { return static_cast<int>(CivilFromDays(Days(ticks)).day); }
-int DateTime::Hour() const { return static_cast<int>(TimeOfDay(ticks) / TimeSpan::TicksPerHour); }
+int DateTime::Year() const {
+    return static_cast<int>(CivilFromDays(Days(ticks)).year);
+}
+int DateTime::Month() const {
+    return static_cast<int>(CivilFromDays(Days(ticks)).month);
+}
+int DateTime::Day() const {
+    return static_cast<int>(CivilFromDays(Days(ticks)).day);
+}
+int DateTime::Hour() const {
+    return static_cast<int>(TimeOfDay(ticks) / TimeSpan::TicksPerHour);
+}
 int DateTime::Minute() const {
     return static_cast<int>(TimeOfDay(ticks) / TimeSpan::TicksPerMinute % 60);
 }

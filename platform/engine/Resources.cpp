@@ -14,8 +14,12 @@ fs::path& RootPath() {
 }
 }  // namespace
 
-const fs::path& Resources::Root() { return RootPath(); }
-void Resources::SetRoot(fs::path root) { RootPath() = std::move(root); }
+const fs::path& Resources::Root() {
+    return RootPath();
+}
+void Resources::SetRoot(fs::path root) {
+    RootPath() = std::move(root);
+}
 
 std::optional<fs::path> Resources::Resolve(std::string_view resourcePath,
                                            std::string_view extension) {

@@ -18,11 +18,19 @@ PreferenceStore& FallbackStore() {
 }
 }  // namespace
 
-Clock& GetClock() { return installedClock ? *installedClock : FallbackClock(); }
-void SetClock(Clock* clock) { installedClock = clock; }
+Clock& GetClock() {
+    return installedClock ? *installedClock : FallbackClock();
+}
+void SetClock(Clock* clock) {
+    installedClock = clock;
+}
 
-PreferenceStore& Preferences() { return installedStore ? *installedStore : FallbackStore(); }
-void SetPreferences(PreferenceStore* store) { installedStore = store; }
+PreferenceStore& Preferences() {
+    return installedStore ? *installedStore : FallbackStore();
+}
+void SetPreferences(PreferenceStore* store) {
+    installedStore = store;
+}
 
 ScopedServices::ScopedServices(Clock* clock, PreferenceStore* store)
     : previousClock_(installedClock), previousStore_(installedStore) {

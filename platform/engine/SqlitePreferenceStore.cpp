@@ -65,8 +65,8 @@ bool QuickCheck(sqlite3* db, std::string* error) {
 
 sqlite3* OpenFile(const fs::path& path, std::string* error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -119,8 +119,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 bool SqlitePreferenceStore::Prepare(std::string* error) {
     if (!Exec(db_, "PRAGMA journal_mode=WAL", error) ||
         !Exec(db_, "PRAGMA synchronous=FULL", error) || !QuickCheck(db_, error) ||
-        !Exec(db_,
-              "CREATE TABLE IF NOT EXISTS prefs(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+        !Exec(db_, "CREATE TABLE IF NOT EXISTS prefs(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
               error)) {
         return false;
     }

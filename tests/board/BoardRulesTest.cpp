@@ -88,20 +88,20 @@ TEST(IsOverlap, CornerTest) {
         BoardRules::CellRect a, b;
         bool overlap;
     } cases[] = {
-        {{0, 1, 0, 1}, {1, 2, 1, 2}, true},    // shared corner cell
-        {{0, 1, 0, 1}, {2, 3, 0, 1}, false},   // touching edges only, no shared cell
-        {{0, 3, 0, 3}, {1, 2, 1, 2}, true},    // B inside A
-        {{1, 2, 1, 2}, {0, 3, 0, 3}, true},    // A inside B
-        {{0, 4, 2, 2}, {2, 2, 0, 4}, false},   // a plus sign: no corner inside the other
-        {{0, 0, 0, 0}, {0, 0, 0, 0}, true},    // the same cell
+        {{0, 1, 0, 1}, {1, 2, 1, 2}, true},   // shared corner cell
+        {{0, 1, 0, 1}, {2, 3, 0, 1}, false},  // touching edges only, no shared cell
+        {{0, 3, 0, 3}, {1, 2, 1, 2}, true},   // B inside A
+        {{1, 2, 1, 2}, {0, 3, 0, 3}, true},   // A inside B
+        {{0, 4, 2, 2}, {2, 2, 0, 4}, false},  // a plus sign: no corner inside the other
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, true},   // the same cell
         {{5, 6, 5, 6}, {0, 1, 0, 1}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BoardRules::isOverlap(c.a, c.b), c.overlap)
             << c.a.row1 << c.a.row2 << c.a.col1 << c.a.col2 << " vs " << c.b.row1 << c.b.row2
             << c.b.col1 << c.b.col2;
-        EXPECT_EQ(BoardRules::isOverlap(c.a.row1, c.a.row2, c.a.col1, c.a.col2, c.b.row1,
-                                        c.b.row2, c.b.col1, c.b.col2),
+        EXPECT_EQ(BoardRules::isOverlap(c.a.row1, c.a.row2, c.a.col1, c.a.col2, c.b.row1, c.b.row2,
+                                        c.b.col1, c.b.col2),
                   c.overlap);
     }
 }
@@ -116,8 +116,8 @@ TEST(IsSolved, OnlyBoardCellsInsideTheBoxCount) {
         }
     }
     shape[2][4] = 0;
-    map[2][4] = 1;    // a hole in the shape may hold anything
-    map[10][0] = 2;   // a block in the tray
+    map[2][4] = 1;   // a hole in the shape may hold anything
+    map[10][0] = 2;  // a block in the tray
     EXPECT_TRUE(BoardRules::IsSolved(map, shape, 2, 3, 4, 6));
     map[3][6] = 2;
     EXPECT_FALSE(BoardRules::IsSolved(map, shape, 2, 3, 4, 6));

@@ -50,9 +50,8 @@ TEST_F(GameProgressTest, ParsesEveryFormOfTheText) {
 }
 
 TEST_F(GameProgressTest, MalformedVersionedTextIsAnError) {
-    for (const char* text :
-         {"GPv3", "GPv2", "GPv3::100", "GPv3:x:100", "GPv3:99999999999:1", "GPv3:5:soon",
-          "GPv3:5:", "GPv3:5:1e300"}) {
+    for (const char* text : {"GPv3", "GPv2", "GPv3::100", "GPv3:x:100", "GPv3:99999999999:1",
+                             "GPv3:5:soon", "GPv3:5:", "GPv3:5:1e300"}) {
         EXPECT_THROW(GameProgress::FromString(text), GameError) << text;
     }
 }

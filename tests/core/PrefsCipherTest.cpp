@@ -65,10 +65,10 @@ TEST(PrefsCipherDecode, AnythingButAWholeUntamperedEntryReadsAsMissing) {
     const std::string rejected[] = {
         "",
         "not base64!",
-        good.substr(0, good.size() - 4),   // truncated by a whole block of text
-        good.substr(0, good.size() - 1),   // not a multiple of four
-        "QUJD",                            // valid Base64, 3 bytes: not a whole cipher block
-        good.substr(0, 22) + "==",         // one cipher block, bad padding
+        good.substr(0, good.size() - 4),  // truncated by a whole block of text
+        good.substr(0, good.size() - 1),  // not a multiple of four
+        "QUJD",                           // valid Base64, 3 bytes: not a whole cipher block
+        good.substr(0, 22) + "==",        // one cipher block, bad padding
         wrongHash,
         tooShort,
         "=" + good.substr(1),

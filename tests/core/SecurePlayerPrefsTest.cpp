@@ -129,9 +129,9 @@ TEST_F(SecurePlayerPrefsTest, FloatParsingAndFormatting) {
         const char* text;
         float expect;  // with default -99
     } cases[] = {
-        {"1.5", 1.5f},  {" -0.25 ", -0.25f}, {"+3", 3.0f},   {"1E+20", 1e20f},
-        {".5", 0.5f},   {"5.", 5.0f},        {"abc", -99.f}, {"1.5.2", -99.f},
-        {"", -99.f},    {"1,5", -99.f},      {"--2", -99.f}, {"0x1p3", -99.f},
+        {"1.5", 1.5f}, {" -0.25 ", -0.25f}, {"+3", 3.0f},   {"1E+20", 1e20f},
+        {".5", 0.5f},  {"5.", 5.0f},        {"abc", -99.f}, {"1.5.2", -99.f},
+        {"", -99.f},   {"1,5", -99.f},      {"--2", -99.f}, {"0x1p3", -99.f},
     };
     for (const auto& c : cases) {
         Prefs::SetString("Value", c.text);

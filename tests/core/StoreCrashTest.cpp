@@ -18,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kKeys = 8;
 
-std::string KeyName(int k) { return "CrashKey" + std::to_string(k); }
+std::string KeyName(int k) {
+    return "CrashKey" + std::to_string(k);
+}
 
 [[noreturn]] void RunWriter(const fs::path& dir, int ackFd) {
     auto store = engine::SqlitePreferenceStore::Open(dir, nullptr);

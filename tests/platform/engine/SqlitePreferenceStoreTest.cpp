@@ -88,7 +88,8 @@ TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
         std::string bytes;
     } broken[] = {
         {"garbage", std::string(3000, '\x5a')},
-        {"sqlite header then garbage", std::string("SQLite format 3\0", 16) + std::string(4000, '\x01')},
+        {"sqlite header then garbage",
+         std::string("SQLite format 3\0", 16) + std::string(4000, '\x01')},
     };
     auto checkFresh = [&](const std::string& what, int n) {
         auto store = Open();
