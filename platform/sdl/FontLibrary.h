@@ -1,0 +1,60 @@
+// Fonts for the game's texts. SDL2_ttf does no glyph fallback, so each text
+// picks its font by language: DejaVu Sans for the Latin and Cyrillic
+// languages, a CJK face (Noto Sans CJK JP or KR, else WenQuanYi Micro Hei) for
+// Japanese and Korean. Font files are found through fontconfig.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace vemo::sdl {
+
+struct FontFace {
+    std::filesystem::path file;
+    int index = 0;               // face inside a collection (.ttc)
+    std::string family;          // what fontconfig says the face is called
+    bool syntheticBold = false;  // no bold face: embolden the regular one
+    friend bool operator==(const FontFace&, const FontFace&) = default;
+};
+
+// The families a language's texts are drawn with, most wanted first.
+struct FontChoice {
+    std::string lang;  // fontconfig language tag
+    const char* families[3];
+};
+const FontChoice& FontChoiceFor(const std::string& language);
+
+// Finds the face for a language through fontconfig; nothing when none of the
+// wanted families is installed.
+std::optional<FontFace> FindFontFace(const std::string& language, bool bold);
+
+// Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done.
+class FontLibrary {
+public:
+    FontLibrary() = default;
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // The font for a text, or null (logged once per language) when no font
+    // could be found or opened.
+    TTF_Font* Get(const std::string& language, bool bold, int pixelSize);
+    // A small number naming the face a language resolves to, for cache keys.
+    int FaceId(const std::string& language, bool bold);
+    void Clear();
+
+private:
+    const FontFace* Face(const std::string& language, bool bold);
+
+    std::map<std::pair<std::string, bool>, std::optional<FontFace>> faces_;
+    std::map<std::tuple<std::string, bool, int>, TTF_Font*> fonts_;
+    std::set<std::string> reported_;
+};
+
+}  // namespace vemo::sdl

@@ -1,0 +1,900 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace vemo::sdl {
+namespace {
+
+constexpr float kCanvasWidth = 1080.0f;
+constexpr float kCanvasHeight = 1920.0f;
+// Cached tinted sprites and rendered texts together stay under this many
+// bytes of pixels; least recently drawn ones go first.
+constexpr int64_t kCacheBudget = 192ll << 20;
+
+uint8_t Channel(float c) {
+    if (!(c > 0.0f)) {
+        return 0;  // also NaN
+    }
+    return c >= 1.0f ? 255 : static_cast<uint8_t>(std::lround(c * 255.0f));
+}
+
+uint32_t Pack(const engine::Color& c) {
+    return (uint32_t{Channel(c.r)} << 24) | (uint32_t{Channel(c.g)} << 16) |
+           (uint32_t{Channel(c.b)} << 8) | Channel(c.a);
+}
+
+uint8_t R(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba >> 24);
+}
+uint8_t G(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba >> 16);
+}
+uint8_t B(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba >> 8);
+}
+uint8_t A(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba);
+}
+
+// Canvas rectangle to whole output pixels. Edges are rounded (not the size),
+// so tiles that touch on the canvas touch on screen, with no seams.
+SDL_Rect ToPixels(float x, float y, float w, float h, const CanvasLayout& l) {
+    const int left = static_cast<int>(std::lround(l.offsetX + x * l.scale));
+    const int top = static_cast<int>(std::lround(l.offsetY + y * l.scale));
+    const int right = static_cast<int>(std::lround(l.offsetX + (x + w) * l.scale));
+    const int bottom = static_cast<int>(std::lround(l.offsetY + (y + h) * l.scale));
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Degrees in (-180, 180]; zero means "draw axis-aligned".
+double NormalAngle(float degrees) {
+    if (!std::isfinite(degrees)) {
+        return 0.0;
+    }
+    double a = std::fmod(static_cast<double>(degrees), 360.0);
+    if (a > 180.0) {
+        a -= 360.0;
+    } else if (a <= -180.0) {
+        a += 360.0;
+    }
+    return std::fabs(a) < 1e-4 ? 0.0 : a;
+}
+
+bool Finite(const engine::DrawCommand& c) {
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.width) &&
+           std::isfinite(c.height) && std::isfinite(c.pivotX) && std::isfinite(c.pivotY);
+}
+
+size_t Mix(size_t seed, size_t v) {
+    return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+// Multiplies every pixel of an ARGB8888 surface by a colour, the way the
+// renderer's colour and alpha modulation would.
+void Tint(SDL_Surface* surface, uint32_t rgba) {
+    if (rgba == 0xFFFFFFFFu) {
+        return;
+    }
+    const uint32_t mr = R(rgba), mg = G(rgba), mb = B(rgba), ma = A(rgba);
+    auto mul = [](uint32_t v, uint32_t m) { return (v * m + 127) / 255; };
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (mul(p >> 24, ma) << 24) | (mul((p >> 16) & 0xFF, mr) << 16) |
+                     (mul((p >> 8) & 0xFF, mg) << 8) | mul(p & 0xFF, mb);
+        }
+    }
+}
+
+// The nine pieces of a sliced sprite: source and destination rectangles, the
+// corners kept at their size, the edges and middle stretched.
+struct Piece {
+    SDL_Rect src, dst;
+};
+int SliceInto(int srcW, int srcH, const SDL_Rect& dst, int srcBorder, int dstBorder, Piece out[9]) {
+    const int sb = std::clamp(srcBorder, 0, std::min(srcW, srcH) / 2);
+    const int db = std::clamp(dstBorder, 0, std::min(dst.w, dst.h) / 2);
+    const int sx[4] = {0, sb, srcW - sb, srcW};
+    const int sy[4] = {0, sb, srcH - sb, srcH};
+    const int dx[4] = {dst.x, dst.x + db, dst.x + dst.w - db, dst.x + dst.w};
+    const int dy[4] = {dst.y, dst.y + db, dst.y + dst.h - db, dst.y + dst.h};
+    int n = 0;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            Piece p{{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                    {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
+            if (p.src.w > 0 && p.src.h > 0 && p.dst.w > 0 && p.dst.h > 0) {
+                out[n++] = p;
+            }
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+struct SdlBackend::Sprite {
+    std::string path;
+    SDL_Surface* surface = nullptr;  // ARGB8888, for the software path's tinted copies
+    SDL_Texture* texture = nullptr;  // for modulated drawing on accelerated renderers
+    ~Sprite() {
+        if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+        if (surface) {
+            SDL_FreeSurface(surface);
+        }
+    }
+};
+
+size_t SdlBackend::TintKeyHash::operator()(const TintKey& k) const {
+    size_t h = std::hash<const void*>{}(k.sprite);
+    h = Mix(h, k.rgba);
+    h = Mix(h, static_cast<size_t>(k.width) * 65536u + static_cast<size_t>(k.height));
+    return Mix(h, static_cast<size_t>(k.border));
+}
+
+size_t SdlBackend::TextKeyHash::operator()(const TextKey& k) const {
+    size_t h = std::hash<std::string>{}(k.text);
+    h = Mix(h, static_cast<size_t>(k.pixelSize) * 1024u + static_cast<size_t>(k.face));
+    h = Mix(h, static_cast<size_t>(k.wrapWidth) * 16u + static_cast<size_t>(k.align));
+    return Mix(h, k.rgba);
+}
+
+CanvasLayout LayoutFor(int outputWidth, int outputHeight) {
+    CanvasLayout l;
+    l.outputWidth = std::max(outputWidth, 1);
+    l.outputHeight = std::max(outputHeight, 1);
+    l.scale = std::min(static_cast<float>(l.outputWidth) / kCanvasWidth,
+                       static_cast<float>(l.outputHeight) / kCanvasHeight);
+    l.offsetX = (static_cast<float>(l.outputWidth) - kCanvasWidth * l.scale) * 0.5f;
+    l.offsetY = (static_cast<float>(l.outputHeight) - kCanvasHeight * l.scale) * 0.5f;
+    return l;
+}
+
+SdlBackend::SdlBackend(const SdlOptions& options) {
+    // One pointer: touches are handled as touches, the mouse as the mouse,
+    // and neither is echoed as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        engine::Log(std::string("sdl: cannot start SDL: ") + SDL_GetError());
+    }
+    if (!options.headless) {
+        CreateWindowed(options);
+    }
+    if (!renderer_) {
+        CreateHeadless(options);
+    }
+    if (TTF_Init() != 0) {
+        engine::Log(std::string("fonts: SDL2_ttf cannot start: ") + TTF_GetError());
+    }
+    IMG_Init(IMG_INIT_PNG);
+    fonts_ = std::make_unique<FontLibrary>();
+    audio_ = std::make_unique<SdlAudio>();
+}
+
+void SdlBackend::CreateWindowed(const SdlOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        engine::Log(std::string("sdl: no display (") + SDL_GetError() + "): drawing offscreen");
+        return;
+    }
+    videoUp_ = true;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!window_) {
+        engine::Log(std::string("sdl: cannot open a window (") + SDL_GetError() +
+                    "): drawing offscreen");
+        return;
+    }
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!options.softwareRenderer) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    }
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+        engine::Log(std::string("sdl: no renderer for the window (") + SDL_GetError() +
+                    "): drawing offscreen");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    accelerated_ =
+        (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name, "software") != 0;
+}
+
+void SdlBackend::CreateHeadless(const SdlOptions& options) {
+    if (!videoUp_) {
+        // Events and the system calls want a video driver; headless runs use
+        // one that needs no display.
+        for (const char* driver : {"offscreen", "dummy"}) {
+            if (SDL_VideoInit(driver) == 0) {
+                videoUp_ = true;
+                break;
+            }
+        }
+    }
+    const int w = std::clamp(options.width, 1, 8192);
+    const int h = std::clamp(options.height, 1, 8192);
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas_) {
+        renderer_ = SDL_CreateSoftwareRenderer(canvas_);
+    }
+    if (!renderer_) {
+        engine::Log(std::string("sdl: cannot create the offscreen canvas: ") + SDL_GetError());
+    }
+    accelerated_ = false;
+}
+
+SdlBackend::~SdlBackend() {
+    for (auto& [key, entry] : tinted_) {
+        SDL_DestroyTexture(entry.texture);
+    }
+    for (auto& [key, entry] : texts_) {
+        SDL_DestroyTexture(entry.texture);
+    }
+    tinted_.clear();
+    texts_.clear();
+    sprites_.clear();
+    fonts_.reset();
+    audio_.reset();
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (canvas_) {
+        SDL_FreeSurface(canvas_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+std::string SdlBackend::RendererName() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
+        return "none";
+    }
+    return info.name;
+}
+
+CanvasLayout SdlBackend::Layout() const {
+    int w = 0, h = 0;
+    if (canvas_) {
+        w = canvas_->w;
+        h = canvas_->h;
+    } else if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+    return LayoutFor(w, h);
+}
+
+void SdlBackend::WindowToCanvas(float windowX, float windowY, float& canvasX,
+                                float& canvasY) const {
+    const CanvasLayout l = Layout();
+    // Window points to output pixels (they differ on HiDPI screens).
+    float ratioX = 1, ratioY = 1;
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            ratioX = static_cast<float>(l.outputWidth) / static_cast<float>(ww);
+            ratioY = static_cast<float>(l.outputHeight) / static_cast<float>(wh);
+        }
+    }
+    canvasX = (windowX * ratioX - l.offsetX) / l.scale;
+    canvasY = (windowY * ratioY - l.offsetY) / l.scale;
+}
+
+bool SdlBackend::TakeRedrawRequest() {
+    return std::exchange(redrawRequested_, false);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void SdlBackend::Present(const engine::DrawList& frame) {
+    if (!renderer_) {
+        return;
+    }
+    ++frameNumber_;
+    Render(frame);
+    SDL_RenderPresent(renderer_);
+    if (window_) {
+        lastFrame_ = frame;
+    }
+    presented_ = true;
+    if (cachedBytes_ > kCacheBudget) {
+        EvictCaches();
+    }
+}
+
+void SdlBackend::Render(const engine::DrawList& frame) {
+    const CanvasLayout layout = Layout();
+    // The bars around the canvas take the clear (camera) colour.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Channel(frame.clear.r), Channel(frame.clear.g),
+                           Channel(frame.clear.b), 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    SDL_RenderSetClipRect(renderer_, &canvas);
+    for (const engine::DrawCommand& cmd : frame.commands) {
+        if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
+            continue;  // invisible, or nonsense that would poison the maths
+        }
+        if (cmd.kind == engine::DrawCommand::Kind::Image) {
+            DrawImage(cmd, layout);
+        } else {
+            DrawText(cmd, layout);
+        }
+    }
+}
+
+void SdlBackend::DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    const uint32_t rgba = Pack(cmd.color);
+    if (A(rgba) == 0) {
+        return;
+    }
+    const SDL_Rect dst = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    if (dst.w <= 0 || dst.h <= 0) {
+        return;
+    }
+    const double angle = NormalAngle(cmd.rotation);
+    const float pivotX = layout.offsetX + cmd.pivotX * layout.scale;
+    const float pivotY = layout.offsetY + cmd.pivotY * layout.scale;
+
+    const Sprite* sprite = cmd.sprite.empty() ? nullptr : GetSprite(cmd.sprite);
+    if (!cmd.sprite.empty() && !sprite) {
+        return;  // missing sprite: logged once when first asked for
+    }
+    if (!sprite) {
+        if (angle == 0.0) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, R(rgba), G(rgba), B(rgba), A(rgba));
+            SDL_RenderFillRect(renderer_, &dst);
+            return;
+        }
+        const double rad = angle * M_PI / 180.0;
+        const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+        const SDL_Color colour{R(rgba), G(rgba), B(rgba), A(rgba)};
+        const float xs[4] = {static_cast<float>(dst.x), static_cast<float>(dst.x + dst.w),
+                             static_cast<float>(dst.x + dst.w), static_cast<float>(dst.x)};
+        const float ys[4] = {static_cast<float>(dst.y), static_cast<float>(dst.y),
+                             static_cast<float>(dst.y + dst.h), static_cast<float>(dst.y + dst.h)};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            const float dx = xs[i] - pivotX, dy = ys[i] - pivotY;
+            // Clockwise on screen: y grows downward.
+            v[i].position = SDL_FPoint{pivotX + dx * c - dy * s, pivotY + dx * s + dy * c};
+            v[i].color = colour;
+            v[i].tex_coord = SDL_FPoint{0, 0};
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+        return;
+    }
+
+    const int dstBorder =
+        cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale)) : 0;
+    const int srcBorder = cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder)) : 0;
+    if (!accelerated_) {
+        // The software renderer pays dearly for modulated or scaled copies:
+        // draw a copy already tinted and sized, straight onto the canvas.
+        const CachedTexture* t = TintedSprite(*sprite, rgba, dst.w, dst.h, srcBorder);
+        if (!t) {
+            return;
+        }
+        if (angle == 0.0) {
+            SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+        } else {
+            const SDL_Point centre{static_cast<int>(std::lround(pivotX)) - dst.x,
+                                   static_cast<int>(std::lround(pivotY)) - dst.y};
+            SDL_RenderCopyEx(renderer_, t->texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+        }
+        return;
+    }
+    SDL_SetTextureColorMod(sprite->texture, R(rgba), G(rgba), B(rgba));
+    SDL_SetTextureAlphaMod(sprite->texture, A(rgba));
+    Piece pieces[9];
+    int n = 1;
+    pieces[0] = Piece{{0, 0, sprite->surface->w, sprite->surface->h}, dst};
+    if (srcBorder > 0) {
+        n = SliceInto(sprite->surface->w, sprite->surface->h, dst, srcBorder, dstBorder, pieces);
+    }
+    for (int i = 0; i < n; ++i) {
+        const SDL_Rect& d = pieces[i].dst;
+        if (angle == 0.0) {
+            SDL_RenderCopy(renderer_, sprite->texture, &pieces[i].src, &d);
+        } else {
+            const SDL_FRect fd{static_cast<float>(d.x), static_cast<float>(d.y),
+                               static_cast<float>(d.w), static_cast<float>(d.h)};
+            const SDL_FPoint centre{pivotX - fd.x, pivotY - fd.y};
+            SDL_RenderCopyExF(renderer_, sprite->texture, &pieces[i].src, &fd, angle, &centre,
+                              SDL_FLIP_NONE);
+        }
+    }
+}
+
+const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<Sprite> sprite;
+    const std::optional<std::filesystem::path> file = engine::Resources::Resolve(path, ".png");
+    if (!file || !std::filesystem::exists(*file)) {
+        engine::Log("sprites: no sprite \"" + path + "\" (looked for " +
+                    (file ? file->string() : std::string("a .png under content/")) +
+                    "): not drawn");
+    } else if (SDL_Surface* loaded = IMG_Load(file->c_str())) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (argb) {
+            sprite = std::make_unique<Sprite>();
+            sprite->path = path;
+            sprite->surface = argb;
+            SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+            if (accelerated_) {
+                sprite->texture = SDL_CreateTextureFromSurface(renderer_, argb);
+                if (sprite->texture) {
+                    SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
+                } else {
+                    sprite.reset();
+                }
+            }
+        }
+        if (!sprite) {
+            engine::Log("sprites: cannot use " + file->string() + ": " + SDL_GetError());
+        }
+    } else {
+        engine::Log("sprites: cannot read " + file->string() + ": " + IMG_GetError());
+    }
+    const Sprite* result = sprite.get();
+    sprites_.emplace(path, std::move(sprite));
+    return result;
+}
+
+const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, uint32_t rgba,
+                                                          int width, int height, int border) {
+    const TintKey key{&sprite, rgba, width, height, border};
+    if (auto it = tinted_.find(key); it != tinted_.end()) {
+        it->second.lastFrame = frameNumber_;
+        return &it->second;
+    }
+    if (static_cast<int64_t>(width) * height > 8192ll * 8192ll) {
+        return nullptr;
+    }
+    SDL_Surface* sized =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!sized) {
+        return nullptr;
+    }
+    Piece pieces[9];
+    const SDL_Rect whole{0, 0, width, height};
+    int n = 1;
+    pieces[0] = Piece{{0, 0, sprite.surface->w, sprite.surface->h}, whole};
+    if (border > 0) {
+        const int dstBorder = static_cast<int>(std::lround(
+            border * static_cast<float>(width) / std::max(1.0f, static_cast<float>(width))));
+        (void)dstBorder;
+        n = SliceInto(sprite.surface->w, sprite.surface->h, whole, border,
+                      static_cast<int>(std::lround(border * Layout().scale)), pieces);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (pieces[i].src.w == pieces[i].dst.w && pieces[i].src.h == pieces[i].dst.h) {
+            SDL_BlitSurface(sprite.surface, &pieces[i].src, sized, &pieces[i].dst);
+        } else {
+            SDL_SoftStretchLinear(sprite.surface, &pieces[i].src, sized, &pieces[i].dst);
+        }
+    }
+    Tint(sized, rgba);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, sized);
+    SDL_FreeSurface(sized);
+    if (!texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+    cachedBytes_ += bytes;
+    auto [it, inserted] =
+        tinted_.emplace(key, CachedTexture{texture, width, height, bytes, frameNumber_});
+    return &it->second;
+}
+
+// ---------------------------------------------------------------- text
+
+void SdlBackend::DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    if (cmd.text.empty() || !(cmd.fontSize > 0.0f) || !std::isfinite(cmd.fontSize)) {
+        return;
+    }
+    const uint32_t rgba = Pack(cmd.color);
+    const int pixelSize = static_cast<int>(std::lround(cmd.fontSize * layout.scale));
+    if (A(rgba) == 0 || pixelSize < 1) {
+        return;
+    }
+    const SDL_Rect box = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    const int wrapWidth = cmd.wrap ? std::max(box.w, 1) : 0;
+    const CachedTexture* t = TextTexture(cmd, pixelSize, wrapWidth, rgba);
+    if (!t) {
+        return;
+    }
+    const int column = static_cast<int>(cmd.align) % 3;  // left, centre, right
+    const int row = static_cast<int>(cmd.align) / 3;     // upper, middle, lower
+    SDL_Rect dst{box.x, box.y, t->width, t->height};
+    dst.x += column == 0 ? 0 : column == 1 ? (box.w - t->width) / 2 : box.w - t->width;
+    dst.y += row == 0 ? 0 : row == 1 ? (box.h - t->height) / 2 : box.h - t->height;
+    const double angle = NormalAngle(cmd.rotation);
+    if (angle == 0.0) {
+        SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+    } else {
+        const SDL_Point centre{
+            static_cast<int>(std::lround(layout.offsetX + cmd.pivotX * layout.scale)) - dst.x,
+            static_cast<int>(std::lround(layout.offsetY + cmd.pivotY * layout.scale)) - dst.y};
+        SDL_RenderCopyEx(renderer_, t->texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+    }
+}
+
+const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
+                                                         int pixelSize, int wrapWidth,
+                                                         uint32_t rgba) {
+    const int face = fonts_->FaceId(cmd.language, cmd.bold);
+    const int column = static_cast<int>(cmd.align) % 3;
+    TextKey key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastFrame = frameNumber_;
+        return &it->second;
+    }
+    TTF_Font* font = fonts_->Get(cmd.language, cmd.bold, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    // The colour is rendered in (alpha too), so drawing the text is a plain
+    // blended copy on every renderer.
+    const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
+    SDL_Surface* surface = nullptr;
+    if (wrapWidth > 0 || cmd.text.find('\n') != std::string::npos) {
+        TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                      : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                    : TTF_WRAPPED_ALIGN_RIGHT);
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, cmd.text.c_str(), colour,
+                                                 static_cast<Uint32>(wrapWidth));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, cmd.text.c_str(), colour);
+    }
+    if (!surface) {
+        return nullptr;  // e.g. invalid UTF-8: nothing to draw
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb) {
+        return nullptr;
+    }
+    if (A(rgba) != 255) {
+        Tint(argb, 0xFFFFFF00u | A(rgba));
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb);
+    const int w = argb->w, h = argb->h;
+    SDL_FreeSurface(argb);
+    if (!texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int64_t bytes = static_cast<int64_t>(w) * h * 4;
+    cachedBytes_ += bytes;
+    auto [it, inserted] =
+        texts_.emplace(std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_});
+    return &it->second;
+}
+
+void SdlBackend::EvictCaches() {
+    // Drop the least recently drawn textures until a quarter of the budget is
+    // free again; what this frame drew stays.
+    struct Victim {
+        uint64_t lastFrame;
+        bool text;
+        const void* key;
+    };
+    std::vector<Victim> victims;
+    for (auto& [key, entry] : tinted_) {
+        if (entry.lastFrame < frameNumber_) {
+            victims.push_back({entry.lastFrame, false, &key});
+        }
+    }
+    for (auto& [key, entry] : texts_) {
+        if (entry.lastFrame < frameNumber_) {
+            victims.push_back({entry.lastFrame, true, &key});
+        }
+    }
+    std::sort(victims.begin(), victims.end(),
+              [](const Victim& a, const Victim& b) { return a.lastFrame < b.lastFrame; });
+    for (const Victim& v : victims) {
+        if (cachedBytes_ <= kCacheBudget * 3 / 4) {
+            break;
+        }
+        if (v.text) {
+            auto it = texts_.find(*static_cast<const TextKey*>(v.key));
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            texts_.erase(it);
+        } else {
+            auto it = tinted_.find(*static_cast<const TintKey*>(v.key));
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            tinted_.erase(it);
+        }
+    }
+}
+
+bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
+    if (!renderer_ || !presented_) {
+        engine::Log("screenshot: nothing has been drawn yet, no " + file.string());
+        return false;
+    }
+    SDL_Surface* shot = nullptr;
+    bool ownShot = false;
+    if (canvas_) {
+        shot = canvas_;
+    } else {
+        // A window's back buffer is gone after presenting: draw the last
+        // frame again and read it before it is shown.
+        const CanvasLayout l = Layout();
+        shot = SDL_CreateRGBSurfaceWithFormat(0, l.outputWidth, l.outputHeight, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+        ownShot = true;
+        if (shot) {
+            Render(lastFrame_);
+            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                     shot->pitch) != 0) {
+                engine::Log(std::string("screenshot: cannot read the window: ") + SDL_GetError());
+                SDL_FreeSurface(shot);
+                return false;
+            }
+            SDL_RenderPresent(renderer_);
+        }
+    }
+    if (!shot) {
+        engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
+        return false;
+    }
+    // Written beside the target and renamed into place, so a failed write
+    // never leaves a half PNG under the real name.
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    std::filesystem::path temp = file;
+    temp += ".part";
+    bool ok = IMG_SavePNG(shot, temp.c_str()) == 0;
+    std::string why = ok ? "" : IMG_GetError();
+    if (ok) {
+        std::filesystem::rename(temp, file, ec);
+        if (ec) {
+            ok = false;
+            why = ec.message();
+        }
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        engine::Log("screenshot: cannot write " + file.string() + ": " + why);
+    }
+    if (ownShot) {
+        SDL_FreeSurface(shot);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- events
+
+void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
+    using Type = engine::InputEvent::Type;
+    SDL_Event e;
+    auto pointer = [&](Type type, float windowX, float windowY) {
+        engine::InputEvent ev;
+        ev.type = type;
+        WindowToCanvas(windowX, windowY, ev.x, ev.y);
+        out.push_back(ev);
+    };
+    // Touch positions come normalised to the window.
+    auto finger = [&](Type type, const SDL_TouchFingerEvent& f) {
+        int ww = 1, wh = 1;
+        if (window_) {
+            SDL_GetWindowSize(window_, &ww, &wh);
+        }
+        pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                out.push_back({Type::Quit, 0, 0});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    pointer(e.type == SDL_MOUSEBUTTONDOWN ? Type::PointerDown : Type::PointerUp,
+                            static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    pointer(Type::PointerMove, static_cast<float>(e.motion.x),
+                            static_cast<float>(e.motion.y));
+                }
+                break;
+            case SDL_FINGERDOWN:
+                // One finger is the pointer; others are ignored until it lifts.
+                if (!activeFinger_) {
+                    activeFinger_ = e.tfinger.fingerId;
+                    finger(Type::PointerDown, e.tfinger);
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (activeFinger_ == e.tfinger.fingerId) {
+                    finger(Type::PointerMove, e.tfinger);
+                }
+                break;
+            case SDL_FINGERUP:
+                if (activeFinger_ == e.tfinger.fingerId) {
+                    activeFinger_.reset();
+                    finger(Type::PointerUp, e.tfinger);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat &&
+                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                    out.push_back({Type::Back, 0, 0});
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        out.push_back({Type::FocusGained, 0, 0});
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        out.push_back({Type::FocusLost, 0, 0});
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        redrawRequested_ = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                redrawRequested_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlBackend::WaitForEvents(double seconds) {
+    if (!(seconds > 0.0)) {
+        return;
+    }
+    const int ms = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
+// ---------------------------------------------------------------- sound
+
+engine::SoundId SdlBackend::LoadSound(const std::string& resourcePath) {
+    return audio_->LoadSound(resourcePath);
+}
+engine::VoiceId SdlBackend::Play(engine::SoundId sound, float volume, bool loop) {
+    return audio_->Play(sound, volume, loop);
+}
+void SdlBackend::Stop(engine::VoiceId voice) {
+    audio_->Stop(voice);
+}
+bool SdlBackend::IsPlaying(engine::VoiceId voice) const {
+    return audio_->IsPlaying(voice);
+}
+
+// ---------------------------------------------------------------- system
+
+std::string SdlBackend::SystemLanguage() const {
+    std::string language = "en";
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language && locales[0].language[0]) {
+            language = locales[0].language;
+            std::transform(language.begin(), language.end(), language.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        SDL_free(locales);
+    }
+    return language;
+}
+
+bool SdlBackend::OpenUrl(const std::string& url) {
+    // Only web and mail addresses go to the system handler: never a file or
+    // a program named by data.
+    const bool allowed = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 ||
+                         url.rfind("mailto:", 0) == 0 || url.rfind("market://", 0) == 0;
+    if (!allowed || url.find_first_of("\r\n") != std::string::npos) {
+        engine::Log("system: refusing to open \"" + url + "\" (not a web address)");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        engine::Log("system: cannot open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlBackend::NetworkReachable() const {
+    // Asked every frame by some screens: look at the interfaces at most once
+    // a second. Listing them never waits on the network.
+    const uint64_t now = SDL_GetTicks64();
+    if (networkChecked_ && now - networkCheckedAt_ < 1000) {
+        return networkUp_;
+    }
+    networkChecked_ = true;
+    networkCheckedAt_ = now;
+    networkUp_ = false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+            if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP) ||
+                !(i->ifa_flags & IFF_RUNNING)) {
+                continue;
+            }
+            if (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6) {
+                networkUp_ = true;
+                break;
+            }
+        }
+        freeifaddrs(list);
+    }
+    return networkUp_;
+}
+
+void SdlBackend::SetScreenSleep(bool allowed) {
+    if (allowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+std::filesystem::path SdlBackend::DefaultDataDir() {
+    std::filesystem::path dir;
+    if (char* path = SDL_GetPrefPath("orvane", "vemo")) {
+        dir = path;
+        SDL_free(path);
+    }
+    return dir;
+}
+
+}  // namespace vemo::sdl

@@ -1,0 +1,151 @@
+// The SDL2 back end: a resizable portrait window (or, headless, an offscreen
+// software canvas), drawing with textures cached per sprite and tint, texts
+// through SDL2_ttf, sound through SDL2_mixer, pointer/back/focus events, and
+// the system calls the game makes (language, URLs, screen sleep, network).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace vemo::sdl {
+
+class FontLibrary;
+class SdlAudio;
+
+struct SdlOptions {
+    // No window: draw into an offscreen surface with SDL's software renderer
+    // (bit-identical PNGs on every machine) and take no input.
+    bool headless = false;
+    // Window size in screen points, or the headless canvas size in pixels.
+    int width = 540;
+    int height = 960;
+    // Use SDL's software renderer even where an accelerated one exists.
+    bool softwareRenderer = false;
+    bool vsync = true;
+    std::string title = "Vemo";
+};
+
+// Where the canvas sits in the output: `scale` output pixels per canvas
+// pixel, the canvas's top-left corner at (offsetX, offsetY).
+struct CanvasLayout {
+    int outputWidth = 0, outputHeight = 0;
+    float scale = 1, offsetX = 0, offsetY = 0;
+};
+CanvasLayout LayoutFor(int outputWidth, int outputHeight);
+
+class SdlBackend final : public engine::Backend {
+public:
+    // Never fails outright: with no display it draws offscreen, with no
+    // sound device it plays silently, each said once in the log.
+    explicit SdlBackend(const SdlOptions& options = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void Present(const engine::DrawList& frame) override;
+    bool SaveScreenshot(const std::filesystem::path& file) override;
+
+    void PollEvents(std::vector<engine::InputEvent>& out) override;
+    void WaitForEvents(double seconds) override;
+
+    engine::SoundId LoadSound(const std::string& resourcePath) override;
+    engine::VoiceId Play(engine::SoundId sound, float volume, bool loop) override;
+    void Stop(engine::VoiceId voice) override;
+    bool IsPlaying(engine::VoiceId voice) const override;
+
+    std::string SystemLanguage() const override;
+    bool OpenUrl(const std::string& url) override;
+    bool NetworkReachable() const override;
+    void SetScreenSleep(bool allowed) override;
+
+    // What the window system asked for since the last call: the window was
+    // exposed or resized and needs drawing even when nothing moves.
+    bool TakeRedrawRequest();
+    bool Headless() const { return window_ == nullptr; }
+    bool Accelerated() const { return accelerated_; }
+    std::string RendererName() const;
+    CanvasLayout Layout() const;
+    // Window points to canvas pixels, through the letter-box.
+    void WindowToCanvas(float windowX, float windowY, float& canvasX, float& canvasY) const;
+
+    // The folder SDL gives this game for its saves; empty when it has none.
+    static std::filesystem::path DefaultDataDir();
+
+    // For the draw benchmark's plain SDL yardstick.
+    SDL_Renderer* Renderer() const { return renderer_; }
+
+private:
+    struct Sprite;
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        int64_t bytes = 0;
+        uint64_t lastFrame = 0;
+    };
+    struct TintKey {
+        const Sprite* sprite;
+        uint32_t rgba;
+        int width, height, border;
+        friend bool operator==(const TintKey&, const TintKey&) = default;
+    };
+    struct TintKeyHash {
+        size_t operator()(const TintKey& k) const;
+    };
+    struct TextKey {
+        std::string text;
+        int pixelSize, face, wrapWidth, align;
+        uint32_t rgba;
+        friend bool operator==(const TextKey&, const TextKey&) = default;
+    };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& k) const;
+    };
+
+    void CreateWindowed(const SdlOptions& options);
+    void CreateHeadless(const SdlOptions& options);
+    void Render(const engine::DrawList& frame);
+    void DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& layout);
+    void DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout);
+    const Sprite* GetSprite(const std::string& path);
+    const CachedTexture* TintedSprite(const Sprite& sprite, uint32_t rgba, int width, int height,
+                                      int border);
+    const CachedTexture* TextTexture(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
+                                     uint32_t rgba);
+    void EvictCaches();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* canvas_ = nullptr;  // headless render target
+    bool accelerated_ = false;
+    bool videoUp_ = false;
+    bool redrawRequested_ = true;
+    bool presented_ = false;
+    uint64_t frameNumber_ = 0;
+    engine::DrawList lastFrame_;  // redrawn to read back a window's pixels
+
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
+    std::unordered_map<TintKey, CachedTexture, TintKeyHash> tinted_;
+    std::unordered_map<TextKey, CachedTexture, TextKeyHash> texts_;
+    int64_t cachedBytes_ = 0;
+
+    std::optional<int64_t> activeFinger_;
+    mutable uint64_t networkCheckedAt_ = 0;
+    mutable bool networkUp_ = false;
+    mutable bool networkChecked_ = false;
+};
+
+}  // namespace vemo::sdl
