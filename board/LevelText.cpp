@@ -1,0 +1,354 @@
+#include "board/LevelText.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+#include "board/LevelError.h"
+
+namespace vemo {
+
+namespace {
+
+// Splits text into lines ending at LF, CR or CR LF.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+
+    // The next line, or nothing at the end of the text.
+    std::optional<std::string_view> Next() {
+        if (pos_ >= text_.size()) {
+            return std::nullopt;
+        }
+        size_t end = pos_;
+        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') {
+            ++end;
+        }
+        std::string_view line = text_.substr(pos_, end - pos_);
+        if (end < text_.size() && text_[end] == '\r' && end + 1 < text_.size() &&
+            text_[end + 1] == '\n') {
+            pos_ = end + 2;
+        } else {
+            pos_ = end + 1;
+        }
+        ++number_;
+        return line;
+    }
+    int number() const { return number_; }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    int number_ = 0;
+};
+
+// The fields of one line, separated by single spaces.
+class Fields {
+public:
+    Fields(std::string_view line, const std::string& resource, int lineNumber)
+        : resource_(resource), line_(lineNumber) {
+        size_t start = 0;
+        while (true) {
+            const size_t space = line.find(' ', start);
+            if (space == std::string_view::npos) {
+                fields_.push_back(line.substr(start));
+                break;
+            }
+            fields_.push_back(line.substr(start, space - start));
+            start = space + 1;
+        }
+    }
+
+    [[noreturn]] void Fail(const std::string& field, const std::string& problem) const {
+        throw LevelError(resource_, line_, field, problem);
+    }
+
+    std::string_view Text(size_t index, const std::string& name) const {
+        if (index >= fields_.size()) {
+            Fail(name, "missing (the line has " + std::to_string(fields_.size()) + " fields)");
+        }
+        if (fields_[index].empty()) {
+            Fail(name, "empty field");
+        }
+        return fields_[index];
+    }
+
+    int Int(size_t index, const std::string& name) const {
+        const std::string_view text = Text(index, name);
+        std::optional<int> value = ParseField(text);
+        if (!value) {
+            Fail(name, "\"" + std::string(text) + "\" is not a whole number");
+        }
+        return *value;
+    }
+
+    int IntIn(size_t index, const std::string& name, int lo, int hi) const {
+        const int value = Int(index, name);
+        if (value < lo || value > hi) {
+            Fail(name, std::to_string(value) + " is outside " + std::to_string(lo) + ".." +
+                           std::to_string(hi));
+        }
+        return value;
+    }
+
+    // An optionally signed decimal integer, nothing else.
+    static std::optional<int> ParseField(std::string_view text) {
+        std::string_view digits = text;
+        bool negative = false;
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+            negative = digits.front() == '-';
+            digits.remove_prefix(1);
+        }
+        if (digits.empty()) {
+            return std::nullopt;
+        }
+        long long value = 0;
+        for (const char ch : digits) {
+            if (ch < '0' || ch > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (ch - '0');
+            if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) {
+                return std::nullopt;
+            }
+        }
+        if (negative) {
+            value = -value;
+        }
+        if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+            return std::nullopt;
+        }
+        return static_cast<int>(value);
+    }
+
+private:
+    const std::string& resource_;
+    int line_;
+    std::vector<std::string_view> fields_;
+};
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& resource)
+        : lines_(text), resource_(resource) {}
+
+    Fields NextLine(const std::string& what) {
+        const auto line = lines_.Next();
+        if (!line) {
+            throw LevelError(resource_, lines_.number() + 1, what, "missing line");
+        }
+        return Fields(*line, resource_, lines_.number());
+    }
+
+    std::string_view TrimmedCountLine(int& lineNumber) {
+        const auto line = lines_.Next();
+        lineNumber = lines_.number() + (line ? 0 : 1);
+        if (!line) {
+            throw LevelError(resource_, lineNumber, "block count", "missing line");
+        }
+        std::string_view s = *line;
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+            s.remove_prefix(1);
+        }
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+            s.remove_suffix(1);
+        }
+        return s;
+    }
+
+    const std::string& resource() const { return resource_; }
+
+private:
+    LineReader lines_;
+    const std::string& resource_;
+};
+
+}  // namespace
+
+std::string LevelResourceName(LevelPack pack, int level) {
+    const char* prefix = "Levels/5Journey/";
+    switch (pack) {
+        case LevelPack::JOY:
+            prefix = "Levels/1Joy/";
+            break;
+        case LevelPack::RELAX:
+            prefix = "Levels/2Relax/";
+            break;
+        case LevelPack::HAPPY:
+            prefix = "Levels/3Happy/";
+            break;
+        case LevelPack::DELIGHT:
+            prefix = "Levels/4Delight/";
+            break;
+        default:
+            break;
+    }
+    return prefix + std::to_string(level);
+}
+
+std::string_view BlockName(Block block) {
+    switch (block) {
+        case Block::STEP1:
+            return "STEP1";
+        case Block::STEP2:
+            return "STEP2";
+        case Block::STEP3:
+            return "STEP3";
+    }
+    return "STEP1";
+}
+
+int BlockValue(Block block) {
+    return static_cast<int>(block) + 1;
+}
+
+void ParseLevelText(std::string_view text, const std::string& resource, LevelTarget target) {
+    Parser parser(text, resource);
+    constexpr int lastRow = VemoData::Row - 1;
+    constexpr int lastColumn = VemoData::Column - 1;
+
+    // Bounds: all four are checked before any is stored, so the board state
+    // never holds a box that reaches outside the grid.
+    const Fields bounds = parser.NextLine("bounds");
+    const int rowMin = bounds.IntIn(0, "MapRowMin", 0, lastRow);
+    const int columnMin = bounds.IntIn(1, "MapColumnMin", 0, lastColumn);
+    const int rowMax = bounds.IntIn(2, "MapRowMax", rowMin, lastRow);
+    const int columnMax = bounds.IntIn(3, "MapColumnMax", columnMin, lastColumn);
+    target.rowMin = rowMin;
+    target.columnMin = columnMin;
+    target.rowMax = rowMax;
+    target.columnMax = columnMax;
+
+    const auto fillBox = [&](const Fields& line, VemoData::Grid& grid, const char* what, int hi) {
+        size_t index = 0;
+        for (int r = rowMin; r <= rowMax; ++r) {
+            for (int c = columnMin; c <= columnMax; ++c) {
+                const std::string name = std::string(what) + " of (" + std::to_string(r) + ", " +
+                                         std::to_string(c) + ")";
+                grid[r][c] = line.IntIn(index++, name, 0, hi);
+            }
+        }
+    };
+    fillBox(parser.NextLine("shape"), target.shape, "shape", 1);
+    fillBox(parser.NextLine("preset"), target.preset, "preset strength", 3);
+
+    int countLine = 0;
+    const std::string_view countText = parser.TrimmedCountLine(countLine);
+    const Fields count(countText, resource, countLine);
+    target.numBlock = count.IntIn(0, "block count", 0, std::numeric_limits<int>::max());
+
+    for (int k = 0; k < target.numBlock; ++k) {
+        const std::string block = "block " + std::to_string(k);
+        const Fields line = parser.NextLine(block);
+        BlockData data;
+        data.blockId = line.Int(0, block + " blockId");
+        if (data.blockId != k) {
+            line.Fail(block + " blockId", "blocks are numbered in file order: expected " +
+                                              std::to_string(k) + ", found " +
+                                              std::to_string(data.blockId));
+        }
+        const std::string_view strength = line.Text(1, block + " strength");
+        if (strength == "STEP1" || strength == "STEP2" || strength == "STEP3") {
+            data.blockColor = static_cast<Block>(strength[4] - '1');
+        } else {
+            const auto number = Fields::ParseField(strength);
+            if (!number || *number < 0 || *number > 2) {
+                line.Fail(block + " strength", "\"" + std::string(strength) +
+                                                   "\" is not STEP1, STEP2, STEP3, 0, 1 or 2");
+            }
+            data.blockColor = static_cast<Block>(*number);
+        }
+        data.sizeRow = line.IntIn(2, block + " sizeRow", 1, VemoData::Row);
+        data.sizeColumn = line.IntIn(3, block + " sizeColumn", 1, VemoData::Column);
+        data.fitPositionRow = line.IntIn(4, block + " fitPositionRow", 0, lastRow);
+        data.fitPositionColumn = line.IntIn(5, block + " fitPositionColumn", 0, lastColumn);
+        data.initialPositionRow = line.IntIn(6, block + " initialPositionRow", 0, lastRow);
+        data.initialPositionColumn = line.IntIn(7, block + " initialPositionColumn", 0, lastColumn);
+        data.PositionRow = data.initialPositionRow;
+        data.PositionColumn = data.initialPositionColumn;
+        data.Value = BlockValue(data.blockColor);
+        const int cells = line.IntIn(8, block + " cell count", 0, data.sizeRow * data.sizeColumn);
+
+        const Fields cellLine = parser.NextLine(block + " cells");
+        for (int i = 0; i < 2 * cells; i += 2) {
+            const std::string cell = block + " cell " + std::to_string(i / 2);
+            const int rowId =
+                cellLine.IntIn(static_cast<size_t>(i), cell + " row offset", 0, data.sizeRow - 1);
+            const int columnId = cellLine.IntIn(static_cast<size_t>(i) + 1, cell + " column offset",
+                                                0, data.sizeColumn - 1);
+            // Every cell must stay on the grid both where the block starts and
+            // where it fits, or the board would read or write past its edge.
+            if (!VemoData::InGrid(data.fitPositionRow + rowId, data.fitPositionColumn + columnId)) {
+                cellLine.Fail(cell, "lies outside the 20 x 12 grid at the fit position");
+            }
+            if (!VemoData::InGrid(data.initialPositionRow + rowId,
+                                  data.initialPositionColumn + columnId)) {
+                cellLine.Fail(cell, "lies outside the 20 x 12 grid at the start position");
+            }
+            data.singleBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
+            data.shadowBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
+            data.hintBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
+        }
+        target.blocks.push_back(std::move(data));
+    }
+}
+
+LevelLayout ParseLevel(std::string_view text, const std::string& resource) {
+    LevelLayout layout;
+    ParseLevelText(text, resource, layout.Target());
+    return layout;
+}
+
+std::string FormatLevelText(const LevelLayout& level) {
+    std::string out;
+    const auto num = [&](int v) { out += std::to_string(v); };
+    num(level.rowMin);
+    out += ' ';
+    num(level.columnMin);
+    out += ' ';
+    num(level.rowMax);
+    out += ' ';
+    num(level.columnMax);
+    out += '\n';
+    for (const VemoData::Grid* grid : {&level.shape, &level.preset}) {
+        bool first = true;
+        for (int r = level.rowMin; r <= level.rowMax; ++r) {
+            for (int c = level.columnMin; c <= level.columnMax; ++c) {
+                if (!first) {
+                    out += ' ';
+                }
+                first = false;
+                num((*grid)[r][c]);
+            }
+        }
+        out += '\n';
+    }
+    num(static_cast<int>(level.blocks.size()));
+    out += '\n';
+    for (const BlockData& b : level.blocks) {
+        num(b.blockId);
+        out += ' ';
+        out += BlockName(b.blockColor);
+        for (int v :
+             {b.sizeRow, b.sizeColumn, b.fitPositionRow, b.fitPositionColumn, b.initialPositionRow,
+              b.initialPositionColumn, static_cast<int>(b.singleBlockList.size())}) {
+            out += ' ';
+            num(v);
+        }
+        out += '\n';
+        bool first = true;
+        for (const SingleBlockData& cell : b.singleBlockList) {
+            if (!first) {
+                out += ' ';
+            }
+            first = false;
+            num(cell.rowId);
+            out += ' ';
+            num(cell.columnId);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace vemo

@@ -1,0 +1,36 @@
+// The dice of the game. Game code never rolls on its own: it asks the random
+// source it was given, so tests and scripted runs can fix every draw. The
+// engine installs its seedable source with SetGameRandom; until then a fixed
+// built-in sequence serves.
+#pragma once
+
+#include <cstdint>
+
+namespace vemo {
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // A uniformly drawn integer with minInclusive <= value < maxExclusive;
+    // minInclusive when the range is empty.
+    virtual int Range(int minInclusive, int maxExclusive) = 0;
+};
+
+// A small, fast, seedable source (SplitMix64).
+class SeededRandom final : public RandomSource {
+public:
+    explicit SeededRandom(uint64_t seed = 0x5eed'0f'7e30ULL) : state_(seed) {}
+    int Range(int minInclusive, int maxExclusive) override;
+    uint64_t Next();
+
+private:
+    uint64_t state_;
+};
+
+// The source game code uses; never null.
+RandomSource& GameRandom();
+// Installs the engine's source (null puts the built-in one back). The caller
+// keeps it alive while installed.
+void SetGameRandom(RandomSource* source);
+
+}  // namespace vemo
