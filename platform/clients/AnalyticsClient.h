@@ -7,7 +7,7 @@
 namespace vemo::clients {
 
 class AnalyticsClient {
-  public:
+public:
     virtual ~AnalyticsClient() = default;
 
     virtual void StartSession() = 0;

@@ -19,7 +19,7 @@ struct ClientSet {
 };
 
 class Clients {
-  public:
+public:
     static GameServicesClient& GameServices();
     static MobileAdsClient& Ads();
     static AnalyticsClient& Analytics();
@@ -32,13 +32,13 @@ class Clients {
 
 // Installs a set for a scope, then puts back what was there before.
 class ScopedClients {
-  public:
+public:
     explicit ScopedClients(ClientSet clients) : previous_(Clients::Install(clients)) {}
     ~ScopedClients() { Clients::Install(previous_); }
     ScopedClients(const ScopedClients&) = delete;
     ScopedClients& operator=(const ScopedClients&) = delete;
 
-  private:
+private:
     ClientSet previous_;
 };
 

@@ -15,7 +15,7 @@
 namespace vemo::clients {
 
 class GameServicesClient {
-  public:
+public:
     using SignInCallback = std::function<void(bool success)>;
     using ReportCallback = std::function<void(bool success)>;
     using OpenCallback =

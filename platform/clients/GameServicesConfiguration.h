@@ -4,23 +4,23 @@
 namespace vemo::clients {
 
 class GameServicesConfiguration {
-  public:
+public:
     class Builder {
-      public:
+    public:
         Builder& EnableSavedGames() {
             savedGames_ = true;
             return *this;
         }
         GameServicesConfiguration Build() const { return GameServicesConfiguration(savedGames_); }
 
-      private:
+    private:
         bool savedGames_ = false;
     };
 
     GameServicesConfiguration() = default;
     bool SavedGamesEnabled() const { return savedGames_; }
 
-  private:
+private:
     explicit GameServicesConfiguration(bool savedGames) : savedGames_(savedGames) {}
     bool savedGames_ = false;
 };

@@ -16,7 +16,7 @@ namespace vemo::clients {
 
 template <class Handlers>
 class HandlerList {
-  public:
+public:
     HandlerList() : entries_(std::make_shared<std::map<uint64_t, Handlers>>()) {}
 
     Subscription Add(Handlers handlers) {
@@ -56,7 +56,7 @@ class HandlerList {
 
     size_t Size() const { return entries_->size(); }
 
-  private:
+private:
     std::shared_ptr<std::map<uint64_t, Handlers>> entries_;
     uint64_t nextId_ = 1;
 };

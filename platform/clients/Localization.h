@@ -20,7 +20,7 @@
 namespace vemo::clients {
 
 class Localization {
-  public:
+public:
     static constexpr std::string_view TermsResource = "i18n/terms";
     static constexpr std::string_view English = "English";
     // The preference entry holding the chosen language's name.
@@ -61,7 +61,7 @@ class Localization {
     // "ja_JP.UTF-8", "ko") or a language name; anything else is English.
     static std::string LanguageFromLocale(std::string_view locale);
 
-  private:
+private:
     void WarnOnce(const std::string& what) const;
 
     TermTable table_;

@@ -11,7 +11,7 @@
 namespace vemo::clients {
 
 class MobileAdsClient {
-  public:
+public:
     virtual ~MobileAdsClient() = default;
 
     virtual std::unique_ptr<BannerView> CreateBannerView(const std::string& adUnitId, AdSize size,

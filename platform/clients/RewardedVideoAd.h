@@ -12,7 +12,7 @@
 namespace vemo::clients {
 
 class RewardedVideoAd {
-  public:
+public:
     struct Events {
         std::function<void()> onAdLoaded;
         std::function<void(const std::string& message)> onAdFailedToLoad;

@@ -10,7 +10,7 @@
 namespace vemo::clients {
 
 class ShareSheet {
-  public:
+public:
     // Whether the chooser was opened; runs on the main thread, at the start of
     // a frame after the call.
     using OpenedCallback = std::function<void(bool opened)>;

@@ -9,7 +9,7 @@
 namespace vemo::clients {
 
 class Subscription {
-  public:
+public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     ~Subscription();
@@ -23,7 +23,7 @@ class Subscription {
     void Cancel();
     bool Active() const { return static_cast<bool>(cancel_); }
 
-  private:
+private:
     std::function<void()> cancel_;
 };
 

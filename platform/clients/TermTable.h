@@ -16,12 +16,12 @@
 namespace vemo::clients {
 
 class TermTableError : public GameError {
-  public:
+public:
     using GameError::GameError;
 };
 
 class TermTable {
-  public:
+public:
     TermTable() = default;
 
     // Throws TermTableError naming the source and the line for a table that
@@ -37,7 +37,7 @@ class TermTable {
     // language is unknown or the cell is empty.
     std::optional<std::string> Text(std::string_view key, std::string_view language) const;
 
-  private:
+private:
     std::vector<std::string> languages_;
     std::map<std::string, std::vector<std::string>, std::less<>> rows_;
 };

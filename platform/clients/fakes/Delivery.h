@@ -7,7 +7,7 @@
 namespace vemo::clients::fakes {
 
 class Delivery {
-  public:
+public:
     enum class Kind { AfterDrains, AfterSeconds, Held };
 
     // The next drain of the main-thread queue.
@@ -28,7 +28,7 @@ class Delivery {
     int drains() const { return drains_; }
     double seconds() const { return seconds_; }
 
-  private:
+private:
     Delivery(Kind kind, int drains, double seconds)
         : kind_(kind), drains_(drains), seconds_(seconds) {}
 

@@ -13,7 +13,7 @@
 namespace vemo::clients::fakes {
 
 class FakeAnalyticsClient final : public AnalyticsClient {
-  public:
+public:
     struct ScreenHit {
         std::string screenName;
         bool sessionStarted;
@@ -41,7 +41,7 @@ class FakeAnalyticsClient final : public AnalyticsClient {
         events_.push_back({category, action, label, value, sessionStarts_ > 0, CallTime::Now()});
     }
 
-  private:
+private:
     size_t sessionStarts_ = 0;
     std::vector<ScreenHit> screens_;
     std::vector<EventHit> events_;

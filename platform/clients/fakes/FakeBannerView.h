@@ -35,7 +35,7 @@ struct FakeBannerRecord {
 };
 
 class FakeBannerView final : public BannerView {
-  public:
+public:
     FakeBannerView(std::shared_ptr<FakeBannerRecord> record,
                    std::shared_ptr<ScriptedResults<AdLoadOutcome>> loads);
     ~FakeBannerView() override;
@@ -49,7 +49,7 @@ class FakeBannerView final : public BannerView {
     const FakeBannerRecord& Record() const { return *record_; }
     FakeScheduler& Scheduler() { return scheduler_; }
 
-  private:
+private:
     void Note(const char* operation);
 
     std::shared_ptr<FakeBannerRecord> record_;

@@ -24,7 +24,7 @@
 namespace vemo::clients::fakes {
 
 class FakeGameServicesClient final : public GameServicesClient {
-  public:
+public:
     struct StoredGame {
         std::vector<uint8_t> data;
         std::string description;
@@ -133,7 +133,7 @@ class FakeGameServicesClient final : public GameServicesClient {
     void ShowSelectSavedGameUI(const std::string& title, unsigned maxEntries, bool allowCreate,
                                bool allowDelete, SelectCallback callback) override;
 
-  private:
+private:
     // The status a saved-game operation ends with: the scripted one, or the
     // failure the services would give whatever was scripted.
     SavedGameRequestStatus Effective(SavedGameRequestStatus scripted) const;

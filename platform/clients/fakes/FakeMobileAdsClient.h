@@ -14,7 +14,7 @@
 namespace vemo::clients::fakes {
 
 class FakeMobileAdsClient final : public MobileAdsClient {
-  public:
+public:
     // Scripts every banner's loads, in call order across banners.
     ScriptedResults<AdLoadOutcome>& BannerLoads() { return *bannerLoads_; }
     // Every banner created, in creation order; the records outlive the banners.
@@ -25,7 +25,7 @@ class FakeMobileAdsClient final : public MobileAdsClient {
                                                  AdPosition position) override;
     RewardedVideoAd& RewardBasedVideo() override { return video_; }
 
-  private:
+private:
     std::shared_ptr<ScriptedResults<AdLoadOutcome>> bannerLoads_ =
         std::make_shared<ScriptedResults<AdLoadOutcome>>(AdLoadOutcome::Loaded());
     std::vector<std::shared_ptr<FakeBannerRecord>> banners_;

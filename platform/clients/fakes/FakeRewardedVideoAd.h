@@ -17,7 +17,7 @@
 namespace vemo::clients::fakes {
 
 class FakeRewardedVideoAd final : public RewardedVideoAd {
-  public:
+public:
     struct Playback {
         bool watchedToEnd = true;
         bool leftApplication = false;
@@ -51,7 +51,7 @@ class FakeRewardedVideoAd final : public RewardedVideoAd {
     void Show() override;
     Subscription Subscribe(Events events) override;
 
-  private:
+private:
     bool loaded_ = false;
     bool playing_ = false;
     size_t shownVideos_ = 0;

@@ -13,7 +13,7 @@
 namespace vemo::clients::fakes {
 
 class FakeScheduler {
-  public:
+public:
     FakeScheduler();
     ~FakeScheduler();
     FakeScheduler(const FakeScheduler&) = delete;
@@ -27,7 +27,7 @@ class FakeScheduler {
     // Deliveries scheduled and not yet run (held ones included).
     size_t PendingCount() const;
 
-  private:
+private:
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -15,7 +15,7 @@
 namespace vemo::clients::fakes {
 
 class FakeShareSheet final : public ShareSheet {
-  public:
+public:
     struct Shared {
         ShareIntent intent;
         std::string chooserTitle;
@@ -32,7 +32,7 @@ class FakeShareSheet final : public ShareSheet {
     void StartChooser(const ShareIntent& intent, const std::string& chooserTitle,
                       OpenedCallback callback) override;
 
-  private:
+private:
     std::vector<Shared> intents_;
     std::vector<bool> outcomes_;
     FakeScheduler scheduler_;

@@ -18,7 +18,7 @@ struct Scripted {
 
 template <class Result>
 class ScriptedResults {
-  public:
+public:
     explicit ScriptedResults(Result standing)
         : standing_{std::move(standing), Delivery::NextDrain()} {}
 
@@ -40,7 +40,7 @@ class ScriptedResults {
     }
     size_t Queued() const { return queued_.size(); }
 
-  private:
+private:
     Scripted<Result> standing_;
     std::deque<Scripted<Result>> queued_;
 };
