@@ -110,8 +110,10 @@ struct Piece {
     SDL_Rect src, dst;
 };
 int SliceInto(int srcW, int srcH, const SDL_Rect& dst, int srcBorder, int dstBorder, Piece out[9]) {
-    const int sb = std::clamp(srcBorder, 0, std::min(srcW, srcH) / 2);
-    const int db = std::clamp(dstBorder, 0, std::min(dst.w, dst.h) / 2);
+    // Borders too wide for the sprite (or the box) keep at least a one-pixel
+    // middle to stretch.
+    const int sb = std::clamp(srcBorder, 0, std::max(0, (std::min(srcW, srcH) - 1) / 2));
+    const int db = std::clamp(dstBorder, 0, std::max(0, (std::min(dst.w, dst.h) - 1) / 2));
     const int sx[4] = {0, sb, srcW - sb, srcW};
     const int sy[4] = {0, sb, srcH - sb, srcH};
     const int dx[4] = {dst.x, dst.x + db, dst.x + dst.w - db, dst.x + dst.w};
@@ -408,7 +410,7 @@ void SdlBackend::DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& l
     if (!accelerated_) {
         // The software renderer pays dearly for modulated or scaled copies:
         // draw a copy already tinted and sized, straight onto the canvas.
-        const CachedTexture* t = TintedSprite(*sprite, rgba, dst.w, dst.h, srcBorder);
+        const CachedTexture* t = TintedSprite(*sprite, rgba, dst.w, dst.h, srcBorder, dstBorder);
         if (!t) {
             return;
         }
@@ -482,8 +484,9 @@ const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
 }
 
 const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, uint32_t rgba,
-                                                          int width, int height, int border) {
-    const TintKey key{&sprite, rgba, width, height, border};
+                                                          int width, int height, int border,
+                                                          int dstBorder) {
+    const TintKey key{&sprite, rgba, width, height, border * 8192 + dstBorder};
     if (auto it = tinted_.find(key); it != tinted_.end()) {
         it->second.lastFrame = frameNumber_;
         return &it->second;
@@ -501,11 +504,7 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     int n = 1;
     pieces[0] = Piece{{0, 0, sprite.surface->w, sprite.surface->h}, whole};
     if (border > 0) {
-        const int dstBorder = static_cast<int>(std::lround(
-            border * static_cast<float>(width) / std::max(1.0f, static_cast<float>(width))));
-        (void)dstBorder;
-        n = SliceInto(sprite.surface->w, sprite.surface->h, whole, border,
-                      static_cast<int>(std::lround(border * Layout().scale)), pieces);
+        n = SliceInto(sprite.surface->w, sprite.surface->h, whole, border, dstBorder, pieces);
     }
     for (int i = 0; i < n; ++i) {
         if (pieces[i].src.w == pieces[i].dst.w && pieces[i].src.h == pieces[i].dst.h) {
@@ -726,6 +725,9 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
         int ww = 1, wh = 1;
         if (window_) {
             SDL_GetWindowSize(window_, &ww, &wh);
+        } else if (canvas_) {
+            ww = canvas_->w;  // headless: the canvas stands for the window
+            wh = canvas_->h;
         }
         pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
     };

@@ -120,7 +120,7 @@ private:
     void DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     const Sprite* GetSprite(const std::string& path);
     const CachedTexture* TintedSprite(const Sprite& sprite, uint32_t rgba, int width, int height,
-                                      int border);
+                                      int border, int dstBorder);
     const CachedTexture* TextTexture(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
                                      uint32_t rgba);
     void EvictCaches();

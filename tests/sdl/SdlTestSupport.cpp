@@ -1,0 +1,95 @@
+#include "tests/sdl/SdlTestSupport.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace vemo::sdl::test {
+namespace {
+
+// Every test here runs without a display or a sound card.
+const bool kHeadlessDrivers = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}();
+
+}  // namespace
+
+Pixel Image::At(int x, int y) const {
+    const uint32_t p =
+        pixels.at(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+    return Pixel{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                 static_cast<int>(p & 0xFF), static_cast<int>(p >> 24)};
+}
+
+Image ReadPng(const std::filesystem::path& file) {
+    Image image;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) {
+        return image;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) {
+        return image;
+    }
+    image.width = argb->w;
+    image.height = argb->h;
+    image.pixels.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
+        std::copy(row, row + argb->w, image.pixels.begin() + static_cast<ptrdiff_t>(y) * argb->w);
+    }
+    SDL_FreeSurface(argb);
+    return image;
+}
+
+bool WritePng(const std::filesystem::path& file, int width, int height,
+              const std::vector<uint32_t>& argb) {
+    std::filesystem::create_directories(file.parent_path());
+    std::vector<uint32_t> copy = argb;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+ScratchDir::ScratchDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("vemo-sdl-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+LogCatcher::LogCatcher() {
+    previous_ = engine::SetLogSink([this](std::string_view line) { lines.emplace_back(line); });
+}
+
+LogCatcher::~LogCatcher() {
+    engine::SetLogSink(previous_);
+}
+
+int LogCatcher::Count(const std::string& needle) const {
+    int n = 0;
+    for (const std::string& line : lines) {
+        n += line.find(needle) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace vemo::sdl::test
