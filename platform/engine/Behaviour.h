@@ -67,7 +67,7 @@ struct PointerEvent {
 // drags and the release of the same touch. Begin-drag comes with the first
 // move beyond DragThreshold canvas pixels; end-drag after the release.
 class PointerHandler {
-  public:
+public:
     virtual ~PointerHandler() = default;
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnBeginDrag(const PointerEvent&) {}
@@ -77,7 +77,7 @@ class PointerHandler {
 };
 
 class Behaviour {
-  public:
+public:
     virtual ~Behaviour() = default;
     Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
@@ -114,7 +114,7 @@ class Behaviour {
         return KeepSingletonSlot(reinterpret_cast<Behaviour**>(&instance), this);
     }
 
-  private:
+private:
     friend class Engine;
     bool KeepSingletonSlot(Behaviour** slot, Behaviour* self);
 
@@ -168,7 +168,7 @@ void ReadField(const nlohmann::json& json, std::vector<Vector3>& out);
 
 template <class T>
 class BehaviourType {
-  public:
+public:
     explicit BehaviourType(BehaviourTypeInfo& info) : info_(info) {}
 
     void Operation(const std::string& name, void (T::*op)()) {
@@ -215,7 +215,7 @@ class BehaviourType {
             }};
     }
 
-  private:
+private:
     BehaviourTypeInfo& info_;
 };
 

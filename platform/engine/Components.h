@@ -130,7 +130,7 @@ struct ParticleSystem {
 
 // A sound on an object, over the back end's sound calls.
 class AudioSource {
-  public:
+public:
     std::string clip;  // resource path ("audio/bgm")
     float volume = 1;
     bool loop = false;
@@ -143,8 +143,9 @@ class AudioSource {
     void PlayOneShot(const std::string& clipPath, float volumeScale = 1);
     bool IsPlaying() const;
 
-  private:
+private:
     friend class Engine;
+    friend class SceneObject;
     Engine* engine_ = nullptr;
     VoiceId voice_ = -1;
 };

@@ -61,15 +61,15 @@ struct Prototype;
 class SceneLoader;
 
 class Scheduler {
-  public:
+public:
     SequenceId Start(ObjectHandle owner, Task task, double now);
     void Stop(SequenceId id);
+    SequenceState* StateOf(SequenceId id);
     // Resumes what is due; `alive` says whether an owner still lives.
     template <class Alive, class Fail>
     void Step(double now, uint64_t frame, Alive alive, Fail fail);
     // Ends the sequences of dead owners and stopped ones.
-    template <class Alive>
-    void Sweep(Alive alive);
+    void Sweep(const std::function<bool(ObjectHandle)>& alive);
     void Clear();
     size_t Count() const { return entries_.size(); }
     bool AnyNextFrame() const;
@@ -77,7 +77,7 @@ class Scheduler {
 
     uint64_t frame = 0;
 
-  private:
+private:
     struct Entry {
         SequenceId id;
         ObjectHandle owner;
@@ -91,24 +91,23 @@ class Scheduler {
 };
 
 class TweenSystem {
-  public:
+public:
     TweenId Add(ObjectHandle owner, TweenValue from, TweenValue to, double seconds, Ease ease);
     TweenRecord* Find(TweenId id);
     void Cancel(TweenId id);
     template <class Alive, class Fail>
     void Step(double dt, Alive alive, Fail fail);
-    template <class Alive>
-    void Sweep(Alive alive);
+    void Sweep(const std::function<bool(ObjectHandle)>& alive);
     void Clear() { tweens_.clear(); }
     size_t Count() const { return tweens_.size(); }
 
-  private:
+private:
     std::vector<TweenRecord> tweens_;
     uint64_t nextId_ = 1;
 };
 
 class Engine {
-  public:
+public:
     Engine(Backend& backend, Clock& clock);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -215,7 +214,7 @@ class Engine {
     std::shared_ptr<const Prototype> ParseScene(std::string_view sceneName);
     std::shared_ptr<const Prototype> ParseTemplate(std::string_view templatePath);
 
-  private:
+private:
     friend class SceneObject;
     friend class Behaviour;
     friend class AudioSource;
@@ -285,6 +284,7 @@ class Engine {
     Behaviour* AddBehaviour(uint32_t index, const BehaviourTypeInfo& type);
     void Guard(const Behaviour* b, std::string_view what, const std::function<void()>& call);
     std::string Describe(const Behaviour* b) const;
+    void SequenceFailed(ObjectHandle owner, std::exception_ptr error);
 
     std::vector<uint32_t> BuildPrototype(const Prototype& proto, uint32_t parent);
     void SwitchScene();
@@ -350,6 +350,7 @@ class Engine {
 
     DrawList frameList_;
     size_t drawCount_ = 0;
+    std::vector<uint32_t> drawRoots_;
 
     uint64_t frame_ = 0;
     double time_ = 0;

@@ -11,7 +11,7 @@
 namespace vemo::engine {
 
 class NullBackend final : public Backend {
-  public:
+public:
     struct SoundCall {
         enum class Kind : uint8_t { Play, Stop } kind = Kind::Play;
         std::string clip;  // resource path
@@ -56,7 +56,7 @@ class NullBackend final : public Backend {
     // running out).
     void EndVoice(VoiceId voice);
 
-  private:
+private:
     std::vector<std::string> loaded_;
     std::vector<bool> playing_;
     std::vector<bool> looping_;

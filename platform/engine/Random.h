@@ -8,7 +8,7 @@
 namespace vemo::engine {
 
 class Random {
-  public:
+public:
     explicit Random(uint64_t seed = 0x5EED5EEDu) : generator_(seed) {}
 
     void Seed(uint64_t seed) { generator_.seed(seed); }
@@ -19,7 +19,7 @@ class Random {
     // A number in [minInclusive, maxInclusive].
     float Range(float minInclusive, float maxInclusive);
 
-  private:
+private:
     std::mt19937_64 generator_;
 };
 

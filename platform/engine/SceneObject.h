@@ -49,7 +49,7 @@ enum class ComponentKind : uint8_t {
 };
 
 class SceneObject {
-  public:
+public:
     SceneObject() = default;
     SceneObject(Engine* engine, ObjectHandle handle) : engine_(engine), handle_(handle) {}
 
@@ -147,7 +147,7 @@ class SceneObject {
     // The object's root survives scene loads.
     void KeepAcrossLoads() const;
 
-  private:
+private:
     Engine* engine_ = nullptr;
     ObjectHandle handle_;
 };

@@ -43,7 +43,7 @@ struct SequenceState {
 };
 
 class [[nodiscard]] Task {
-  public:
+public:
     struct promise_type {
         SequenceState* state = nullptr;
         std::coroutine_handle<> continuation;
@@ -110,7 +110,7 @@ class [[nodiscard]] Task {
     Awaiter operator co_await() & { return Awaiter{handle_}; }
     Awaiter operator co_await() && { return Awaiter{handle_}; }
 
-  private:
+private:
     void Reset() {
         if (handle_) {
             handle_.destroy();

@@ -78,7 +78,7 @@ class TweenSystem;
 // Returned when a tween starts: sets its callbacks right away.
 template <class T>
 class TweenRef {
-  public:
+public:
     TweenRef(TweenSystem* system, TweenId id) : system_(system), id_(id) {}
 
     TweenRef& OnStep(std::function<void(T)> step);
@@ -86,7 +86,7 @@ class TweenRef {
     TweenId Id() const { return id_; }
     operator TweenId() const { return id_; }
 
-  private:
+private:
     TweenSystem* system_;
     TweenId id_;
 };

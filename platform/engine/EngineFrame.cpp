@@ -1,0 +1,438 @@
+// The frame's input routing, layout, particles and draw list.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace vemo::engine {
+
+namespace {
+constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
+}
+
+// ---- Hit-testing and input ---------------------------------------------------
+
+void Engine::HitNode(uint32_t index, const Affine& parent, Vector2 point, bool& found,
+                     uint32_t& hit) const {
+    const Record& r = *GetIndex(index);
+    if (!r.active || r.dying || (r.group && !r.group->input)) {
+        return;
+    }
+    const Affine world = parent.Then(LocalAffine(r));
+    if (r.image && r.image->catchInput) {
+        Affine inv;
+        if (world.Invert(inv)) {
+            const Vector2 local = inv.Apply(point);
+            if (local.x >= 0 && local.x <= r.size.x && local.y <= 0 && local.y >= -r.size.y) {
+                found = true;
+                hit = index;  // later in drawing order: on top
+            }
+        }
+    }
+    for (uint32_t child : r.children) {
+        HitNode(child, world, point, found, hit);
+    }
+}
+
+SceneObject Engine::HitTest(Vector2 canvas) const {
+    bool found = false;
+    uint32_t hit = None;
+    const Vector2 up{canvas.x, -canvas.y};
+    for (uint32_t root : SortedRoots()) {
+        HitNode(root, Affine{}, up, found, hit);
+    }
+    return found ? ObjectOf(hit) : SceneObject();
+}
+
+void Engine::ProcessInput() {
+    polled_.clear();
+    backend_.PollEvents(polled_);
+    polled_.insert(polled_.end(), events_.begin(), events_.end());
+    events_.clear();
+    for (const InputEvent& e : polled_) {
+        switch (e.type) {
+            case InputEvent::Type::PointerDown:
+            case InputEvent::Type::PointerMove:
+            case InputEvent::Type::PointerUp:
+                DeliverPointer(e);
+                break;
+            case InputEvent::Type::Back:
+                backKeyDown_ = true;
+                break;
+            case InputEvent::Type::FocusLost:
+            case InputEvent::Type::FocusGained: {
+                const bool focus = e.type == InputEvent::Type::FocusGained;
+                if (focus == hasFocus_) {
+                    break;
+                }
+                hasFocus_ = focus;
+                const std::vector<Behaviour*> all = behaviours_;
+                for (Behaviour* b : all) {
+                    if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {
+                        Guard(b, "OnApplicationFocus",
+                              [b, focus] { b->OnApplicationFocus(focus); });
+                    }
+                }
+                break;
+            }
+            case InputEvent::Type::Quit:
+                quitRequested_ = true;
+                break;
+        }
+    }
+}
+
+void Engine::DeliverPointer(const InputEvent& e) {
+    const Vector2 position{e.x, e.y};
+    // The nearest object, from the one hit up through its ancestors, that
+    // takes pointer events.
+    auto handlerOf = [this](SceneObject hit) -> ObjectHandle {
+        for (uint32_t i = hit ? hit.Handle().index : None; i != None; i = GetIndex(i)->parent) {
+            const Record& r = *GetIndex(i);
+            if (r.button) {
+                return HandleOf(i);
+            }
+            for (const Behaviour* b : r.behaviours) {
+                if (b->pointer_ != nullptr) {
+                    return HandleOf(i);
+                }
+            }
+        }
+        return {};
+    };
+    using Hook = void (PointerHandler::*)(const PointerEvent&);
+    auto deliver = [this](Hook hook, const char* name, const PointerEvent& event) {
+        Record* r = Get(pointer_.handler);
+        if (r == nullptr) {
+            return;
+        }
+        const std::vector<Behaviour*> behaviours = r->behaviours;
+        for (Behaviour* b : behaviours) {
+            if (b->pointer_ != nullptr && !b->destroyed_) {
+                PointerHandler* p = b->pointer_;
+                Guard(b, name, [p, hook, &event] { (p->*hook)(event); });
+            }
+        }
+    };
+
+    switch (e.type) {
+        case InputEvent::Type::PointerDown: {
+            if (pointer_.down) {
+                return;  // one pointer: a second finger is ignored
+            }
+            const SceneObject hit = HitTest(position);
+            pointer_ = Pointer{};
+            pointer_.down = true;
+            pointer_.target = hit.Handle();
+            pointer_.handler = handlerOf(hit);
+            pointer_.pressPosition = pointer_.position = position;
+            const PointerEvent event{hit, position, position};
+            deliver(&PointerHandler::OnPointerDown, "OnPointerDown", event);
+            break;
+        }
+        case InputEvent::Type::PointerMove: {
+            if (!pointer_.down) {
+                return;
+            }
+            pointer_.position = position;
+            const PointerEvent event{SceneObject(this, pointer_.target), position,
+                                     pointer_.pressPosition};
+            if (!pointer_.dragging) {
+                const float dx = position.x - pointer_.pressPosition.x;
+                const float dy = position.y - pointer_.pressPosition.y;
+                if (std::hypot(dx, dy) < DragThreshold) {
+                    return;
+                }
+                pointer_.dragging = true;
+                deliver(&PointerHandler::OnBeginDrag, "OnBeginDrag", event);
+            }
+            deliver(&PointerHandler::OnDrag, "OnDrag", event);
+            break;
+        }
+        case InputEvent::Type::PointerUp: {
+            if (!pointer_.down) {
+                return;
+            }
+            pointer_.position = position;
+            const Pointer pressed = pointer_;
+            const PointerEvent event{SceneObject(this, pressed.target), position,
+                                     pressed.pressPosition};
+            deliver(&PointerHandler::OnPointerUp, "OnPointerUp", event);
+            // A click: released over the object that took the press.
+            const Record* r = Get(pressed.handler);
+            if (r != nullptr && r->button && r->button->enabled &&
+                handlerOf(HitTest(position)) == pressed.handler) {
+                const SceneObject buttonObject(this, pressed.handler);
+                const std::vector<ButtonBinding> bindings = r->button->onClick;
+                const auto listeners = r->button->listeners;
+                for (const ButtonBinding& binding : bindings) {
+                    SceneObject target(this, binding.target);
+                    if (!target) {
+                        Log("button \"" + buttonObject.Name() + "\": the target of \"" +
+                            binding.operation + "\" is gone");
+                        continue;
+                    }
+                    if (Send(target, binding.operation, binding.argument) == 0) {
+                        Log("button \"" + buttonObject.Name() + "\": \"" + target.Name() +
+                            "\" has no operation \"" + binding.operation + "\"");
+                    }
+                }
+                for (const auto& listener : listeners) {
+                    Guard(nullptr, "a click listener of \"" + buttonObject.Name() + "\"", listener);
+                }
+            }
+            if (pressed.dragging) {
+                deliver(&PointerHandler::OnEndDrag, "OnEndDrag", event);
+            }
+            pointer_ = Pointer{};
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- Layout ------------------------------------------------------------------
+
+void Engine::LayoutNode(uint32_t index) {
+    Record& r = *GetIndex(index);
+    if (!r.active || r.dying) {
+        return;
+    }
+    if (r.grid) {
+        const GridLayout& g = *r.grid;
+        const int columns = std::max(1, g.columns);
+        int n = 0;
+        for (uint32_t c : r.children) {
+            Record& child = *GetIndex(c);
+            if (!child.active || child.dying) {
+                continue;
+            }
+            const int col = n % columns, row = n / columns;
+            child.anchored.x = g.padding.x + static_cast<float>(col) * (g.cellSize.x + g.spacing.x);
+            child.anchored.y =
+                -(g.padding.y + static_cast<float>(row) * (g.cellSize.y + g.spacing.y));
+            child.size = g.cellSize;
+            ++n;
+        }
+    }
+    for (uint32_t c : r.children) {
+        LayoutNode(c);
+    }
+}
+
+void Engine::Layout() {
+    for (uint32_t root : roots_) {
+        LayoutNode(root);
+    }
+}
+
+// ---- Particles ---------------------------------------------------------------
+
+void Engine::StepParticles(float dt) {
+    for (auto& slot : slots_) {
+        Record& r = *slot;
+        if (!r.used || r.dying || !r.particles) {
+            continue;
+        }
+        ParticleSystem& p = *r.particles;
+        for (auto& particle : p.particles) {
+            particle.age += dt;
+            particle.position = particle.position + particle.velocity * dt;
+            particle.rotation += particle.spin * dt;
+        }
+        std::erase_if(p.particles,
+                      [](const ParticleSystem::Particle& q) { return q.age >= q.life; });
+        if (!p.playing) {
+            p.spawnDebt = 0;
+            continue;
+        }
+        p.spawnDebt += p.rate * dt;
+        while (p.spawnDebt >= 1) {
+            p.spawnDebt -= 1;
+            if (static_cast<int>(p.particles.size()) >= p.maxParticles) {
+                continue;
+            }
+            ParticleSystem::Particle q;
+            q.position = {random_.Range(0.0f, r.size.x), -random_.Range(0.0f, r.size.y)};
+            q.velocity = {random_.Range(p.velocityMin.x, p.velocityMax.x),
+                          random_.Range(p.velocityMin.y, p.velocityMax.y)};
+            q.life = std::max(0.01f, random_.Range(p.lifeMin, p.lifeMax));
+            q.size = random_.Range(p.sizeMin, p.sizeMax);
+            q.spin = p.spinMax > 0 ? random_.Range(-p.spinMax, p.spinMax) : 0;
+            q.color = p.startColor;
+            p.particles.push_back(q);
+        }
+    }
+}
+
+// ---- Draw list ---------------------------------------------------------------
+
+namespace {
+DrawCommand& NextCommand(DrawList& list, size_t& count) {
+    if (count == list.commands.size()) {
+        list.commands.emplace_back();
+    }
+    return list.commands[count++];
+}
+
+void PlaceCommand(DrawCommand& c, Vector2 pivotUp, float width, float height, float angleUp) {
+    c.x = pivotUp.x;
+    c.y = -pivotUp.y;
+    c.width = width;
+    c.height = height;
+    c.rotation = angleUp == 0 ? 0.0f : -angleUp;
+    c.pivotX = c.x;
+    c.pivotY = c.y;
+}
+}  // namespace
+
+void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha) {
+    const Record& r = *GetIndex(index);
+    if (!r.active || r.dying) {
+        return;
+    }
+    if (r.group) {
+        alpha *= r.group->alpha;
+    }
+    if (alpha <= 0) {
+        return;  // nothing below a fully transparent group shows
+    }
+    const Affine world = parent.Then(LocalAffine(r));
+    const bool turned = world.b != 0 || world.c != 0;
+    const float sx = turned ? std::hypot(world.a, world.b) : std::fabs(world.a);
+    const float sy = turned ? std::hypot(world.c, world.d) : std::fabs(world.d);
+    const float angle = turned ? std::atan2(world.b, world.a) * RadToDeg : 0.0f;
+    const Vector2 pivot{world.tx, world.ty};
+    const float width = r.size.x * sx, height = r.size.y * sy;
+
+    if (r.image && r.image->color.a * alpha > 0 && width > 0 && height > 0) {
+        const Image& img = *r.image;
+        const Color color{img.color.r, img.color.g, img.color.b, img.color.a * alpha};
+        if (img.sprite.empty() && color.a >= 1 && angle == 0 && pivot.x <= 0 && pivot.y >= 0 &&
+            pivot.x + width >= coords::CanvasWidth && pivot.y - height <= -coords::CanvasHeight) {
+            drawCount_ = 0;  // an opaque full-canvas image hides everything before it
+        }
+        DrawCommand& c = NextCommand(frameList_, drawCount_);
+        c.kind = DrawCommand::Kind::Image;
+        PlaceCommand(c, pivot, width, height, angle);
+        c.color = color;
+        c.sprite = img.sprite;
+        c.sliceBorder = img.sliceBorder;
+        c.text.clear();
+    }
+    if (r.text && r.text->color.a * alpha > 0 && !r.text->text.empty()) {
+        const Text& t = *r.text;
+        DrawCommand& c = NextCommand(frameList_, drawCount_);
+        c.kind = DrawCommand::Kind::Text;
+        PlaceCommand(c, pivot, width, height, angle);
+        c.color = {t.color.r, t.color.g, t.color.b, t.color.a * alpha};
+        c.sprite.clear();
+        c.sliceBorder = 0;
+        c.text = t.text;
+        c.fontSize = t.fontSize * sy;
+        c.align = t.align;
+        c.wrap = t.wrap;
+        c.bold = t.bold;
+        c.language = t.language;
+    }
+    if (r.particles) {
+        const ParticleSystem& p = *r.particles;
+        for (const auto& q : p.particles) {
+            const float fade = p.fadeOut ? 1.0f - q.age / q.life : 1.0f;
+            const float a = q.color.a * alpha * fade;
+            if (a <= 0) {
+                continue;
+            }
+            DrawCommand& c = NextCommand(frameList_, drawCount_);
+            c.kind = DrawCommand::Kind::Image;
+            const Vector2 centre = world.Apply(q.position);
+            const float size = q.size * sx;
+            PlaceCommand(c, {centre.x - size / 2, centre.y + size / 2}, size, size, 0);
+            c.rotation = q.rotation;
+            c.pivotX = c.x + size / 2;
+            c.pivotY = c.y + size / 2;
+            c.color = {q.color.r, q.color.g, q.color.b, a};
+            c.sprite = p.sprite;
+            c.sliceBorder = 0;
+            c.text.clear();
+        }
+    }
+    for (uint32_t child : r.children) {
+        DrawNode(child, world, alpha);
+    }
+}
+
+void Engine::BuildDrawList() {
+    drawCount_ = 0;
+    const SceneObject camera = MainCamera();
+    frameList_.clear = camera ? camera.GetCamera()->background : Color{0, 0, 0, 1};
+    std::vector<uint32_t>& roots = drawRoots_;
+    roots = roots_;
+    std::stable_sort(roots.begin(), roots.end(), [this](uint32_t x, uint32_t y) {
+        return GetIndex(x)->order < GetIndex(y)->order;
+    });
+    for (uint32_t root : roots) {
+        DrawNode(root, Affine{}, 1.0f);
+    }
+    frameList_.commands.resize(drawCount_);
+}
+
+// ---- Audio -------------------------------------------------------------------
+
+SoundId Engine::Sound(const std::string& clip) {
+    auto it = sounds_.find(clip);
+    if (it != sounds_.end()) {
+        return it->second;
+    }
+    const SoundId id = backend_.LoadSound(clip);
+    if (id < 0) {
+        Log("audio: cannot load \"" + clip + "\"");
+    }
+    sounds_.emplace(clip, id);
+    return id;
+}
+
+void Engine::PlayAudio(AudioSource&, const std::string& clip, float volume, bool loop,
+                       VoiceId* voice) {
+    if (clip.empty()) {
+        return;
+    }
+    const SoundId sound = Sound(clip);
+    if (sound < 0) {
+        return;
+    }
+    const VoiceId v = backend_.Play(sound, volume, loop);
+    if (voice != nullptr) {
+        *voice = v;
+    }
+}
+
+void AudioSource::Play() {
+    if (engine_ == nullptr) {
+        return;
+    }
+    Stop();
+    engine_->PlayAudio(*this, clip, volume, loop, &voice_);
+}
+
+void AudioSource::Stop() {
+    if (engine_ != nullptr && voice_ >= 0) {
+        engine_->backend_.Stop(voice_);
+    }
+    voice_ = -1;
+}
+
+void AudioSource::PlayOneShot(const std::string& clipPath, float volumeScale) {
+    if (engine_ != nullptr) {
+        engine_->PlayAudio(*this, clipPath, volume * volumeScale, false, nullptr);
+    }
+}
+
+bool AudioSource::IsPlaying() const {
+    return engine_ != nullptr && voice_ >= 0 && engine_->backend_.IsPlaying(voice_);
+}
+
+}  // namespace vemo::engine

@@ -1,0 +1,759 @@
+#include "platform/engine/SceneLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/engine/ContentError.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
+
+namespace vemo::engine {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+}  // namespace
+
+// A reference by name waiting for the whole file to be read.
+struct SceneLoader::Pending {
+    int node = -1;
+    int behaviour = -1, field = -1, ref = -1;  // a field reference
+    int binding = -1;                          // or a button binding
+    bool argument = false;                     // its argument object
+    std::string name;
+    std::string path;
+};
+
+class SceneLoader::Parser {
+public:
+    Parser(SceneLoader& loader, std::string file) : loader_(loader) {
+        proto_->file = std::move(file);
+    }
+
+    std::shared_ptr<Prototype> Scene(const json& root) {
+        if (!root.is_object()) {
+            Fail("", "a scene is an object with \"objects\"");
+        }
+        for (const auto& [key, value] : root.items()) {
+            if (key != "objects") {
+                Fail("/" + key, "unknown key " + Quote(key));
+            }
+        }
+        const auto it = root.find("objects");
+        if (it == root.end() || !it->is_array()) {
+            Fail("/objects", "expected an array of objects");
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            Node((*it)[i], -1, "/objects/" + std::to_string(i));
+        }
+        Resolve();
+        return proto_;
+    }
+
+    std::shared_ptr<Prototype> Template(const json& root) {
+        Node(root, -1, "");
+        Resolve();
+        return proto_;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& path, const std::string& message) const {
+        throw ContentError(proto_->file + ": " + (path.empty() ? "/" : path) + ": " + message);
+    }
+
+    template <class T>
+    T Get(const json& j, const std::string& path) const {
+        try {
+            return j.get<T>();
+        } catch (const json::exception& e) {
+            Fail(path, std::string("bad value: ") + e.what());
+        }
+    }
+
+    Vector2 Vec2(const json& j, const std::string& path) const {
+        try {
+            Vector2 v;
+            ReadField(j, v);
+            return v;
+        } catch (const std::exception& e) {
+            Fail(path, e.what());
+        }
+    }
+    Vector3 Vec3(const json& j, const std::string& path, float z) const {
+        try {
+            if (j.is_array() && j.size() == 2) {
+                return {Get<float>(j[0], path), Get<float>(j[1], path), z};
+            }
+            Vector3 v;
+            ReadField(j, v);
+            return v;
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::exception& e) {
+            Fail(path, e.what());
+        }
+    }
+    Color Col(const json& j, const std::string& path) const {
+        try {
+            Color c;
+            ReadField(j, c);
+            return c;
+        } catch (const std::exception& e) {
+            Fail(path, e.what());
+        }
+    }
+
+    void RequireObject(const json& j, const std::string& path) const {
+        if (!j.is_object()) {
+            Fail(path, "expected an object");
+        }
+    }
+
+    static TextAlign Align(const std::string& s, bool& ok) {
+        static const std::pair<const char*, TextAlign> names[] = {
+            {"UpperLeft", TextAlign::UpperLeft},       {"UpperCenter", TextAlign::UpperCenter},
+            {"UpperRight", TextAlign::UpperRight},     {"MiddleLeft", TextAlign::MiddleLeft},
+            {"MiddleCenter", TextAlign::MiddleCenter}, {"MiddleRight", TextAlign::MiddleRight},
+            {"LowerLeft", TextAlign::LowerLeft},       {"LowerCenter", TextAlign::LowerCenter},
+            {"LowerRight", TextAlign::LowerRight}};
+        for (const auto& [name, align] : names) {
+            if (s == name) {
+                ok = true;
+                return align;
+            }
+        }
+        ok = false;
+        return TextAlign::MiddleCenter;
+    }
+
+    // Reads the keys of one component object with a handler per key.
+    template <class F>
+    void Keys(const json& j, const std::string& path, F&& handle) const {
+        RequireObject(j, path);
+        for (const auto& [key, value] : j.items()) {
+            if (!handle(key, value, path + "/" + key)) {
+                Fail(path + "/" + key, "unknown key " + Quote(key));
+            }
+        }
+    }
+
+    int Node(const json& j, int parent, const std::string& path) {
+        RequireObject(j, path);
+        int index;
+        if (auto t = j.find("template"); t != j.end()) {
+            const std::string templatePath = Get<std::string>(*t, path + "/template");
+            std::shared_ptr<const Prototype> tp;
+            try {
+                tp = loader_.Template(templatePath);
+            } catch (const ContentError& e) {
+                Fail(path + "/template",
+                     std::string("template ") + Quote(templatePath) + " is broken: " + e.what());
+            }
+            index = static_cast<int>(proto_->nodes.size());
+            for (const ProtoNode& n : tp->nodes) {
+                ProtoNode copy = n;
+                copy.parent = n.parent < 0 ? parent : n.parent + index;
+                for (auto& b : copy.behaviours) {
+                    for (auto& f : b.fields) {
+                        for (int& ref : f.refs) {
+                            ref += index;
+                        }
+                    }
+                }
+                for (auto& binding : copy.bindings) {
+                    binding.target += index;
+                    if (binding.argumentObject >= 0) {
+                        binding.argumentObject += index;
+                    }
+                }
+                proto_->nodes.push_back(std::move(copy));
+            }
+        } else {
+            index = static_cast<int>(proto_->nodes.size());
+            proto_->nodes.emplace_back();
+            proto_->nodes.back().parent = parent;
+        }
+        for (const auto& [key, value] : j.items()) {
+            Key(index, key, value, path + "/" + key);
+        }
+        return index;
+    }
+
+    ProtoNode& At(int index) { return proto_->nodes[static_cast<size_t>(index)]; }
+
+    void Key(int index, const std::string& key, const json& v, const std::string& path) {
+        if (key == "template") {
+            return;
+        } else if (key == "name") {
+            At(index).name = Get<std::string>(v, path);
+        } else if (key == "tag") {
+            At(index).tag = Get<std::string>(v, path);
+        } else if (key == "active") {
+            At(index).active = Get<bool>(v, path);
+        } else if (key == "order") {
+            At(index).order = Get<int>(v, path);
+        } else if (key == "position") {
+            At(index).position = Vec3(v, path, At(index).position.z);
+        } else if (key == "size") {
+            At(index).size = Vec2(v, path);
+        } else if (key == "scale") {
+            At(index).scale = Vec3(v, path, 1);
+        } else if (key == "rotation") {
+            At(index).rotation = Get<float>(v, path);
+        } else if (key == "image") {
+            Image img = At(index).image.value_or(Image{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "color")
+                    img.color = Col(x, p);
+                else if (k == "sprite")
+                    img.sprite = Get<std::string>(x, p);
+                else if (k == "catchInput")
+                    img.catchInput = Get<bool>(x, p);
+                else if (k == "slice")
+                    img.sliceBorder = Get<float>(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).image = img;
+        } else if (key == "text") {
+            Text t = At(index).text.value_or(Text{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "text")
+                    t.text = Get<std::string>(x, p);
+                else if (k == "color")
+                    t.color = Col(x, p);
+                else if (k == "size")
+                    t.fontSize = Get<float>(x, p);
+                else if (k == "wrap")
+                    t.wrap = Get<bool>(x, p);
+                else if (k == "bold")
+                    t.bold = Get<bool>(x, p);
+                else if (k == "language")
+                    t.language = Get<std::string>(x, p);
+                else if (k == "align") {
+                    bool ok = false;
+                    t.align = Align(Get<std::string>(x, p), ok);
+                    if (!ok)
+                        Fail(p, "unknown alignment " + Quote(x.dump()));
+                } else
+                    return false;
+                return true;
+            });
+            At(index).text = t;
+        } else if (key == "group") {
+            UIGroup g = At(index).group.value_or(UIGroup{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "alpha")
+                    g.alpha = Get<float>(x, p);
+                else if (k == "input")
+                    g.input = Get<bool>(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).group = g;
+        } else if (key == "button") {
+            At(index).hasButton = true;
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "enabled") {
+                    At(index).buttonEnabled = Get<bool>(x, p);
+                } else if (k == "onClick") {
+                    if (!x.is_array())
+                        Fail(p, "expected an array of bindings");
+                    for (size_t i = 0; i < x.size(); ++i) {
+                        Binding(index, x[i], p + "/" + std::to_string(i));
+                    }
+                } else
+                    return false;
+                return true;
+            });
+        } else if (key == "grid") {
+            GridLayout g = At(index).grid.value_or(GridLayout{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "cellSize")
+                    g.cellSize = Vec2(x, p);
+                else if (k == "spacing")
+                    g.spacing = Vec2(x, p);
+                else if (k == "padding")
+                    g.padding = Vec2(x, p);
+                else if (k == "columns") {
+                    g.columns = Get<int>(x, p);
+                    if (g.columns < 1)
+                        Fail(p, "needs at least one column");
+                } else
+                    return false;
+                return true;
+            });
+            At(index).grid = g;
+        } else if (key == "camera") {
+            Camera c = At(index).camera.value_or(Camera{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "background")
+                    c.background = Col(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).camera = c;
+        } else if (key == "collider") {
+            BoxCollider c = At(index).collider.value_or(BoxCollider{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "layer")
+                    c.layer = Get<std::string>(x, p);
+                else if (k == "size")
+                    c.size = Vec2(x, p);
+                else if (k == "offset")
+                    c.offset = Vec2(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).collider = c;
+        } else if (key == "particles") {
+            ParticleSystem s = At(index).particles.value_or(ParticleSystem{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "sprite")
+                    s.sprite = Get<std::string>(x, p);
+                else if (k == "startColor")
+                    s.startColor = Col(x, p);
+                else if (k == "rate")
+                    s.rate = Get<float>(x, p);
+                else if (k == "life") {
+                    const Vector2 r = Vec2(x, p);
+                    s.lifeMin = r.x;
+                    s.lifeMax = r.y;
+                } else if (k == "size") {
+                    const Vector2 r = Vec2(x, p);
+                    s.sizeMin = r.x;
+                    s.sizeMax = r.y;
+                } else if (k == "velocityMin")
+                    s.velocityMin = Vec2(x, p);
+                else if (k == "velocityMax")
+                    s.velocityMax = Vec2(x, p);
+                else if (k == "spin")
+                    s.spinMax = Get<float>(x, p);
+                else if (k == "max")
+                    s.maxParticles = Get<int>(x, p);
+                else if (k == "playOnAwake")
+                    s.playOnAwake = Get<bool>(x, p);
+                else if (k == "fadeOut")
+                    s.fadeOut = Get<bool>(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).particles = s;
+        } else if (key == "audio") {
+            ProtoAudio a = At(index).audio.value_or(ProtoAudio{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "clip")
+                    a.clip = Get<std::string>(x, p);
+                else if (k == "volume")
+                    a.volume = Get<float>(x, p);
+                else if (k == "loop")
+                    a.loop = Get<bool>(x, p);
+                else if (k == "playOnAwake")
+                    a.playOnAwake = Get<bool>(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).audio = a;
+        } else if (key == "behaviours") {
+            if (!v.is_array())
+                Fail(path, "expected an array of behaviours");
+            for (size_t i = 0; i < v.size(); ++i) {
+                Behaviour(index, v[i], path + "/" + std::to_string(i));
+            }
+        } else if (key == "children") {
+            if (!v.is_array())
+                Fail(path, "expected an array of objects");
+            for (size_t i = 0; i < v.size(); ++i) {
+                Node(v[i], index, path + "/" + std::to_string(i));
+            }
+        } else {
+            Fail(path, "unknown key " + Quote(key));
+        }
+    }
+
+    void Binding(int index, const json& j, const std::string& path) {
+        RequireObject(j, path);
+        ProtoBinding b;
+        Pending target;
+        bool hasTarget = false;
+        Pending argument;
+        bool hasArgument = false;
+        for (const auto& [k, x] : j.items()) {
+            const std::string p = path + "/" + k;
+            if (k == "object") {
+                target.name = Get<std::string>(x, p);
+                target.path = p;
+                hasTarget = true;
+            } else if (k == "operation") {
+                b.operation = Get<std::string>(x, p);
+            } else if (k == "argument") {
+                b.argumentText = x.is_string() ? x.get<std::string>() : x.dump();
+            } else if (k == "argumentObject") {
+                argument.name = Get<std::string>(x, p);
+                argument.path = p;
+                hasArgument = true;
+            } else {
+                Fail(p, "unknown key " + Quote(k));
+            }
+        }
+        if (!hasTarget)
+            Fail(path, "a binding needs \"object\"");
+        if (b.operation.empty())
+            Fail(path, "a binding needs \"operation\"");
+        auto& bindings = At(index).bindings;
+        const int bindingIndex = static_cast<int>(bindings.size());
+        bindings.push_back(std::move(b));
+        target.node = index;
+        target.binding = bindingIndex;
+        pending_.push_back(target);
+        if (hasArgument) {
+            argument.node = index;
+            argument.binding = bindingIndex;
+            argument.argument = true;
+            pending_.push_back(argument);
+        }
+        operationChecks_.push_back({index, bindingIndex, path + "/operation"});
+    }
+
+    void Behaviour(int index, const json& j, const std::string& path) {
+        std::string typeName;
+        const json* fields = nullptr;
+        if (j.is_string()) {
+            typeName = j.get<std::string>();
+        } else {
+            RequireObject(j, path);
+            for (const auto& [k, x] : j.items()) {
+                if (k == "type")
+                    typeName = Get<std::string>(x, path + "/type");
+                else if (k == "fields")
+                    fields = &x;
+                else
+                    Fail(path + "/" + k, "unknown key " + Quote(k));
+            }
+        }
+        const BehaviourTypeInfo* type = loader_.engine_.FindType(typeName);
+        if (type == nullptr) {
+            Fail(path, "unknown behaviour " + Quote(typeName));
+        }
+        auto& behaviours = At(index).behaviours;
+        const int behaviourIndex = static_cast<int>(behaviours.size());
+        behaviours.push_back(ProtoBehaviour{type, {}});
+        if (fields == nullptr) {
+            return;
+        }
+        RequireObject(*fields, path + "/fields");
+        std::unique_ptr<vemo::engine::Behaviour> probe;
+        for (const auto& [name, value] : fields->items()) {
+            const std::string p = path + "/fields/" + name;
+            auto f = type->fields.find(name);
+            if (f == type->fields.end()) {
+                Fail(p, "behaviour " + Quote(typeName) + " has no field " + Quote(name));
+            }
+            ProtoField field{&f->second, value, {}};
+            const int fieldIndex = static_cast<int>(
+                At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields.size());
+            if (f->second.kind == FieldInfo::Kind::Value) {
+                if (!probe)
+                    probe = type->create();
+                try {
+                    f->second.set(*probe, value, {});
+                } catch (const std::exception& e) {
+                    Fail(p, std::string("bad value: ") + e.what());
+                }
+            } else {
+                std::vector<std::string> names;
+                if (f->second.kind == FieldInfo::Kind::Object) {
+                    if (!value.is_null())
+                        names.push_back(Get<std::string>(value, p));
+                } else {
+                    if (!value.is_array())
+                        Fail(p, "expected an array of object names");
+                    for (size_t i = 0; i < value.size(); ++i) {
+                        names.push_back(Get<std::string>(value[i], p + "/" + std::to_string(i)));
+                    }
+                }
+                for (size_t i = 0; i < names.size(); ++i) {
+                    Pending ref;
+                    ref.node = index;
+                    ref.behaviour = behaviourIndex;
+                    ref.field = fieldIndex;
+                    ref.ref = static_cast<int>(i);
+                    ref.name = names[i];
+                    ref.path =
+                        f->second.kind == FieldInfo::Kind::Object ? p : p + "/" + std::to_string(i);
+                    pending_.push_back(ref);
+                }
+                field.refs.assign(names.size(), -1);
+            }
+            At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields.push_back(
+                std::move(field));
+        }
+    }
+
+    void Resolve() {
+        std::map<std::string_view, int> byName;
+        for (size_t i = 0; i < proto_->nodes.size(); ++i) {
+            byName.emplace(proto_->nodes[i].name, static_cast<int>(i));
+        }
+        for (const Pending& p : pending_) {
+            int target = p.node;
+            if (p.name != "@self") {
+                auto it = byName.find(p.name);
+                if (it == byName.end()) {
+                    Fail(p.path, "no object named " + Quote(p.name) + " in this file");
+                }
+                target = it->second;
+            }
+            ProtoNode& node = At(p.node);
+            if (p.binding >= 0) {
+                ProtoBinding& b = node.bindings[static_cast<size_t>(p.binding)];
+                (p.argument ? b.argumentObject : b.target) = target;
+            } else {
+                node.behaviours[static_cast<size_t>(p.behaviour)]
+                    .fields[static_cast<size_t>(p.field)]
+                    .refs[static_cast<size_t>(p.ref)] = target;
+            }
+        }
+        for (const auto& check : operationChecks_) {
+            const ProtoBinding& b = At(check.node).bindings[static_cast<size_t>(check.binding)];
+            const ProtoNode& target = At(b.target);
+            const bool known = std::any_of(target.behaviours.begin(), target.behaviours.end(),
+                                           [&](const ProtoBehaviour& pb) {
+                                               return pb.type->operations.count(b.operation) > 0;
+                                           });
+            if (!known) {
+                Fail(check.path,
+                     "object " + Quote(target.name) + " has no operation " + Quote(b.operation));
+            }
+        }
+    }
+
+    struct OperationCheck {
+        int node, binding;
+        std::string path;
+    };
+
+    SceneLoader& loader_;
+    std::shared_ptr<Prototype> proto_ = std::make_shared<Prototype>();
+    std::vector<Pending> pending_;
+    std::vector<OperationCheck> operationChecks_;
+};
+
+namespace {
+json ParseJson(const std::string& text, const std::string& file) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ContentError(file + ": syntax error: " + e.what());
+    }
+}
+
+std::string Shown(const fs::path& file) {
+    std::error_code ec;
+    const fs::path rel = fs::relative(file, Resources::Root().parent_path(), ec);
+    return ec || rel.empty() ? file.string() : rel.string();
+}
+}  // namespace
+
+std::shared_ptr<const Prototype> SceneLoader::ParseSceneText(const std::string& text,
+                                                             const std::string& file) {
+    Parser parser(*this, file);
+    return parser.Scene(ParseJson(text, file));
+}
+
+std::shared_ptr<const Prototype> SceneLoader::ParseTemplateText(const std::string& text,
+                                                                const std::string& file) {
+    Parser parser(*this, file);
+    return parser.Template(ParseJson(text, file));
+}
+
+std::shared_ptr<const Prototype> SceneLoader::Scene(std::string_view name) {
+    const std::string key = "scenes/" + std::string(name);
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        return it->second;
+    }
+    const auto file = Resources::Resolve(key, ".json");
+    const std::string shown = file ? Shown(*file) : key + ".json";
+    const auto text = file ? Resources::ReadFile(*file) : std::nullopt;
+    if (!text) {
+        throw ContentError(shown + ": no such scene " + Quote(name));
+    }
+    auto proto = ParseSceneText(*text, shown);
+    cache_.emplace(key, proto);
+    return proto;
+}
+
+std::shared_ptr<const Prototype> SceneLoader::Template(std::string_view path) {
+    if (auto it = cache_.find(path); it != cache_.end()) {
+        return it->second;
+    }
+    const auto file = Resources::Resolve(path, ".json");
+    const std::string shown = file ? Shown(*file) : std::string(path) + ".json";
+    const auto text = file ? Resources::ReadFile(*file) : std::nullopt;
+    if (!text) {
+        throw ContentError(shown + ": no such template " + Quote(path));
+    }
+    if (inProgress_.count(path) > 0) {
+        throw ContentError(shown + ": the template contains itself");
+    }
+    inProgress_.emplace(path);
+    std::shared_ptr<const Prototype> proto;
+    try {
+        proto = ParseTemplateText(*text, shown);
+    } catch (...) {
+        inProgress_.erase(inProgress_.find(path));
+        throw;
+    }
+    inProgress_.erase(inProgress_.find(path));
+    cache_.emplace(std::string(path), proto);
+    return proto;
+}
+
+std::vector<std::string> CheckAllContent(Engine& engine) {
+    std::vector<std::string> errors;
+    const fs::path root = Resources::Root();
+    std::error_code ec;
+    const fs::path scenes = root / "scenes";
+    if (fs::is_directory(scenes, ec)) {
+        for (const auto& entry : fs::directory_iterator(scenes, ec)) {
+            if (entry.path().extension() == ".json") {
+                try {
+                    engine.ParseScene(entry.path().stem().string());
+                } catch (const std::exception& e) {
+                    errors.emplace_back(e.what());
+                }
+            }
+        }
+    }
+    const fs::path templates = root / "Prefebs";
+    if (fs::is_directory(templates, ec)) {
+        for (const auto& entry : fs::recursive_directory_iterator(templates, ec)) {
+            if (entry.path().extension() == ".json") {
+                fs::path rel = fs::relative(entry.path(), root, ec);
+                rel.replace_extension();
+                try {
+                    engine.ParseTemplate(rel.generic_string());
+                } catch (const std::exception& e) {
+                    errors.emplace_back(e.what());
+                }
+            }
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    return errors;
+}
+
+// ---- Building objects from a prototype ----------------------------------------
+
+std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t parent) {
+    std::vector<uint32_t> made(proto.nodes.size(), None);
+    std::vector<uint32_t> roots;
+    std::vector<std::vector<Behaviour*>> behaviours(proto.nodes.size());
+    for (size_t i = 0; i < proto.nodes.size(); ++i) {
+        const ProtoNode& n = proto.nodes[i];
+        const uint32_t p = n.parent < 0 ? parent : made[static_cast<size_t>(n.parent)];
+        const uint32_t index = NewRecord(n.name, p);
+        made[i] = index;
+        if (n.parent < 0) {
+            roots.push_back(index);
+        }
+        Record& r = *GetIndex(index);
+        r.tag = n.tag;
+        r.active = n.active;
+        r.order = n.order;
+        r.anchored = n.position;
+        r.size = n.size;
+        r.scale = n.scale;
+        r.rotation = n.rotation;
+        if (n.image)
+            r.image = std::make_unique<Image>(*n.image);
+        if (n.text)
+            r.text = std::make_unique<Text>(*n.text);
+        if (n.group)
+            r.group = std::make_unique<UIGroup>(*n.group);
+        if (n.hasButton) {
+            r.button = std::make_unique<Button>();
+            r.button->enabled = n.buttonEnabled;
+        }
+        if (n.grid)
+            r.grid = std::make_unique<GridLayout>(*n.grid);
+        if (n.camera)
+            r.camera = std::make_unique<Camera>(*n.camera);
+        if (n.collider) {
+            r.collider = std::make_unique<BoxCollider>(*n.collider);
+            r.collider->layerBit = LayerBit(r.collider->layer);
+        }
+        if (n.particles) {
+            r.particles = std::make_unique<ParticleSystem>(*n.particles);
+            r.particles->playing = r.particles->playOnAwake;
+        }
+        if (n.audio) {
+            r.audio = std::make_unique<AudioSource>();
+            r.audio->engine_ = this;
+            r.audio->clip = n.audio->clip;
+            r.audio->volume = n.audio->volume;
+            r.audio->loop = n.audio->loop;
+            r.audio->playOnAwake = n.audio->playOnAwake;
+        }
+        for (const ProtoBehaviour& pb : n.behaviours) {
+            behaviours[i].push_back(AddBehaviour(index, *pb.type));
+        }
+    }
+    // Wire fields and bindings now that every object of the file exists.
+    for (size_t i = 0; i < proto.nodes.size(); ++i) {
+        const ProtoNode& n = proto.nodes[i];
+        for (size_t k = 0; k < n.behaviours.size(); ++k) {
+            Behaviour* b = behaviours[i][k];
+            for (const ProtoField& f : n.behaviours[k].fields) {
+                std::vector<ObjectHandle> handles;
+                handles.reserve(f.refs.size());
+                for (int ref : f.refs) {
+                    handles.push_back(HandleOf(made[static_cast<size_t>(ref)]));
+                }
+                Guard(b, "setting a field", [&] { f.info->set(*b, f.value, handles); });
+            }
+        }
+        if (n.hasButton) {
+            Record& r = *GetIndex(made[i]);
+            for (const ProtoBinding& pb : n.bindings) {
+                ButtonBinding binding;
+                binding.target = HandleOf(made[static_cast<size_t>(pb.target)]);
+                binding.operation = pb.operation;
+                binding.argument.text = pb.argumentText;
+                if (pb.argumentObject >= 0) {
+                    binding.argument.object =
+                        HandleOf(made[static_cast<size_t>(pb.argumentObject)]);
+                }
+                r.button->onClick.push_back(std::move(binding));
+            }
+        }
+    }
+    for (size_t i = 0; i < proto.nodes.size(); ++i) {
+        for (Behaviour* b : behaviours[i]) {
+            if (!b->destroyed_ && IsAlive(b->self_)) {
+                Guard(b, "Awake", [b] { b->Awake(); });
+            }
+        }
+    }
+    for (size_t i = 0; i < proto.nodes.size(); ++i) {
+        Record* r = Get(HandleOf(made[i]));
+        if (r != nullptr && r->audio && r->audio->playOnAwake) {
+            r->audio->Play();
+        }
+    }
+    return roots;
+}
+
+}  // namespace vemo::engine
