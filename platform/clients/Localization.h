@@ -8,6 +8,7 @@
 // is logged once), so a gap in the table never blanks a label.
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,6 +24,10 @@ class Localization {
 public:
     static constexpr std::string_view TermsResource = "i18n/terms";
     static constexpr std::string_view English = "English";
+    // The languages the game offers, by the names the language panel and
+    // start-up hand to SetCurrentLanguage; the term table has one column each.
+    static constexpr std::array<std::string_view, 6> LanguageNames{"English",  "French", "German",
+                                                                   "Japanese", "Korean", "Russian"};
     // The preference entry holding the chosen language's name.
     static constexpr std::string_view LanguagePreference = "CurrentLanguage";
 

@@ -16,11 +16,11 @@ public:
     struct Events {
         std::function<void()> onAdLoaded;
         std::function<void(const std::string& message)> onAdFailedToLoad;
-        std::function<void()> onAdOpening;
+        std::function<void()> onAdOpened;
         std::function<void()> onAdStarted;
         std::function<void(const Reward& reward)> onAdRewarded;
         std::function<void()> onAdClosed;
-        std::function<void()> onAdLeavingApplication;
+        std::function<void()> onAdLeftApplication;
     };
 
     virtual ~RewardedVideoAd() = default;

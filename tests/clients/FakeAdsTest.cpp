@@ -22,14 +22,14 @@ protected:
         handlers.onAdFailedToLoad = [this](const std::string& m) {
             events.push_back("failed: " + m);
         };
-        handlers.onAdOpening = [this] { events.push_back("opening"); };
+        handlers.onAdOpened = [this] { events.push_back("opened"); };
         handlers.onAdStarted = [this] { events.push_back("started"); };
         handlers.onAdRewarded = [this](const Reward& r) {
             events.push_back("rewarded " + r.type + " " +
                              std::to_string(static_cast<int>(r.amount)));
         };
         handlers.onAdClosed = [this] { events.push_back("closed"); };
-        handlers.onAdLeavingApplication = [this] { events.push_back("left"); };
+        handlers.onAdLeftApplication = [this] { events.push_back("left"); };
         return video.Subscribe(std::move(handlers));
     }
 
@@ -93,13 +93,13 @@ TEST_F(FakeAdsTest, RewardedVideoPlaysItsEventsInOrder) {
     const Case cases[] = {
         {"watched to the end",
          {true, false, {"Hint", 1.0}, Delivery::NextDrain()},
-         {"opening", "started", "rewarded Hint 1", "closed"}},
+         {"opened", "started", "rewarded Hint 1", "closed"}},
         {"closed early",
          {false, false, {"Hint", 1.0}, Delivery::NextDrain()},
-         {"opening", "started", "closed"}},
+         {"opened", "started", "closed"}},
         {"followed the ad",
          {true, true, {"Coins", 5.0}, Delivery::NextDrain()},
-         {"opening", "started", "left", "rewarded Coins 5", "closed"}},
+         {"opened", "started", "left", "rewarded Coins 5", "closed"}},
     };
     auto& video = ads.Video();
     auto subscription = Listen(ads.RewardBasedVideo());
@@ -130,7 +130,7 @@ TEST_F(FakeAdsTest, VideoLengthDelaysTheEndEvents) {
     video.playbacks.Next({true, false, {"Hint", 1.0}, Delivery::AfterSeconds(30.0)});
     video.Show();
     Drain();
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opening", "started"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opened", "started"}));
     clock.Advance(29.0);
     DrainTimes(3);
     EXPECT_TRUE(video.Playing());

@@ -29,11 +29,11 @@ void FakeRewardedVideoAd::Show() {
     ++shownVideos_;
     const auto scripted = playbacks.Take();
     scheduler_.Schedule(scripted.when, [this, playback = scripted.result] {
-        handlers_.Raise(&Events::onAdOpening);
+        handlers_.Raise(&Events::onAdOpened);
         handlers_.Raise(&Events::onAdStarted);
         scheduler_.Schedule(playback.length, [this, playback] {
             if (playback.leftApplication) {
-                handlers_.Raise(&Events::onAdLeavingApplication);
+                handlers_.Raise(&Events::onAdLeftApplication);
             }
             if (playback.watchedToEnd) {
                 handlers_.Raise(&Events::onAdRewarded, playback.reward);

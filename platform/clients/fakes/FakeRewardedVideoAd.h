@@ -1,5 +1,5 @@
 // FOR TESTS ONLY: the fake ads client's rewarded-video slot. Loads end as
-// scripted; a shown video plays as scripted: opening and started when it
+// scripted; a shown video plays as scripted: opened and started when it
 // begins, then, after its length, leaving the application if the player
 // followed the ad, the reward if it was watched to the end, and closed.
 #pragma once
