@@ -1,0 +1,363 @@
+#include "platform/engine/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace vemo::engine {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') {
+            ++j;
+        }
+        if (j > i) {
+            words.push_back(line.substr(i, j - i));
+        }
+        i = j;
+    }
+    return words;
+}
+
+bool Number(std::string_view word, double& out) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
+                     std::string& error) {
+    std::filesystem::path temp = file;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            error = "cannot write " + file.string();
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        error = "cannot write " + file.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ScriptResult::Message() const {
+    if (ok) {
+        return "script ran through (" + std::to_string(commandsRun) + " commands)";
+    }
+    return "line " + std::to_string(line) + ": " + error;
+}
+
+ScriptRunner::ScriptRunner(Engine& engine, ManualClock& clock, std::filesystem::path outputFolder)
+    : engine_(engine), clock_(clock), output_(std::move(outputFolder)) {}
+
+bool ScriptRunner::IsBareFileName(std::string_view name, std::string_view extension) {
+    if (name.size() <= extension.size() || name.front() == '.' ||
+        name.substr(name.size() - extension.size()) != extension) {
+        return false;
+    }
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) {
+            return false;
+        }
+    }
+    return name.find("..") == std::string_view::npos;
+}
+
+ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptCommand>& out) {
+    using Kind = ScriptCommand::Kind;
+    ScriptResult result;
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::vector<std::string_view> w = Words(line);
+        if (w.empty()) {
+            if (end == text.size()) {
+                break;
+            }
+            continue;
+        }
+        auto fail = [&](std::string why) {
+            result.ok = false;
+            result.line = lineNumber;
+            result.error = std::move(why);
+            return result;
+        };
+        const std::string_view verb = w[0];
+        const size_t args = w.size() - 1;
+        auto needArgs = [&](size_t n, const char* usage) -> bool {
+            if (args != n) {
+                fail(std::string(verb) + ": expected \"" + usage + "\"");
+                return false;
+            }
+            return true;
+        };
+        ScriptCommand c;
+        c.line = lineNumber;
+        if (verb == "wait") {
+            if (!needArgs(1, "wait SECONDS")) {
+                return result;
+            }
+            c.kind = Kind::Wait;
+            if (!Number(w[1], c.seconds) || c.seconds < 0 || c.seconds > MaxWaitSeconds) {
+                return fail("wait: " + Quote(w[1]) + " is not a number of seconds from 0 to " +
+                            std::to_string(static_cast<int>(MaxWaitSeconds)));
+            }
+        } else if (verb == "press" || verb == "drag") {
+            if (!needArgs(2, verb == "press" ? "press X Y" : "drag X Y")) {
+                return result;
+            }
+            c.kind = verb == "press" ? Kind::Press : Kind::Drag;
+            double x = 0, y = 0;
+            if (!Number(w[1], x) || !Number(w[2], y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) {
+                return fail(std::string(verb) + ": " + Quote(std::string(w[1]) + " " +
+                                                             std::string(w[2])) +
+                            " is not a canvas position (two numbers)");
+            }
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
+        } else if (verb == "release") {
+            if (!needArgs(0, "release")) {
+                return result;
+            }
+            c.kind = Kind::Release;
+        } else if (verb == "key") {
+            if (!needArgs(1, "key back")) {
+                return result;
+            }
+            if (w[1] != "back") {
+                return fail("key: unknown key " + Quote(w[1]) + " (only \"back\")");
+            }
+            c.kind = Kind::KeyBack;
+        } else if (verb == "focus") {
+            if (!needArgs(1, "focus lost|gained")) {
+                return result;
+            }
+            if (w[1] != "lost" && w[1] != "gained") {
+                return fail("focus: expected \"lost\" or \"gained\", not " + Quote(w[1]));
+            }
+            c.kind = Kind::Focus;
+            c.gained = w[1] == "gained";
+        } else if (verb == "clock") {
+            if (!needArgs(1, "clock YYYY-MM-DDTHH:MM:SS")) {
+                return result;
+            }
+            c.kind = Kind::Clock;
+            if (!DateTime::Parse(std::string(w[1]), c.time)) {
+                return fail("clock: " + Quote(w[1]) + " is not a date-time YYYY-MM-DDTHH:MM:SS");
+            }
+        } else if (verb == "scene" || verb == "expect-scene") {
+            if (!needArgs(1, verb == "scene" ? "scene NAME" : "expect-scene NAME")) {
+                return result;
+            }
+            c.kind = verb == "scene" ? Kind::Scene : Kind::ExpectScene;
+            c.name = std::string(w[1]);
+        } else if (verb == "screenshot" || verb == "dump") {
+            const bool shot = verb == "screenshot";
+            if (!needArgs(1, shot ? "screenshot NAME.png" : "dump NAME.json")) {
+                return result;
+            }
+            c.kind = shot ? Kind::Screenshot : Kind::Dump;
+            c.name = std::string(w[1]);
+            if (!IsBareFileName(c.name, shot ? ".png" : ".json")) {
+                return fail(std::string(verb) + ": " + Quote(c.name) + " must be a bare file name " +
+                            (shot ? "ending in .png" : "ending in .json") +
+                            " (no folders, no \"..\")");
+            }
+        } else if (verb == "quit") {
+            if (!needArgs(0, "quit")) {
+                return result;
+            }
+            c.kind = Kind::Quit;
+        } else {
+            return fail("unknown command " + Quote(verb));
+        }
+        out.push_back(std::move(c));
+        if (end == text.size()) {
+            break;
+        }
+    }
+    return result;
+}
+
+ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        ScriptResult r;
+        r.ok = false;
+        r.error = "cannot read script " + file.string();
+        return r;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Run(text.str());
+}
+
+ScriptResult ScriptRunner::Run(std::string_view text) {
+    std::vector<ScriptCommand> commands;
+    ScriptResult result = Parse(text, commands);
+    if (!result.ok) {
+        return result;
+    }
+    for (const ScriptCommand& c : commands) {
+        if (c.kind == ScriptCommand::Kind::Quit) {
+            ++result.commandsRun;
+            break;
+        }
+        std::string error;
+        if (!Execute(c, error)) {
+            result.ok = false;
+            result.line = c.line;
+            result.error = std::move(error);
+            return result;
+        }
+        ++result.commandsRun;
+        if (engine_.QuitRequested()) {
+            Log("script: the game quit at line " + std::to_string(c.line));
+            break;
+        }
+    }
+    return result;
+}
+
+void ScriptRunner::Frame() {
+    clock_.Advance(FrameSeconds);
+    engine_.RunFrame(FrameSeconds);
+}
+
+void ScriptRunner::Inject(InputEvent::Type type, float x, float y) {
+    InputEvent e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    engine_.HandleEvent(e);
+    Frame();
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
+    using Kind = ScriptCommand::Kind;
+    using Type = InputEvent::Type;
+    switch (c.kind) {
+        case Kind::Wait: {
+            // Whole frames; a wait shorter than a frame still runs one.
+            const auto frames = static_cast<long>(std::ceil(c.seconds / FrameSeconds - 1e-6));
+            for (long i = 0; i < frames && !engine_.QuitRequested(); ++i) {
+                Frame();
+            }
+            return true;
+        }
+        case Kind::Press:
+            pointerX_ = c.x;
+            pointerY_ = c.y;
+            pointerDown_ = true;
+            Inject(Type::PointerDown, c.x, c.y);
+            return true;
+        case Kind::Drag:
+            if (!pointerDown_) {
+                error = "drag: the pointer is not pressed (press X Y first)";
+                return false;
+            }
+            pointerX_ = c.x;
+            pointerY_ = c.y;
+            Inject(Type::PointerMove, c.x, c.y);
+            return true;
+        case Kind::Release:
+            if (!pointerDown_) {
+                error = "release: the pointer is not pressed";
+                return false;
+            }
+            pointerDown_ = false;
+            Inject(Type::PointerUp, pointerX_, pointerY_);
+            return true;
+        case Kind::KeyBack:
+            Inject(Type::Back, 0, 0);
+            return true;
+        case Kind::Focus:
+            Inject(c.gained ? Type::FocusGained : Type::FocusLost, 0, 0);
+            return true;
+        case Kind::Clock:
+            clock_.SetNow(c.time);
+            return true;
+        case Kind::Scene:
+            if (!engine_.LoadScene(c.name)) {
+                error = "scene: cannot load " + Quote(c.name) +
+                        (engine_.LastLoadError().empty() ? "" : ": " + engine_.LastLoadError());
+                return false;
+            }
+            Frame();  // the load happens at the start of the next frame
+            if (engine_.ActiveSceneName() != c.name) {
+                error = "scene: " + Quote(c.name) + " did not load" +
+                        (engine_.LastLoadError().empty() ? "" : ": " + engine_.LastLoadError());
+                return false;
+            }
+            return true;
+        case Kind::ExpectScene:
+            if (engine_.ActiveSceneName() != c.name) {
+                error = "expect-scene: active scene is " + Quote(engine_.ActiveSceneName()) +
+                        ", not " + Quote(c.name);
+                return false;
+            }
+            return true;
+        case Kind::Screenshot: {
+            if (engine_.FrameCount() == 0) {
+                Frame();  // nothing drawn yet: draw the scene as it stands
+            }
+            std::error_code ec;
+            std::filesystem::create_directories(output_, ec);
+            const std::filesystem::path file = output_ / c.name;
+            if (!engine_.GetBackend().SaveScreenshot(file)) {
+                error = "screenshot: cannot write " + file.string() + " (see the log)";
+                return false;
+            }
+            return true;
+        }
+        case Kind::Dump: {
+            std::error_code ec;
+            std::filesystem::create_directories(output_, ec);
+            return WriteAtomically(output_ / c.name, engine_.DumpActiveScene().dump(2) + "\n",
+                                   error);
+        }
+        case Kind::Quit:
+            return true;
+    }
+    return true;
+}
+
+}  // namespace vemo::engine

@@ -1,0 +1,100 @@
+// Scripted runs of the game: plain text, one command a line, driving the
+// engine on a stepped clock with injected input. The headless end-to-end
+// tests and demos are such scripts.
+//
+//   # a comment             blank lines and everything after '#' are skipped
+//   wait SECONDS            runs frames of 1/60 s until SECONDS have passed
+//   press X Y               pointer down at canvas pixel (X, Y), y downward
+//   drag X Y                pointer moves (held) to (X, Y)
+//   release                 pointer up where it last was
+//   key back                the back key (Escape, a phone's back button)
+//   focus lost|gained       the window loses or gains focus
+//   clock YYYY-MM-DDTHH:MM:SS   sets the local date-time
+//   scene NAME              loads a scene (it is active after one frame)
+//   expect-scene NAME       fails unless NAME is the active scene
+//   screenshot NAME.png     writes the last frame as a PNG
+//   dump NAME.json          writes the active scene's objects as JSON
+//   quit                    ends the script there
+//
+// Every input command runs one frame so that the engine sees it. Files go to
+// the output folder by bare name only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Backend.h"
+#include "platform/engine/Clock.h"
+
+namespace vemo::engine {
+
+class Engine;
+
+struct ScriptCommand {
+    enum class Kind : uint8_t {
+        Wait,
+        Press,
+        Drag,
+        Release,
+        KeyBack,
+        Focus,
+        Clock,
+        Scene,
+        ExpectScene,
+        Screenshot,
+        Dump,
+        Quit,
+    };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    double seconds = 0;
+    float x = 0, y = 0;
+    bool gained = false;
+    DateTime time;
+    std::string name;  // scene or file name
+};
+
+struct ScriptResult {
+    bool ok = true;
+    int line = 0;        // of the failing command
+    std::string error;   // why it failed
+    int commandsRun = 0;
+    // "line 12: expect-scene: active scene is \"Main\", not \"Play\""
+    std::string Message() const;
+};
+
+class ScriptRunner {
+public:
+    static constexpr double FrameSeconds = 1.0 / 60.0;
+    // Longest single wait, so that a typo cannot hang a test run for hours.
+    static constexpr double MaxWaitSeconds = 3600.0;
+
+    // `clock` must be the clock the engine was built with; screenshots and
+    // dumps go into `outputFolder`.
+    ScriptRunner(Engine& engine, ManualClock& clock, std::filesystem::path outputFolder);
+
+    // Reads a whole script; the first bad line ends it with its line number.
+    static ScriptResult Parse(std::string_view text, std::vector<ScriptCommand>& out);
+    // Parses, then runs; nothing runs when the script does not parse.
+    ScriptResult Run(std::string_view text);
+    ScriptResult RunFile(const std::filesystem::path& file);
+
+    // True when `name` is a plain file name with the extension: no folder,
+    // no "..", nothing hidden.
+    static bool IsBareFileName(std::string_view name, std::string_view extension);
+
+private:
+    bool Execute(const ScriptCommand& c, std::string& error);
+    void Frame();
+    void Inject(InputEvent::Type type, float x, float y);
+
+    Engine& engine_;
+    ManualClock& clock_;
+    std::filesystem::path output_;
+    float pointerX_ = 0, pointerY_ = 0;
+    bool pointerDown_ = false;
+};
+
+}  // namespace vemo::engine

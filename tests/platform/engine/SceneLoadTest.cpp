@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/ContentError.h"
+#include "platform/engine/SceneLoader.h"
+#include "tests/platform/engine/EngineFixture.h"
+
+namespace vemo::engine {
+namespace {
+
+using SceneLoad = EngineFixture;
+
+TEST_F(SceneLoad, DemoSceneBuildsAndEveryLookupFindsItsObjects) {
+    LoadDemo();
+    // By name, across template instances and nesting.
+    const SceneObject board = engine.Find("Board");
+    ASSERT_TRUE(board);
+    const SceneObject tile2 = engine.Find("Tile_2");
+    ASSERT_TRUE(tile2);
+    EXPECT_EQ(tile2.Parent(), board);
+    EXPECT_EQ(board.FindChild("Tile_2"), tile2);
+    EXPECT_EQ(board.FindChild("Tile_2/Shine"), tile2.Child(0));
+    EXPECT_FALSE(board.FindChild("Tile_2/Nope"));
+    EXPECT_FALSE(engine.Find("NoSuchObject"));
+    // Inactive objects are found by name too.
+    EXPECT_TRUE(engine.Find("Tile_8"));
+    EXPECT_FALSE(engine.Find("Tile_8").ActiveInHierarchy());
+
+    // By tag, in hierarchy order, inactive ones included.
+    const auto tiles = engine.FindAllWithTag("Tile");
+    ASSERT_EQ(tiles.size(), 9u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i].Name(), "Tile_" + std::to_string(i));
+    }
+    EXPECT_EQ(engine.FindWithTag("Tile"), engine.Find("Tile_0"));
+
+    // Descendants with images in hierarchy order; inactive only when asked.
+    const auto images = board.FindInChildren(ComponentKind::Image);
+    ASSERT_EQ(images.size(), 1u + 8 * 2);
+    EXPECT_EQ(images[0], board);
+    EXPECT_EQ(images[1].Name(), "Tile_0");
+    EXPECT_EQ(images[2].Name(), "Shine");
+    EXPECT_EQ(board.FindInChildren(ComponentKind::Image, true).size(), 1u + 9 * 2);
+
+    // Overrides on template instances, and fields wired by name.
+    EXPECT_EQ(tile2.GetImage()->color, (Color{0xFE / 255.0f, 0xCE / 255.0f, 0xA8 / 255.0f, 1}));
+    EXPECT_EQ(tile2.Tag(), "Tile");
+    auto* counter = engine.Find("Controller").GetBehaviour<DemoCounter>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->label, engine.Find("Counter"));
+    EXPECT_TRUE(engine.MainCamera());
+    EXPECT_EQ(backend.lastFrame.clear, (Color{0.08f, 0.08f, 0.16f, 1}));
+}
+
+TEST_F(SceneLoad, GridLayoutPlacesActiveChildrenRowByRow) {
+    LoadDemo();
+    // Board at canvas (120, 360); cells 200 wide with 10 spacing and 5 padding,
+    // four columns; the inactive ninth tile takes no cell.
+    const struct {
+        const char* name;
+        float x, y;
+    } cases[] = {
+        {"Tile_0", 125, 365}, {"Tile_3", 755, 365}, {"Tile_4", 125, 575}, {"Tile_7", 755, 575}};
+    for (const auto& c : cases) {
+        const CanvasRect r = engine.Find(c.name).CanvasBounds();
+        EXPECT_FLOAT_EQ(r.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(r.y, c.y) << c.name;
+        EXPECT_FLOAT_EQ(r.width, 200) << c.name;
+        EXPECT_FLOAT_EQ(r.height, 200) << c.name;
+    }
+    // The world position agrees with the rectangle: 192 canvas units per
+    // world unit, origin at the canvas centre, y up.
+    const Vector3 w = engine.Find("Tile_0").WorldPosition();
+    EXPECT_FLOAT_EQ(w.x, (125 - 540) / 192.0f);
+    EXPECT_FLOAT_EQ(w.y, (960 - 365) / 192.0f);
+}
+
+TEST_F(SceneLoad, DumpListsTheTreeWithComponentState) {
+    LoadDemo();
+    const nlohmann::json dump = engine.DumpActiveScene();
+    EXPECT_EQ(dump["scene"], "Demo");
+    const nlohmann::json* dialog = nullptr;
+    for (const auto& o : dump["objects"]) {
+        if (o["name"] == "Dialog")
+            dialog = &o;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ((*dialog)["group"]["alpha"], 0.5);
+    EXPECT_EQ((*dialog)["group"]["input"], false);
+    EXPECT_EQ((*dialog)["rect"]["x"], 540);
+    EXPECT_EQ((*dialog)["rect"]["y"], 360);
+    EXPECT_EQ((*dialog)["children"][0]["text"]["text"], "Dialog");
+    const auto& locked = dump["objects"][7];
+    EXPECT_EQ(locked["name"], "LockedButton");
+    EXPECT_EQ(locked["button"]["enabled"], false);
+}
+
+TEST_F(SceneLoad, BrokenFilesNameTheFileAndThePlace) {
+    SceneLoader loader(engine);
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"({"objects": [ {"name": "A",} ]})", "x.json: syntax error"},
+        {R"({"objects": [ {"nmae": "A"} ]})", "x.json: /objects/0/nmae: unknown key \"nmae\""},
+        {R"({"objects": [ {"behaviours": ["Nope"]} ]})",
+         "x.json: /objects/0/behaviours/0: unknown behaviour \"Nope\""},
+        {R"({"objects": [ {"name": "C", "behaviours": [
+            {"type": "DemoCounter", "fields": {"label": "Missing"}}]} ]})",
+         "x.json: /objects/0/behaviours/0/fields/label: no object named \"Missing\""},
+        {R"({"objects": [ {"behaviours": [{"type": "DemoCounter", "fields": {"lable": "C"}}]} ]})",
+         "/objects/0/behaviours/0/fields/lable: behaviour \"DemoCounter\" has no field"},
+        {R"({"objects": [ {"behaviours": [{"type": "DemoCounter", "fields": {"count": "x"}}]} ]})",
+         "/objects/0/behaviours/0/fields/count: bad value"},
+        {R"({"objects": [ {"name": "C", "behaviours": ["DemoCounter"]},
+                          {"button": {"onClick": [{"object": "C", "operation": "Explode"}]}} ]})",
+         "/objects/1/button/onClick/0/operation: object \"C\" has no operation \"Explode\""},
+        {R"({"objects": [ {"children": [{"template": "Prefebs/NoSuch"}]} ]})",
+         "/objects/0/children/0/template: template \"Prefebs/NoSuch\" is broken"},
+        {R"({"objects": [ {"image": {"color": [1, 2]}} ]})", "/objects/0/image/color"},
+        {R"({"objects": [ {"grid": {"columns": 0}} ]})", "/objects/0/grid/columns"},
+    };
+    for (const auto& c : cases) {
+        try {
+            loader.ParseSceneText(c.text, "x.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+                << e.what() << "\n  expected: " << c.expected;
+        }
+    }
+}
+
+TEST_F(SceneLoad, BrokenSceneKeepsTheCurrentOneAndMissingSceneIsRefused) {
+    LoadDemo();
+    EXPECT_FALSE(engine.LoadScene("NoSuchScene"));
+    EXPECT_TRUE(Logged("NoSuchScene"));
+    Frames(1);
+    EXPECT_EQ(engine.ActiveSceneName(), "Demo");
+    EXPECT_TRUE(engine.Find("Board"));
+    // A broken template leaves Instantiate with nothing and a log line.
+    EXPECT_FALSE(engine.Instantiate("Prefebs/NoSuch"));
+    EXPECT_TRUE(Logged("Prefebs/NoSuch"));
+}
+
+// Every scene and template shipped in content/ builds with the behaviours
+// the engine knows, with no dangling names or unknown operations.
+TEST_F(SceneLoad, EveryContentFileLoads) {
+    const auto errors = CheckAllContent(engine);
+    for (const auto& e : errors) {
+        ADD_FAILURE() << e;
+    }
+}
+
+}  // namespace
+}  // namespace vemo::engine
