@@ -1,8 +1,9 @@
 // FOR TESTS ONLY: an in-memory game-services client that tests script. It
 // never ships: the game's own build does not link it.
 //
-// It behaves like the real services where a test relies on it: sign-in takes
-// effect when its callback is delivered; reports and saved-game operations
+// It behaves like the real services where a test relies on it: sign-in fails
+// unless the client was initialised and activated first, and takes effect
+// when its callback is delivered; reports and saved-game operations
 // fail while the player is signed out; a saved game must be open to be read
 // or committed, and a commit closes it; an open meets a scripted conflict and
 // keeps the version with the longest played time. Results come from the
