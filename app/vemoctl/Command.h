@@ -20,5 +20,6 @@ struct Invocation {
 };
 
 int RunPrefsCommand(const Invocation& call);
+int RunLevelCommand(const Invocation& call);
 
 }  // namespace vemo::ctl

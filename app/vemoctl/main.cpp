@@ -17,6 +17,7 @@ struct CommandEntry {
 const CommandEntry kCommands[] = {
     {"prefs", "list|get|set|delete the encrypted save store of a data folder",
      vemo::ctl::RunPrefsCommand},
+    {"level", "check|dump|solve|generate level files", vemo::ctl::RunLevelCommand},
 };
 
 void PrintUsage(std::ostream& os) {

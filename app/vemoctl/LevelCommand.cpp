@@ -1,0 +1,329 @@
+// vemoctl level: checks, shows, solves and generates level files.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/vemoctl/Command.h"
+#include "board/LevelError.h"
+#include "board/LevelText.h"
+#include "core/NumberText.h"
+#include "tools/Generator.h"
+#include "tools/LevelCheck.h"
+#include "tools/Puzzle.h"
+#include "tools/Rater.h"
+#include "tools/Solver.h"
+
+namespace vemo::ctl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: vemoctl level check DIR|FILE...   check level files and the quality bars\n"
+    "       vemoctl level dump FILE           the parsed level as JSON\n"
+    "       vemoctl level solve FILE          solution count, search effort, one solution\n"
+    "       vemoctl level generate --seed N --out DIR [--threads N]\n"
+    "                                         make all 800 levels into DIR/<pack>/<n>.txt\n";
+
+std::optional<std::string> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<LevelPack> PackOfFolder(const std::string& name) {
+    for (LevelPack p : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                        LevelPack::JOURNEY}) {
+        if (tools::PackFolder(p) == name)
+            return p;
+    }
+    return std::nullopt;
+}
+
+int LevelNumberOf(const fs::path& file) {
+    const auto n = ParseInt32(file.stem().string());
+    return n && *n > 0 ? *n : 0;
+}
+
+void CollectFiles(const fs::path& root, std::vector<fs::path>& out) {
+    if (fs::is_directory(root)) {
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            if (e.is_regular_file() && e.path().extension() == ".txt")
+                out.push_back(e.path());
+        }
+    } else {
+        out.push_back(root);
+    }
+}
+
+const char* Fmt(double v, char* buf, size_t n) {
+    std::snprintf(buf, n, "%.2f", v);
+    return buf;
+}
+
+int Check(const Invocation& call) {
+    std::vector<std::string> targets;
+    for (const auto& a : call.args) {
+        if (a != "check")
+            targets.push_back(a);
+    }
+    if (targets.empty()) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<fs::path> files;
+    for (const auto& t : targets) {
+        if (!fs::exists(t)) {
+            call.err << "vemoctl level: no such file or folder: " << t << "\n";
+            return ExitUsage;
+        }
+        CollectFiles(t, files);
+    }
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        if (a.parent_path() != b.parent_path())
+            return a.parent_path() < b.parent_path();
+        return LevelNumberOf(a) != LevelNumberOf(b) ? LevelNumberOf(a) < LevelNumberOf(b) : a < b;
+    });
+    std::vector<tools::LevelReport> reports;
+    int problems = 0;
+    std::map<int, int> counts;
+    for (const fs::path& f : files) {
+        const auto text = ReadAll(f);
+        if (!text) {
+            call.out << f.string() << ": cannot be read\n";
+            ++problems;
+            continue;
+        }
+        const auto pack = PackOfFolder(f.parent_path().filename().string());
+        reports.push_back(tools::CheckLevel(*text, f.string(), pack, LevelNumberOf(f)));
+        for (const auto& p : reports.back().problems) {
+            call.out << f.string() << ": " << p << "\n";
+            ++problems;
+        }
+        if (pack)
+            counts[static_cast<int>(*pack)]++;
+    }
+    const tools::CollectionSummary summary = tools::CheckCollection(reports);
+    for (const auto& p : summary.problems) {
+        call.out << p << "\n";
+        ++problems;
+    }
+    // A whole collection must hold every level of every pack it has.
+    for (const auto& [packNumber, n] : counts) {
+        const LevelPack pack = static_cast<LevelPack>(packNumber);
+        const int expected = tools::PackLevelCount(pack);
+        if (targets.size() == 1 && fs::is_directory(targets[0]) && n != expected) {
+            call.out << tools::PackFolder(pack) << ": " << n << " levels, expected " << expected
+                     << "\n";
+            ++problems;
+        }
+    }
+    char a[32], b[32], c[32], d[32], e[32], f[32];
+    call.out << "pack      levels unique forced  median  rank(score) rank(blocks) rank(cells) "
+                "blocks(mean/max) cells(mean) hardest(fb/fc/la/search) max-nodes\n";
+    for (const auto& s : summary.packs) {
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "%-9s %6d %6d %6d %7s %11s %12s %11s %10s/%-5d %11s %6d/%d/%d/%d %9lld\n",
+                      tools::PackFolder(s.pack).c_str(), s.levels, s.unique, s.forcedOnly,
+                      Fmt(s.medianScore, a, sizeof a), Fmt(s.scoreRank, b, sizeof b),
+                      Fmt(s.blocksRank, c, sizeof c), Fmt(s.cellsRank, d, sizeof d),
+                      Fmt(s.meanBlocks, e, sizeof e), s.maxBlocks, Fmt(s.meanCells, f, sizeof f),
+                      s.hardest[1], s.hardest[2], s.hardest[3], s.hardest[4],
+                      static_cast<long long>(s.maxNodes));
+        call.out << line;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char tail[200];
+    std::snprintf(tail, sizeof tail, "%zu files, %d with one solution, %d problems, %.2f s\n",
+                  files.size(), summary.unique, problems, seconds);
+    call.out << tail;
+    return problems == 0 ? ExitOk : ExitFailed;
+}
+
+std::optional<LevelLayout> LoadOne(const Invocation& call, const std::string& file) {
+    const auto text = ReadAll(file);
+    if (!text) {
+        call.err << "vemoctl level: cannot read " << file << "\n";
+        return std::nullopt;
+    }
+    try {
+        return ParseLevel(*text, file);
+    } catch (const LevelError& e) {
+        call.err << e.what() << "\n";
+        return std::nullopt;
+    }
+}
+
+int Dump(const Invocation& call) {
+    if (call.args.size() != 2) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    const auto level = LoadOne(call, call.args[1]);
+    if (!level)
+        return ExitFailed;
+    nlohmann::ordered_json j;
+    j["bounds"] = {{"rowMin", level->rowMin},
+                   {"columnMin", level->columnMin},
+                   {"rowMax", level->rowMax},
+                   {"columnMax", level->columnMax}};
+    nlohmann::json shape = nlohmann::json::array(), preset = nlohmann::json::array();
+    for (int r = level->rowMin; r <= level->rowMax; ++r) {
+        nlohmann::json srow = nlohmann::json::array(), prow = nlohmann::json::array();
+        for (int c = level->columnMin; c <= level->columnMax; ++c) {
+            srow.push_back(level->shape[r][c]);
+            prow.push_back(level->preset[r][c]);
+        }
+        shape.push_back(srow);
+        preset.push_back(prow);
+    }
+    j["shape"] = shape;
+    j["preset"] = preset;
+    j["numBlock"] = level->numBlock;
+    nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
+    for (const BlockData& b : level->blocks) {
+        nlohmann::ordered_json jb;
+        jb["blockId"] = b.blockId;
+        jb["blockColor"] = std::string(BlockName(b.blockColor));
+        jb["Value"] = b.Value;
+        jb["sizeRow"] = b.sizeRow;
+        jb["sizeColumn"] = b.sizeColumn;
+        jb["fitPosition"] = {b.fitPositionRow, b.fitPositionColumn};
+        jb["initialPosition"] = {b.initialPositionRow, b.initialPositionColumn};
+        nlohmann::json cells = nlohmann::json::array();
+        for (const SingleBlockData& cell : b.singleBlockList) {
+            cells.push_back({cell.rowId, cell.columnId});
+        }
+        jb["cells"] = cells;
+        blocks.push_back(jb);
+    }
+    j["blocks"] = blocks;
+    call.out << j.dump(2) << "\n";
+    return ExitOk;
+}
+
+int Solve(const Invocation& call) {
+    if (call.args.size() != 2) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    const auto level = LoadOne(call, call.args[1]);
+    if (!level)
+        return ExitFailed;
+    const tools::Puzzle puzzle = tools::Puzzle::FromLayout(*level);
+    const tools::SolveResult result = tools::CountSolutions(puzzle, {10, 5'000'000});
+    const tools::Rating rating = tools::RateLevel(puzzle);
+    call.out << "solutions: " << result.solutions << (result.solutions >= 10 ? "+" : "")
+             << (result.hitNodeCap ? " (node cap hit: at least)" : "") << "\n";
+    call.out << "search nodes: " << result.nodes << "\n";
+    char score[32];
+    std::snprintf(score, sizeof score, "%.2f", rating.score);
+    call.out << "difficulty: " << score
+             << " (hardest step: " << tools::ReasoningName(rating.hardest) << "; forced blocks "
+             << rating.forcedBlocks << ", forced cells " << rating.forcedCells << ", look-aheads "
+             << rating.lookAheads << ", search nodes " << rating.searchNodes << ")\n";
+    if (result.solutions > 0) {
+        call.out << "one solution (block: origin row, column):\n";
+        for (size_t i = 0; i < result.firstSolution.size(); ++i) {
+            call.out << "  " << i << " " << BlockName(level->blocks[i].blockColor) << " "
+                     << level->blocks[i].sizeRow << "x" << level->blocks[i].sizeColumn << ": "
+                     << result.firstSolution[i].first << ", " << result.firstSolution[i].second
+                     << "\n";
+        }
+    }
+    return result.solutions > 0 ? ExitOk : ExitFailed;
+}
+
+int Generate(const Invocation& call) {
+    tools::GeneratorOptions options;
+    std::string out;
+    options.threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    for (size_t i = 1; i < call.args.size(); ++i) {
+        const std::string& a = call.args[i];
+        const bool hasValue = i + 1 < call.args.size();
+        if (a == "--seed" && hasValue) {
+            const auto v = ParseInt64(call.args[++i]);
+            if (!v || *v < 0) {
+                call.err << "vemoctl level: --seed needs a whole number\n";
+                return ExitUsage;
+            }
+            options.seed = static_cast<uint64_t>(*v);
+        } else if (a == "--threads" && hasValue) {
+            const auto v = ParseInt32(call.args[++i]);
+            if (!v || *v < 1) {
+                call.err << "vemoctl level: --threads needs a positive number\n";
+                return ExitUsage;
+            }
+            options.threads = *v;
+        } else if (a == "--out" && hasValue) {
+            out = call.args[++i];
+        } else {
+            call.err << kUsage;
+            return ExitUsage;
+        }
+    }
+    if (out.empty()) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    options.progress = [&](const std::string& line) { call.err << line << "\n"; };
+    std::vector<std::string> seen;
+    try {
+        for (LevelPack p : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                            LevelPack::JOURNEY}) {
+            const auto levels = tools::GeneratePack(p, options, seen);
+            const fs::path dir = fs::path(out) / tools::PackFolder(p);
+            fs::create_directories(dir);
+            for (size_t i = 0; i < levels.size(); ++i) {
+                std::ofstream file(dir / (std::to_string(i + 1) + ".txt"), std::ios::binary);
+                file << FormatLevelText(levels[i].layout);
+                if (!file) {
+                    call.err << "vemoctl level: cannot write into " << dir.string() << "\n";
+                    return ExitFailed;
+                }
+            }
+            call.err << tools::PackFolder(p) << ": " << levels.size() << " levels\n";
+        }
+    } catch (const GameError& e) {
+        call.err << "vemoctl level: " << e.what() << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+int RunLevelCommand(const Invocation& call) {
+    if (call.args.empty() || call.args[0] == "--help" || call.args[0] == "-h") {
+        (call.args.empty() ? call.err : call.out) << kUsage;
+        return call.args.empty() ? ExitUsage : ExitOk;
+    }
+    const std::string& verb = call.args[0];
+    if (verb == "check")
+        return Check(call);
+    if (verb == "dump")
+        return Dump(call);
+    if (verb == "solve")
+        return Solve(call);
+    if (verb == "generate")
+        return Generate(call);
+    call.err << "vemoctl level: unknown verb '" << verb << "'\n" << kUsage;
+    return ExitUsage;
+}
+
+}  // namespace vemo::ctl

@@ -1,0 +1,44 @@
+// The level generator. Seeded and deterministic: the same seed gives the
+// same 800 files byte for byte, whatever the number of threads.
+//
+// A level is built from its solution: a board shape inside the grid (a
+// rectangle, or one with bites taken out of its corners and edges), a few
+// preset patches, and a layering of rectangles whose strengths add up to
+// exactly 3 on every board cell. The blocks start in tidy shelves in the
+// rows below the board. Each candidate is rated with the solver and the
+// graded rater, and kept only if it has one solution and falls inside the
+// difficulty band of its slot; each pack is then ordered by difficulty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/LevelText.h"
+#include "core/Enums.h"
+#include "tools/Rater.h"
+
+namespace vemo::tools {
+
+struct GeneratorOptions {
+    uint64_t seed = 1;
+    int threads = 1;
+    std::function<void(const std::string&)> progress;  // optional
+};
+
+struct GeneratedLevel {
+    LevelLayout layout;
+    Rating rating;
+    int attempts = 0;
+};
+
+// The levels of one pack, in level order (level n at index n - 1).
+std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions& options,
+                                         std::vector<std::string>& seenShapes);
+
+// The folder name of a pack under content/Levels ("1Joy" ... "5Journey").
+std::string PackFolder(LevelPack pack);
+int PackLevelCount(LevelPack pack);
+
+}  // namespace vemo::tools

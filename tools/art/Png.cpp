@@ -1,0 +1,133 @@
+#include "tools/art/Png.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace vemo::art {
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 24));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+    PutU32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutU32(out, static_cast<uint32_t>(crc));
+}
+
+uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) {
+        return static_cast<uint8_t>(a);
+    }
+    return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// One row filtered with each of the five PNG filters; the one whose bytes,
+// read as signed, sum smallest usually compresses best.
+void FilterRow(const uint8_t* row, const uint8_t* prev, size_t len, std::vector<uint8_t>& out) {
+    constexpr size_t kBpp = 4;
+    std::array<std::vector<uint8_t>, 5> cand;
+    for (int f = 0; f < 5; ++f) {
+        std::vector<uint8_t>& c = cand[static_cast<size_t>(f)];
+        c.resize(len);
+        for (size_t i = 0; i < len; ++i) {
+            const int a = i >= kBpp ? row[i - kBpp] : 0;
+            const int b = prev ? prev[i] : 0;
+            const int d = (i >= kBpp && prev) ? prev[i - kBpp] : 0;
+            int pred = 0;
+            switch (f) {
+                case 1: pred = a; break;
+                case 2: pred = b; break;
+                case 3: pred = (a + b) / 2; break;
+                case 4: pred = Paeth(a, b, d); break;
+                default: break;
+            }
+            c[i] = static_cast<uint8_t>(row[i] - pred);
+        }
+    }
+    size_t best = 0;
+    uint64_t bestCost = UINT64_MAX;
+    for (size_t f = 0; f < 5; ++f) {
+        uint64_t cost = 0;
+        for (uint8_t v : cand[f]) {
+            cost += static_cast<uint64_t>(v < 128 ? v : 256 - v);
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = f;
+        }
+    }
+    out.push_back(static_cast<uint8_t>(best));
+    out.insert(out.end(), cand[best].begin(), cand[best].end());
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        throw ArtError("PNG of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels needs " + std::to_string(static_cast<size_t>(width) * height * 4) +
+                       " bytes, got " + std::to_string(rgba.size()));
+    }
+    const size_t stride = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> raw;
+    raw.reserve((stride + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgba.data() + stride * static_cast<size_t>(y);
+        FilterRow(row, y > 0 ? row - stride : nullptr, stride, raw);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+        Z_OK) {
+        throw ArtError("zlib could not compress the image");
+    }
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32(header, static_cast<uint32_t>(width));
+    PutU32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive, no interlace
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path temp = path.string() + ".part";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (!f) {
+            throw ArtError("cannot write " + temp.string() + ": check that the folder exists and is writable");
+        }
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!f.flush()) {
+            throw ArtError("writing " + temp.string() + " failed (disk full?)");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw ArtError("cannot move " + temp.string() + " to " + path.string());
+    }
+}
+
+}  // namespace vemo::art
