@@ -36,7 +36,9 @@ bool Number(std::string_view word, double& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
                      std::string& error) {
@@ -47,7 +49,7 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
         out << text;
         out.close();
         if (!out) {
-            error = "cannot write " + file.string();
+            error = "dump: cannot write " + file.string();
             std::error_code ec;
             std::filesystem::remove(temp, ec);
             return false;
@@ -56,7 +58,7 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
     std::error_code ec;
     std::filesystem::rename(temp, file, ec);
     if (ec) {
-        error = "cannot write " + file.string() + ": " + ec.message();
+        error = "dump: cannot write " + file.string() + ": " + ec.message();
         std::filesystem::remove(temp, ec);
         return false;
     }
@@ -147,8 +149,8 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
             c.kind = verb == "press" ? Kind::Press : Kind::Drag;
             double x = 0, y = 0;
             if (!Number(w[1], x) || !Number(w[2], y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) {
-                return fail(std::string(verb) + ": " + Quote(std::string(w[1]) + " " +
-                                                             std::string(w[2])) +
+                return fail(std::string(verb) + ": " +
+                            Quote(std::string(w[1]) + " " + std::string(w[2])) +
                             " is not a canvas position (two numbers)");
             }
             c.x = static_cast<float>(x);
@@ -197,9 +199,9 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
             c.kind = shot ? Kind::Screenshot : Kind::Dump;
             c.name = std::string(w[1]);
             if (!IsBareFileName(c.name, shot ? ".png" : ".json")) {
-                return fail(std::string(verb) + ": " + Quote(c.name) + " must be a bare file name " +
-                            (shot ? "ending in .png" : "ending in .json") +
-                            " (no folders, no \"..\")");
+                return fail(
+                    std::string(verb) + ": " + Quote(c.name) + " must be a bare file name " +
+                    (shot ? "ending in .png" : "ending in .json") + " (no folders, no \"..\")");
             }
         } else if (verb == "quit") {
             if (!needArgs(0, "quit")) {

@@ -58,8 +58,8 @@ struct ScriptCommand {
 
 struct ScriptResult {
     bool ok = true;
-    int line = 0;        // of the failing command
-    std::string error;   // why it failed
+    int line = 0;       // of the failing command
+    std::string error;  // why it failed
     int commandsRun = 0;
     // "line 12: expect-scene: active scene is \"Main\", not \"Play\""
     std::string Message() const;
