@@ -256,7 +256,7 @@ void Engine::Guard(const Behaviour* b, std::string_view what, const std::functio
 int Engine::Send(SceneObject target, std::string_view operation,
                  const OperationArgument& argument) {
     Record* r = target.GetEngine() == this ? Get(target.Handle()) : nullptr;
-    if (r == nullptr) {
+    if (r == nullptr || r->dying) {
         return 0;
     }
     int ran = 0;
@@ -378,7 +378,7 @@ SceneObject Engine::Instantiate(std::string_view templatePath, SceneObject paren
         return {};
     }
     uint32_t parentIndex = None;
-    if (parent.GetEngine() == this && Get(parent.Handle()) != nullptr) {
+    if (parent.GetEngine() == this && IsAlive(parent.Handle())) {
         parentIndex = parent.Handle().index;
     }
     const auto roots = BuildPrototype(*proto, parentIndex);

@@ -105,7 +105,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
     using Hook = void (PointerHandler::*)(const PointerEvent&);
     auto deliver = [this](Hook hook, const char* name, const PointerEvent& event) {
         Record* r = Get(pointer_.handler);
-        if (r == nullptr) {
+        if (r == nullptr || r->dying) {
             return;
         }
         const std::vector<Behaviour*> behaviours = r->behaviours;
@@ -162,7 +162,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
             deliver(&PointerHandler::OnPointerUp, "OnPointerUp", event);
             // A click: released over the object that took the press.
             const Record* r = Get(pressed.handler);
-            if (r != nullptr && r->button && r->button->enabled &&
+            if (r != nullptr && !r->dying && r->button && r->button->enabled &&
                 handlerOf(HitTest(position)) == pressed.handler) {
                 const SceneObject buttonObject(this, pressed.handler);
                 const std::vector<ButtonBinding> bindings = r->button->onClick;

@@ -72,7 +72,7 @@ Engine::Record* Engine::Get(ObjectHandle h) {
         return nullptr;
     }
     Record* r = slots_[h.index].get();
-    return (r->used && !r->dying && r->generation == h.generation) ? r : nullptr;
+    return (r->used && r->generation == h.generation) ? r : nullptr;
 }
 
 const Engine::Record* Engine::Get(ObjectHandle h) const {
@@ -80,7 +80,8 @@ const Engine::Record* Engine::Get(ObjectHandle h) const {
 }
 
 bool Engine::IsAlive(ObjectHandle handle) const {
-    return Get(handle) != nullptr;
+    const Record* r = Get(handle);
+    return r != nullptr && !r->dying;
 }
 
 uint32_t Engine::NewRecord(std::string name, uint32_t parent) {
@@ -183,7 +184,7 @@ std::vector<SceneObject> Engine::Roots() const {
 
 SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
     uint32_t parentIndex = None;
-    if (parent.GetEngine() == this && Get(parent.Handle()) != nullptr) {
+    if (parent.GetEngine() == this && IsAlive(parent.Handle())) {
         parentIndex = parent.Handle().index;
     }
     return ObjectOf(NewRecord(std::move(name), parentIndex));
@@ -457,7 +458,7 @@ SceneObject SceneObject::Parent() const {
 void SceneObject::SetParent(SceneObject parent, bool keepWorldPosition) const {
     VEMO_RECORD_OR();
     uint32_t newParent = Engine::None;
-    if (parent.engine_ == engine_ && engine_->Get(parent.handle_) != nullptr) {
+    if (parent.engine_ == engine_ && engine_->IsAlive(parent.handle_)) {
         newParent = parent.handle_.index;
         // No cycles: the new parent may not be this object or below it.
         for (uint32_t i = newParent; i != Engine::None; i = engine_->GetIndex(i)->parent) {

@@ -749,7 +749,7 @@ std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t pa
     }
     for (size_t i = 0; i < proto.nodes.size(); ++i) {
         Record* r = Get(HandleOf(made[i]));
-        if (r != nullptr && r->audio && r->audio->playOnAwake) {
+        if (r != nullptr && !r->dying && r->audio && r->audio->playOnAwake) {
             r->audio->Play();
         }
     }
