@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "board/LevelError.h"
 
@@ -63,30 +64,45 @@ public:
         throw LevelError(resource_, line_, field, problem);
     }
 
-    std::string_view Text(size_t index, const std::string& name) const {
+    // Field names are built only when something is wrong: `name` is either
+    // a string or a function that makes one.
+    template <typename Name>
+    static std::string NameOf(const Name& name) {
+        if constexpr (std::is_invocable_v<Name>) {
+            return name();
+        } else {
+            return std::string(name);
+        }
+    }
+
+    template <typename Name>
+    std::string_view Text(size_t index, const Name& name) const {
         if (index >= fields_.size()) {
-            Fail(name, "missing (the line has " + std::to_string(fields_.size()) + " fields)");
+            Fail(NameOf(name),
+                 "missing (the line has " + std::to_string(fields_.size()) + " fields)");
         }
         if (fields_[index].empty()) {
-            Fail(name, "empty field");
+            Fail(NameOf(name), "empty field");
         }
         return fields_[index];
     }
 
-    int Int(size_t index, const std::string& name) const {
+    template <typename Name>
+    int Int(size_t index, const Name& name) const {
         const std::string_view text = Text(index, name);
         std::optional<int> value = ParseField(text);
         if (!value) {
-            Fail(name, "\"" + std::string(text) + "\" is not a whole number");
+            Fail(NameOf(name), "\"" + std::string(text) + "\" is not a whole number");
         }
         return *value;
     }
 
-    int IntIn(size_t index, const std::string& name, int lo, int hi) const {
+    template <typename Name>
+    int IntIn(size_t index, const Name& name, int lo, int hi) const {
         const int value = Int(index, name);
         if (value < lo || value > hi) {
-            Fail(name, std::to_string(value) + " is outside " + std::to_string(lo) + ".." +
-                           std::to_string(hi));
+            Fail(NameOf(name), std::to_string(value) + " is outside " + std::to_string(lo) + ".." +
+                                   std::to_string(hi));
         }
         return value;
     }
@@ -132,10 +148,11 @@ public:
     Parser(std::string_view text, const std::string& resource)
         : lines_(text), resource_(resource) {}
 
-    Fields NextLine(const std::string& what) {
+    template <typename Name>
+    Fields NextLine(const Name& what) {
         const auto line = lines_.Next();
         if (!line) {
-            throw LevelError(resource_, lines_.number() + 1, what, "missing line");
+            throw LevelError(resource_, lines_.number() + 1, Fields::NameOf(what), "missing line");
         }
         return Fields(*line, resource_, lines_.number());
     }
@@ -223,8 +240,10 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
         size_t index = 0;
         for (int r = rowMin; r <= rowMax; ++r) {
             for (int c = columnMin; c <= columnMax; ++c) {
-                const std::string name = std::string(what) + " of (" + std::to_string(r) + ", " +
-                                         std::to_string(c) + ")";
+                const auto name = [&] {
+                    return std::string(what) + " of (" + std::to_string(r) + ", " +
+                           std::to_string(c) + ")";
+                };
                 grid[r][c] = line.IntIn(index++, name, 0, hi);
             }
         }
@@ -238,52 +257,60 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
     target.numBlock = count.IntIn(0, "block count", 0, std::numeric_limits<int>::max());
 
     for (int k = 0; k < target.numBlock; ++k) {
-        const std::string block = "block " + std::to_string(k);
+        const auto block = [k] { return "block " + std::to_string(k); };
+        const auto named = [&block](const char* what) {
+            return [&block, what] { return block() + " " + what; };
+        };
         const Fields line = parser.NextLine(block);
         BlockData data;
-        data.blockId = line.Int(0, block + " blockId");
+        data.blockId = line.Int(0, named("blockId"));
         if (data.blockId != k) {
-            line.Fail(block + " blockId", "blocks are numbered in file order: expected " +
+            line.Fail(named("blockId")(), "blocks are numbered in file order: expected " +
                                               std::to_string(k) + ", found " +
                                               std::to_string(data.blockId));
         }
-        const std::string_view strength = line.Text(1, block + " strength");
+        const std::string_view strength = line.Text(1, named("strength"));
         if (strength == "STEP1" || strength == "STEP2" || strength == "STEP3") {
             data.blockColor = static_cast<Block>(strength[4] - '1');
         } else {
             const auto number = Fields::ParseField(strength);
             if (!number || *number < 0 || *number > 2) {
-                line.Fail(block + " strength", "\"" + std::string(strength) +
+                line.Fail(named("strength")(), "\"" + std::string(strength) +
                                                    "\" is not STEP1, STEP2, STEP3, 0, 1 or 2");
             }
             data.blockColor = static_cast<Block>(*number);
         }
-        data.sizeRow = line.IntIn(2, block + " sizeRow", 1, VemoData::Row);
-        data.sizeColumn = line.IntIn(3, block + " sizeColumn", 1, VemoData::Column);
-        data.fitPositionRow = line.IntIn(4, block + " fitPositionRow", 0, lastRow);
-        data.fitPositionColumn = line.IntIn(5, block + " fitPositionColumn", 0, lastColumn);
-        data.initialPositionRow = line.IntIn(6, block + " initialPositionRow", 0, lastRow);
-        data.initialPositionColumn = line.IntIn(7, block + " initialPositionColumn", 0, lastColumn);
+        data.sizeRow = line.IntIn(2, named("sizeRow"), 1, VemoData::Row);
+        data.sizeColumn = line.IntIn(3, named("sizeColumn"), 1, VemoData::Column);
+        data.fitPositionRow = line.IntIn(4, named("fitPositionRow"), 0, lastRow);
+        data.fitPositionColumn = line.IntIn(5, named("fitPositionColumn"), 0, lastColumn);
+        data.initialPositionRow = line.IntIn(6, named("initialPositionRow"), 0, lastRow);
+        data.initialPositionColumn = line.IntIn(7, named("initialPositionColumn"), 0, lastColumn);
         data.PositionRow = data.initialPositionRow;
         data.PositionColumn = data.initialPositionColumn;
         data.Value = BlockValue(data.blockColor);
-        const int cells = line.IntIn(8, block + " cell count", 0, data.sizeRow * data.sizeColumn);
+        const int cells = line.IntIn(8, named("cell count"), 0, data.sizeRow * data.sizeColumn);
 
-        const Fields cellLine = parser.NextLine(block + " cells");
+        const Fields cellLine = parser.NextLine(named("cells"));
+        data.singleBlockList.reserve(static_cast<size_t>(cells));
+        data.shadowBlockList.reserve(static_cast<size_t>(cells));
+        data.hintBlockList.reserve(static_cast<size_t>(cells));
         for (int i = 0; i < 2 * cells; i += 2) {
-            const std::string cell = block + " cell " + std::to_string(i / 2);
-            const int rowId =
-                cellLine.IntIn(static_cast<size_t>(i), cell + " row offset", 0, data.sizeRow - 1);
-            const int columnId = cellLine.IntIn(static_cast<size_t>(i) + 1, cell + " column offset",
-                                                0, data.sizeColumn - 1);
+            const auto cell = [&] { return block() + " cell " + std::to_string(i / 2); };
+            const int rowId = cellLine.IntIn(
+                static_cast<size_t>(i), [&] { return cell() + " row offset"; }, 0,
+                data.sizeRow - 1);
+            const int columnId = cellLine.IntIn(
+                static_cast<size_t>(i) + 1, [&] { return cell() + " column offset"; }, 0,
+                data.sizeColumn - 1);
             // Every cell must stay on the grid both where the block starts and
             // where it fits, or the board would read or write past its edge.
             if (!VemoData::InGrid(data.fitPositionRow + rowId, data.fitPositionColumn + columnId)) {
-                cellLine.Fail(cell, "lies outside the 20 x 12 grid at the fit position");
+                cellLine.Fail(cell(), "lies outside the 20 x 12 grid at the fit position");
             }
             if (!VemoData::InGrid(data.initialPositionRow + rowId,
                                   data.initialPositionColumn + columnId)) {
-                cellLine.Fail(cell, "lies outside the 20 x 12 grid at the start position");
+                cellLine.Fail(cell(), "lies outside the 20 x 12 grid at the start position");
             }
             data.singleBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
             data.shadowBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
