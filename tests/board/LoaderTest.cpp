@@ -1,6 +1,7 @@
 #include "board/Loader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,13 +39,18 @@ protected:
         palette.ColorSetList.resize(10);
         palette.Register();
         BlockList::instance = &holder;
-        root = fs::path(VEMO_TEST_BINARY_DIR) / "loader-content";
+        // One folder per test and process: ctest runs tests side by side.
+        root = fs::path(VEMO_TEST_BINARY_DIR) /
+               ("loader-content-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         engine::Resources::SetRoot(root);
     }
     ~LoaderTest() override {
         BlockList::instance = nullptr;
         engine::Resources::SetRoot(fs::path(VEMO_SOURCE_DIR) / "content");
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
     }
 
     void Write(const std::string& resource, const std::string& text) {
