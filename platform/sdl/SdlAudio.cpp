@@ -18,8 +18,11 @@ bool OpenMixer() {
 
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(bool silent) {
     Mix_Init(MIX_INIT_OGG);
+    if (silent) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenMixer()) {
         open_ = true;
     } else {

@@ -15,7 +15,8 @@ namespace vemo::sdl {
 
 class SdlAudio {
 public:
-    SdlAudio();
+    // `silent`: go straight to the dummy driver (headless runs).
+    explicit SdlAudio(bool silent);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;

@@ -193,7 +193,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     }
     IMG_Init(IMG_INIT_PNG);
     fonts_ = std::make_unique<FontLibrary>();
-    audio_ = std::make_unique<SdlAudio>();
+    audio_ = std::make_unique<SdlAudio>(options.headless);
 }
 
 void SdlBackend::CreateWindowed(const SdlOptions& options) {

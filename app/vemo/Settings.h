@@ -1,0 +1,37 @@
+// What the command line asks of the game.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Enums.h"
+
+namespace vemo::app {
+
+// The scene the game opens with when no --scene is given.
+inline constexpr const char* DefaultScene = "Demo";
+
+struct Settings {
+    bool help = false;
+    bool headless = false;
+    int width = 540;  // window points, or headless canvas pixels
+    int height = 960;
+    std::filesystem::path dataDir;        // empty: the system's folder for the game
+    std::filesystem::path screenshotDir;  // empty: the data folder
+    std::filesystem::path script;         // empty: play interactively
+    std::string scene = DefaultScene;
+    // A level to open straight away; both or neither.
+    std::optional<LevelPack> pack;
+    std::optional<int> level;
+};
+
+// Parses the arguments after the program name. On a mistake returns false
+// with a message for the player in `error`.
+bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std::string& error);
+
+std::string Usage();
+
+}  // namespace vemo::app

@@ -1,0 +1,213 @@
+// vemo: the game. A window by default; --headless draws offscreen for
+// scripted runs and CI. See app/vemo/README.md for the options and scripts.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/vemo/Settings.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/DemoBehaviours.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/ScriptRunner.h"
+#include "platform/engine/Services.h"
+#include "platform/engine/SqlitePreferenceStore.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace vemo::app {
+namespace {
+
+constexpr const char* LogFileName = "vemo.log";
+constexpr std::uintmax_t LogFileLimit = 1u << 20;
+
+// Log lines go to standard error and to the data folder's log file; a log
+// grown past its limit is kept once as vemo.log.1.
+class LogFile {
+public:
+    explicit LogFile(const std::filesystem::path& dir) {
+        const auto file = dir / LogFileName;
+        std::error_code ec;
+        if (std::filesystem::file_size(file, ec) > LogFileLimit && !ec) {
+            std::filesystem::rename(file, dir / (std::string(LogFileName) + ".1"), ec);
+        }
+        out_.open(file, std::ios::app);
+        engine::SetLogSink([this](std::string_view line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::cerr << line << '\n';
+            if (out_) {
+                out_ << line << '\n';
+                out_.flush();
+            }
+        });
+    }
+    ~LogFile() { engine::SetLogSink({}); }
+
+private:
+    std::mutex mutex_;
+    std::ofstream out_;
+};
+
+// Content next to an installed executable wins over the source tree's.
+void FindContent() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const auto& candidate : {exe.parent_path() / "content",
+                                      exe.parent_path() / ".." / "share" / "vemo" / "content"}) {
+            if (std::filesystem::is_directory(candidate / "scenes", ec)) {
+                engine::Resources::SetRoot(std::filesystem::weakly_canonical(candidate, ec));
+                return;
+            }
+        }
+    }
+}
+
+// Every behaviour a scene file may name. Until the game's own screens are
+// in, that is the engine's demo.
+void RegisterBehaviours(engine::Engine& engine) {
+    engine::RegisterDemoBehaviours(engine);
+}
+
+// The interactive loop: frames at up to 60 per second, paced by vsync where
+// the renderer has it; when nothing moves and no input comes, it sleeps in
+// the event queue until something does (or a timed sequence is due).
+void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock& clock) {
+    using namespace std::chrono;
+    const auto frameTime = duration<double>(1.0 / 60.0);
+    double last = clock.Seconds();
+    bool idle = false;
+    auto nextFrame = steady_clock::now();
+    while (!engine.QuitRequested()) {
+        const double now = clock.Seconds();
+        double dt = now - last;
+        last = now;
+        // A hitch (a debugger, a dragged window) is not played back as one
+        // huge step; time spent idle is, so timed waits stay on time.
+        if (!idle) {
+            dt = std::min(dt, 0.25);
+        }
+        engine.RunFrame(dt);
+        const bool redraw = backend.TakeRedrawRequest();
+        idle = !engine.IsAnimating() && !redraw;
+        if (idle) {
+            const double wake = engine.SecondsUntilNextWake();
+            backend.WaitForEvents(std::isinf(wake) ? 1.0 : std::clamp(wake, 0.001, 1.0));
+            nextFrame = steady_clock::now();
+        } else if (!backend.Accelerated() || backend.Headless()) {
+            // No vsync to pace us: sleep out the rest of the frame.
+            nextFrame += duration_cast<steady_clock::duration>(frameTime);
+            const auto t = steady_clock::now();
+            if (nextFrame > t) {
+                std::this_thread::sleep_until(nextFrame);
+            } else {
+                nextFrame = t;
+            }
+        }
+    }
+}
+
+int Run(const Settings& settings) {
+    std::filesystem::path dataDir = settings.dataDir;
+    if (dataDir.empty()) {
+        dataDir = sdl::SdlBackend::DefaultDataDir();
+    }
+    if (dataDir.empty()) {
+        std::cerr << "vemo: no folder for saved data: give one with --data-dir DIR\n";
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!std::filesystem::is_directory(dataDir)) {
+        std::cerr << "vemo: cannot use " << dataDir << " as the data folder"
+                  << (ec ? ": " + ec.message() : "") << "\n";
+        return 1;
+    }
+    const std::filesystem::path shotDir =
+        settings.screenshotDir.empty() ? dataDir : settings.screenshotDir;
+    LogFile log(dataDir);
+    FindContent();
+
+    std::string storeError;
+    std::unique_ptr<engine::SqlitePreferenceStore> store =
+        engine::SqlitePreferenceStore::Open(dataDir, &storeError);
+    if (!store) {
+        engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
+    }
+    engine::SetPreferences(store.get());
+
+    sdl::SdlOptions options;
+    options.headless = settings.headless;
+    options.width = settings.width;
+    options.height = settings.height;
+    sdl::SdlBackend backend(options);
+
+    engine::ManualClock steppedClock;
+    engine::SystemClock systemClock;
+    const bool scripted = !settings.script.empty();
+    engine::Clock& clock = scripted ? static_cast<engine::Clock&>(steppedClock)
+                                    : static_cast<engine::Clock&>(systemClock);
+    if (scripted) {
+        steppedClock.SetNow(systemClock.Now());
+    }
+    int status = 0;
+    {
+        engine::Engine engine(backend, clock);
+        engine::SetClock(&clock);
+        engine.SetDataFolder(shotDir);
+        RegisterBehaviours(engine);
+        // The first frame builds the opening scene.
+        const bool requested = engine.LoadScene(settings.scene);
+        if (scripted) {
+            steppedClock.Advance(engine::ScriptRunner::FrameSeconds);
+        }
+        engine.RunFrame(scripted ? engine::ScriptRunner::FrameSeconds : 0.0);
+        if (!requested || engine.ActiveSceneName() != settings.scene) {
+            engine::Log("vemo: cannot open scene \"" + settings.scene + "\": " +
+                        (engine.LastLoadError().empty() ? std::string("no such scene")
+                                                        : engine.LastLoadError()));
+            status = 1;
+        } else if (scripted) {
+            engine::ScriptRunner runner(engine, steppedClock, shotDir);
+            const engine::ScriptResult result = runner.RunFile(settings.script);
+            engine::Log(settings.script.string() + ": " + result.Message());
+            status = result.ok ? 0 : 1;
+        } else {
+            Play(engine, backend, systemClock);
+        }
+        engine::SetClock(nullptr);
+    }
+    if (store) {
+        store->Save();
+    }
+    engine::SetPreferences(nullptr);
+    return status;
+}
+
+}  // namespace
+}  // namespace vemo::app
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    vemo::app::Settings settings;
+    std::string error;
+    if (!vemo::app::ParseSettings(args, settings, error)) {
+        std::cerr << "vemo: " << error << "\n" << vemo::app::Usage();
+        return 2;
+    }
+    if (settings.help) {
+        std::cout << vemo::app::Usage();
+        return 0;
+    }
+    try {
+        return vemo::app::Run(settings);
+    } catch (const std::exception& e) {
+        std::cerr << "vemo: " << e.what() << "\n";
+        return 1;
+    }
+}
