@@ -13,7 +13,9 @@ constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 // Samples per axis on an edge pixel.
 constexpr int kSamples = 4;
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 float SmoothStep(float e0, float e1, float x) {
     const float t = Clamp01((x - e0) / (e1 - e0));
@@ -59,14 +61,22 @@ Vec2 AlongRoundRect(float x0, float y0, float x1, float y1, float r, float s) {
             const float u = lengths[i] > 0 ? std::min(s / lengths[i], 1.0f) : 0;
             const float a = u * std::numbers::pi_v<float> / 2;
             switch (i) {
-                case 0: return {x0 + r + w * u, y0};
-                case 1: return {x1 - r + r * std::sin(a), y0 + r - r * std::cos(a)};
-                case 2: return {x1, y0 + r + h * u};
-                case 3: return {x1 - r + r * std::cos(a), y1 - r + r * std::sin(a)};
-                case 4: return {x1 - r - w * u, y1};
-                case 5: return {x0 + r - r * std::sin(a), y1 - r + r * std::cos(a)};
-                case 6: return {x0, y1 - r - h * u};
-                default: return {x0 + r - r * std::cos(a), y0 + r - r * std::sin(a)};
+                case 0:
+                    return {x0 + r + w * u, y0};
+                case 1:
+                    return {x1 - r + r * std::sin(a), y0 + r - r * std::cos(a)};
+                case 2:
+                    return {x1, y0 + r + h * u};
+                case 3:
+                    return {x1 - r + r * std::cos(a), y1 - r + r * std::sin(a)};
+                case 4:
+                    return {x1 - r - w * u, y1};
+                case 5:
+                    return {x0 + r - r * std::sin(a), y1 - r + r * std::cos(a)};
+                case 6:
+                    return {x0, y1 - r - h * u};
+                default:
+                    return {x0 + r - r * std::cos(a), y0 + r - r * std::sin(a)};
             }
         }
         s -= lengths[i];
@@ -76,8 +86,12 @@ Vec2 AlongRoundRect(float x0, float y0, float x1, float y1, float r, float s) {
 
 }  // namespace
 
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float Length(Vec2 a) { return std::sqrt(Dot(a, a)); }
+float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Length(Vec2 a) {
+    return std::sqrt(Dot(a, a));
+}
 
 Rgba Hex(uint32_t rgb, float a) {
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
@@ -85,7 +99,9 @@ Rgba Hex(uint32_t rgb, float a) {
             a};
 }
 
-Rgba Mix(Rgba a, Rgba b, float t) { return Lerp(a, b, t); }
+Rgba Mix(Rgba a, Rgba b, float t) {
+    return Lerp(a, b, t);
+}
 
 Paint Solid(Rgba c) {
     return [c](Vec2) { return c; };
@@ -140,7 +156,7 @@ Sdf Polygon(std::vector<Vec2> v) {
             const float len2 = Dot(e, e);
             const Vec2 b = w - e * (len2 > 0 ? Clamp01(Dot(w, e) / len2) : 0);
             d2 = std::min(d2, Dot(b, b));
-            const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) {
                 sign = -sign;
             }
@@ -286,7 +302,8 @@ float Canvas::Coverage(const Sdf& shape, float px, float py, float softness) con
 void Canvas::Fill(const Sdf& shape, const Paint& paint, float opacity, float softness) {
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
-            const float cov = Coverage(shape, static_cast<float>(x), static_cast<float>(y), softness);
+            const float cov =
+                Coverage(shape, static_cast<float>(x), static_cast<float>(y), softness);
             if (cov <= 0) {
                 continue;
             }
@@ -304,7 +321,8 @@ void Canvas::Fill(const Sdf& shape, const Paint& paint, float opacity, float sof
 void Canvas::Erase(const Sdf& shape, float amount, float softness) {
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
-            const float cov = Coverage(shape, static_cast<float>(x), static_cast<float>(y), softness);
+            const float cov =
+                Coverage(shape, static_cast<float>(x), static_cast<float>(y), softness);
             if (cov <= 0) {
                 continue;
             }
@@ -315,7 +333,9 @@ void Canvas::Erase(const Sdf& shape, float amount, float softness) {
     }
 }
 
-void Canvas::Clear(Rgba c) { std::fill(px_.begin(), px_.end(), Rgba{c.r * c.a, c.g * c.a, c.b * c.a, c.a}); }
+void Canvas::Clear(Rgba c) {
+    std::fill(px_.begin(), px_.end(), Rgba{c.r * c.a, c.g * c.a, c.b * c.a, c.a});
+}
 
 Rgba Canvas::Pixel(int x, int y) const {
     const Rgba p = Premultiplied(x, y);
@@ -395,7 +415,8 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
         if (out[i * 4 + 3] > 0) {
             colour[i] = {p.r / p.a, p.g / p.a, p.b / p.a, 1};
             known[i] = 1;
-            average = {average.r + colour[i].r, average.g + colour[i].g, average.b + colour[i].b, 0};
+            average = {average.r + colour[i].r, average.g + colour[i].g, average.b + colour[i].b,
+                       0};
             visible += 1;
         }
     }
@@ -419,7 +440,8 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
                         }
                         const size_t j = static_cast<size_t>(ny) * width_ + nx;
                         if (known[j]) {
-                            sum = {sum.r + colour[j].r, sum.g + colour[j].g, sum.b + colour[j].b, 0};
+                            sum = {sum.r + colour[j].r, sum.g + colour[j].g, sum.b + colour[j].b,
+                                   0};
                             ++count;
                         }
                     }
@@ -434,9 +456,9 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
         colour = std::move(next);
         known = std::move(nextKnown);
     }
-    const Rgba fallback = visible > 0 ? Rgba{average.r / visible, average.g / visible,
-                                             average.b / visible, 0}
-                                      : Rgba{1, 1, 1, 0};
+    const Rgba fallback =
+        visible > 0 ? Rgba{average.r / visible, average.g / visible, average.b / visible, 0}
+                    : Rgba{1, 1, 1, 0};
     for (size_t i = 0; i < n; ++i) {
         const Rgba c = known[i] ? colour[i] : fallback;
         out[i * 4 + 0] = to8(c.r);

@@ -15,9 +15,15 @@ namespace vemo::art {
 struct Vec2 {
     float x = 0, y = 0;
 };
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 a, float s) {
+    return {a.x * s, a.y * s};
+}
 float Dot(Vec2 a, Vec2 b);
 float Length(Vec2 a);
 
@@ -27,7 +33,9 @@ struct Rgba {
 };
 // A grey level with an alpha: most of the game's sprites are white and grey,
 // tinted by the palette at run time.
-constexpr Rgba Grey(float v, float a = 1) { return {v, v, v, a}; }
+constexpr Rgba Grey(float v, float a = 1) {
+    return {v, v, v, a};
+}
 Rgba Hex(uint32_t rgb, float a = 1);
 Rgba Mix(Rgba a, Rgba b, float t);
 

@@ -50,11 +50,20 @@ void FilterRow(const uint8_t* row, const uint8_t* prev, size_t len, std::vector<
             const int d = (i >= kBpp && prev) ? prev[i - kBpp] : 0;
             int pred = 0;
             switch (f) {
-                case 1: pred = a; break;
-                case 2: pred = b; break;
-                case 3: pred = (a + b) / 2; break;
-                case 4: pred = Paeth(a, b, d); break;
-                default: break;
+                case 1:
+                    pred = a;
+                    break;
+                case 2:
+                    pred = b;
+                    break;
+                case 3:
+                    pred = (a + b) / 2;
+                    break;
+                case 4:
+                    pred = Paeth(a, b, d);
+                    break;
+                default:
+                    break;
             }
             c[i] = static_cast<uint8_t>(row[i] - pred);
         }
@@ -115,9 +124,11 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         if (!f) {
-            throw ArtError("cannot write " + temp.string() + ": check that the folder exists and is writable");
+            throw ArtError("cannot write " + temp.string() +
+                           ": check that the folder exists and is writable");
         }
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
         if (!f.flush()) {
             throw ArtError("writing " + temp.string() + " failed (disk full?)");
         }

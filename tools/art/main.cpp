@@ -1,0 +1,82 @@
+// vemo_art: draws the game's sprites into a folder (normally content/Sprites)
+// and, on request, a contact sheet to review them. See tools/art/README.md.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/art/ContactSheet.h"
+#include "tools/art/Png.h"
+#include "tools/art/Sprites.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: vemo_art OUTPUT_DIR [--sheet FILE.png]\n"
+                 "       vemo_art --sheet FILE.png\n"
+                 "       vemo_art --list\n"
+                 "Writes every sprite as OUTPUT_DIR/<name>.png (regenerate the game's art with\n"
+                 "`build/tools/art/vemo_art content/Sprites`), a contact sheet to FILE.png, or\n"
+                 "lists the sprites as a Markdown table.\n");
+}
+
+void WritePng(const std::filesystem::path& path, const vemo::art::Canvas& c) {
+    vemo::art::WriteFile(path, vemo::art::EncodePng(c.Width(), c.Height(), c.ToRgba8()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vemo::art;
+    std::string outDir, sheet;
+    bool list = false;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--sheet" && i + 1 < args.size()) {
+            sheet = args[++i];
+        } else if (args[i] == "--list") {
+            list = true;
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            Usage();
+            return 0;
+        } else if (!args[i].empty() && args[i][0] != '-' && outDir.empty()) {
+            outDir = args[i];
+        } else {
+            std::fprintf(stderr, "vemo_art: unexpected argument \"%s\"\n", args[i].c_str());
+            Usage();
+            return 2;
+        }
+    }
+    if (outDir.empty() && sheet.empty() && !list) {
+        Usage();
+        return 2;
+    }
+    try {
+        if (list) {
+            std::printf(
+                "| sprite | size (px) | nine-slice border (px) | use |\n|---|---|---|---|\n");
+            for (const SpriteInfo& s : Catalogue()) {
+                const std::string border = s.sliceBorder > 0 ? std::to_string(s.sliceBorder) : "-";
+                std::printf("| %s | %d x %d | %s | %s |\n", s.name.c_str(), s.width, s.height,
+                            border.c_str(), s.use.c_str());
+            }
+        }
+        if (!outDir.empty()) {
+            std::filesystem::create_directories(outDir);
+            for (const SpriteInfo& s : Catalogue()) {
+                WritePng(std::filesystem::path(outDir) / (s.name + ".png"), Render(s));
+            }
+            std::printf("vemo_art: wrote %zu sprites to %s\n", Catalogue().size(), outDir.c_str());
+        }
+        if (!sheet.empty()) {
+            WritePng(sheet, ContactSheet());
+            std::printf("vemo_art: wrote the contact sheet %s\n", sheet.c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vemo_art: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
