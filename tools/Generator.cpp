@@ -49,6 +49,7 @@ struct SlotPlan {
     double presetChance;
     Reasoning atLeast;  // the mildest reasoning the level may need at its hardest
     Reasoning atMost;
+    int64_t maxSearchNodes = 1'000'000;  // harder than this is too hard for the slot
 };
 
 struct PackRamp {
@@ -99,6 +100,10 @@ SlotPlan PlanFor(LevelPack pack, int level, int count) {
     plan.presetChance = 0.45;
     plan.atLeast = Reasoning::LookAhead;
     plan.atMost = Reasoning::Search;
+    // Trial and error is fine in moderation: a budget of search nodes that
+    // grows from pack to pack.
+    const int64_t budgets[] = {60, 120, 250, 600, 3000};
+    plan.maxSearchNodes = budgets[std::min(4, std::max(0, static_cast<int>(pack)))];
     return plan;
 }
 
@@ -277,8 +282,16 @@ std::optional<LevelLayout> Candidate(const SlotPlan& plan, Dice& dice) {
             const int bh = dice.Range(1, std::max(1, rows / 3));
             const int bw = dice.Range(1, std::max(1, columns / 2));
             // Corners, or the middle of an edge.
-            const int where = dice.Range(0, 5);
+            const int where = dice.Range(0, 6);
             int br = 0, bc = 0;
+            if (where == 6 && rows >= 5 && columns >= 5) {
+                // A hole inside the board.
+                br = dice.Range(1, rows - 2);
+                bc = dice.Range(1, columns - 3);
+                for (int c = bc; c < bc + dice.Range(1, 2); ++c)
+                    bitten[top + br][left + c] = 0;
+                continue;
+            }
             if (where < 4) {
                 br = (where & 1) ? rows - bh : 0;
                 bc = (where & 2) ? columns - bw : 0;
@@ -409,7 +422,8 @@ std::vector<Rated> FillSlot(const SlotPlan& plan, uint64_t seed, int want) {
         if (solved.solutions != 1 || solved.hitNodeCap)
             continue;
         const Rating rating = RateLevel(puzzle);
-        if (!rating.solved || rating.hardest < plan.atLeast || rating.hardest > plan.atMost) {
+        if (!rating.solved || rating.hardest < plan.atLeast || rating.hardest > plan.atMost ||
+            rating.searchNodes > plan.maxSearchNodes) {
             continue;
         }
         std::string key = LevelIdentityKey(*layout);

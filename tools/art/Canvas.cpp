@@ -337,6 +337,18 @@ void Canvas::Clear(Rgba c) {
     std::fill(px_.begin(), px_.end(), Rgba{c.r * c.a, c.g * c.a, c.b * c.a, c.a});
 }
 
+Canvas Canvas::Cropped(int x, int y, int w, int h) const {
+    Canvas out(w, h);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            if (x + i >= 0 && y + j >= 0 && x + i < width_ && y + j < height_) {
+                out.px_[static_cast<size_t>(j) * w + i] = Premultiplied(x + i, y + j);
+            }
+        }
+    }
+    return out;
+}
+
 Rgba Canvas::Pixel(int x, int y) const {
     const Rgba p = Premultiplied(x, y);
     if (p.a <= 0) {

@@ -112,6 +112,9 @@ public:
     // Lays `layer` over this canvas at the same size.
     void Composite(const Canvas& layer, float opacity = 1);
 
+    // A copy of the rectangle (x, y, w, h); parts outside are clear.
+    Canvas Cropped(int x, int y, int w, int h) const;
+
     // Premultiplied pixel.
     Rgba Premultiplied(int x, int y) const { return px_[static_cast<size_t>(y) * width_ + x]; }
     // Straight-alpha pixel.

@@ -168,10 +168,7 @@ public:
     }
 
     static Canvas Crop(const Canvas& img, int x, int y, int w, int h) {
-        Canvas c(w, h);
-        c.DrawImage(img, static_cast<float>(-x), static_cast<float>(-y),
-                    static_cast<float>(img.Width()), static_cast<float>(img.Height()));
-        return c;
+        return img.Cropped(x, y, w, h);
     }
 
 private:

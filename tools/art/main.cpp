@@ -14,8 +14,8 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: vemo_art OUTPUT_DIR [--sheet FILE.png]\n"
-                 "       vemo_art --sheet FILE.png\n"
+                 "usage: vemo_art OUTPUT_DIR [--sheet FILE.png [--region X Y W H]]\n"
+                 "       vemo_art --sheet FILE.png [--region X Y W H]\n"
                  "       vemo_art --list\n"
                  "Writes every sprite as OUTPUT_DIR/<name>.png (regenerate the game's art with\n"
                  "`build/tools/art/vemo_art content/Sprites`), a contact sheet to FILE.png, or\n"
@@ -32,10 +32,15 @@ int main(int argc, char** argv) {
     using namespace vemo::art;
     std::string outDir, sheet;
     bool list = false;
+    int region[4] = {0, 0, 0, 0};  // x, y, w, h of the sheet to keep; 0 x 0 keeps all
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--sheet" && i + 1 < args.size()) {
             sheet = args[++i];
+        } else if (args[i] == "--region" && i + 4 < args.size()) {
+            for (int k = 0; k < 4; ++k) {
+                region[k] = std::stoi(args[++i]);
+            }
         } else if (args[i] == "--list") {
             list = true;
         } else if (args[i] == "--help" || args[i] == "-h") {
@@ -71,7 +76,11 @@ int main(int argc, char** argv) {
             std::printf("vemo_art: wrote %zu sprites to %s\n", Catalogue().size(), outDir.c_str());
         }
         if (!sheet.empty()) {
-            WritePng(sheet, ContactSheet());
+            Canvas full = ContactSheet();
+            if (region[2] > 0 && region[3] > 0) {
+                full = full.Cropped(region[0], region[1], region[2], region[3]);
+            }
+            WritePng(sheet, full);
             std::printf("vemo_art: wrote the contact sheet %s\n", sheet.c_str());
         }
     } catch (const std::exception& e) {
