@@ -220,6 +220,10 @@ int BlockValue(Block block) {
 }
 
 void ParseLevelText(std::string_view text, const std::string& resource, LevelTarget target) {
+    // Some editors start a saved text with a UTF-8 byte order mark; it is no field.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     Parser parser(text, resource);
     constexpr int lastRow = VemoData::Row - 1;
     constexpr int lastColumn = VemoData::Column - 1;

@@ -409,6 +409,62 @@ struct Rated {
     std::string key;
 };
 
+// The rectangles of a level's own solution.
+std::vector<Rect> RectsOf(const LevelLayout& level) {
+    std::vector<Rect> rects;
+    for (const BlockData& b : level.blocks) {
+        rects.push_back({b.Value, b.fitPositionRow, b.fitPositionColumn, b.sizeRow, b.sizeColumn});
+    }
+    return rects;
+}
+
+// A near miss has a second solution. Some block lies elsewhere in it than in
+// the level's own solution; cut one such block in two (the pieces keep its
+// strength and its place in our solution), which takes that freedom away
+// more often than not. The caller tests the result again.
+std::optional<LevelLayout> Mend(const LevelLayout& level, const SolveResult& solved,
+                                const SlotPlan& plan, Dice& dice) {
+    if (static_cast<int>(level.blocks.size()) >= plan.blocksMax)
+        return std::nullopt;
+    std::vector<size_t> differing;
+    for (const auto& other : solved.allSolutions) {
+        for (size_t b = 0; b < level.blocks.size(); ++b) {
+            const BlockData& block = level.blocks[b];
+            // Is our place of this block used by some identical block in the other solution?
+            bool matched = false;
+            for (size_t o = 0; o < level.blocks.size() && !matched; ++o) {
+                const BlockData& twin = level.blocks[o];
+                matched = twin.Value == block.Value && twin.sizeRow == block.sizeRow &&
+                          twin.sizeColumn == block.sizeColumn &&
+                          other[o] == std::make_pair(block.fitPositionRow, block.fitPositionColumn);
+            }
+            if (!matched && block.sizeRow * block.sizeColumn > 1)
+                differing.push_back(b);
+        }
+    }
+    if (differing.empty())
+        return std::nullopt;
+    std::vector<Rect> rects = RectsOf(level);
+    const size_t pick =
+        differing[static_cast<size_t>(dice.Range(0, static_cast<int>(differing.size()) - 1))];
+    Rect cut = rects[pick];
+    Rect second = cut;
+    if (cut.rows >= cut.columns) {
+        const int top = dice.Range(1, cut.rows - 1);
+        cut.rows = top;
+        second.row += top;
+        second.rows -= top;
+    } else {
+        const int left = dice.Range(1, cut.columns - 1);
+        cut.columns = left;
+        second.column += left;
+        second.columns -= left;
+    }
+    rects[pick] = cut;
+    rects.push_back(second);
+    return Assemble(level.shape, level.preset, std::move(rects), dice);
+}
+
 // Up to `want` accepted candidates for one slot, each a different puzzle.
 std::vector<Rated> FillSlot(const SlotPlan& plan, uint64_t seed, int want) {
     Dice dice(seed);
@@ -417,8 +473,19 @@ std::vector<Rated> FillSlot(const SlotPlan& plan, uint64_t seed, int want) {
         auto layout = Candidate(plan, dice);
         if (!layout)
             continue;
-        const Puzzle puzzle = Puzzle::FromLayout(*layout);
-        const SolveResult solved = CountSolutions(puzzle, SolveLimits{2, 200'000});
+        Puzzle puzzle = Puzzle::FromLayout(*layout);
+        SolveResult solved = CountSolutions(puzzle, SolveLimits{3, 200'000, true});
+        bool mended = false;
+        for (int mend = 0; mend < 2 && solved.solutions == 2 && !solved.hitNodeCap; ++mend) {
+            auto repaired = Mend(*layout, solved, plan, dice);
+            if (!repaired) {
+                break;
+            }
+            layout = std::move(repaired);
+            puzzle = Puzzle::FromLayout(*layout);
+            solved = CountSolutions(puzzle, SolveLimits{3, 200'000, true});
+            mended = true;
+        }
         if (solved.solutions != 1 || solved.hitNodeCap)
             continue;
         const Rating rating = RateLevel(puzzle);
@@ -430,7 +497,7 @@ std::vector<Rated> FillSlot(const SlotPlan& plan, uint64_t seed, int want) {
         if (std::any_of(found.begin(), found.end(), [&](const Rated& r) { return r.key == key; })) {
             continue;
         }
-        found.push_back({{std::move(*layout), rating, attempt}, std::move(key)});
+        found.push_back({{std::move(*layout), rating, attempt, mended}, std::move(key)});
     }
     return found;
 }
@@ -511,7 +578,7 @@ std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions&
                 const Rating rating = RateLevel(Puzzle::FromLayout(opener));
                 std::string key = LevelIdentityKey(opener);
                 slots[static_cast<size_t>(level)].push_back(
-                    {{std::move(opener), rating, 1}, std::move(key)});
+                    {{std::move(opener), rating, 1, false}, std::move(key)});
                 continue;
             }
             slots[static_cast<size_t>(level)] = FillSlot(

@@ -31,6 +31,7 @@ struct GeneratedLevel {
     LevelLayout layout;
     Rating rating;
     int attempts = 0;
+    bool mended = false;  // a near miss made unique by cutting a block in two
 };
 
 // The levels of one pack, in level order (level n at index n - 1).

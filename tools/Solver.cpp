@@ -90,6 +90,9 @@ private:
                 if (result_.solutions == 0) {
                     result_.firstSolution = placedAt_;
                 }
+                if (limits_.keepAll) {
+                    result_.allSolutions.push_back(placedAt_);
+                }
                 ++result_.solutions;
             }
             return;

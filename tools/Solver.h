@@ -18,11 +18,14 @@ struct SolveResult {
     bool hitNodeCap = false;  // stopped early: the count is a lower bound
     // One solution: for every block (by blockId), the origin where it lies.
     std::vector<std::pair<int, int>> firstSolution;
+    // Every solution found, in the same form, when SolveLimits::keepAll.
+    std::vector<std::vector<std::pair<int, int>>> allSolutions;
 };
 
 struct SolveLimits {
     int solutionCap = 2;
     int64_t nodeCap = 2'000'000;
+    bool keepAll = false;
 };
 
 // Solves from the puzzle's empty board.

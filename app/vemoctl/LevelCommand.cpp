@@ -297,7 +297,10 @@ int Generate(const Invocation& call) {
                     return ExitFailed;
                 }
             }
-            call.err << tools::PackFolder(p) << ": " << levels.size() << " levels\n";
+            const auto mended =
+                std::count_if(levels.begin(), levels.end(), [](const auto& l) { return l.mended; });
+            call.err << tools::PackFolder(p) << ": " << levels.size() << " levels (" << mended
+                     << " near misses mended)\n";
         }
     } catch (const GameError& e) {
         call.err << "vemoctl level: " << e.what() << "\n";

@@ -81,6 +81,7 @@ TEST(LevelText, AcceptedVariantsLoadAsTheirPlainForm) {
          "0 0 0 1 0 2 1 0 1 1 1 2 5 5\nanything\n",
          plain},
         {"numeric strength name", replaceAll(plain, "STEP3", "2"), plain},
+        {"byte order mark", "\xEF\xBB\xBF" + plain, plain},
         {"count line with white space around", replaceAll(plain, "\n1\n", "\n  1\t \n"), plain},
     };
     const LevelLayout expected = ParseLevel(plain, "plain");

@@ -52,17 +52,17 @@ Vec2 Polar(Vec2 c, float r, float a) {
 void Skin1Flat(Canvas& c) {
     const Sdf tile = Tile();
     c.Fill(tile, Solid(Grey(1)));
-    c.Fill(InnerBand(tile, 6), Solid(Grey(0.86f)));
+    c.Fill(InnerBand(tile, 5), Solid(Grey(0.90f)));
 }
 
 void Skin2Jelly(Canvas& c) {
     const Sdf tile = Tile(44);
-    c.Fill(tile, Linear({0, 10}, {0, 160}, {{0, Grey(0.95f)}, {1, Grey(0.84f)}}));
+    c.Fill(tile, Linear({0, 10}, {0, 160}, {{0, Grey(0.92f)}, {1, Grey(0.82f)}}));
     // Weight at the bottom, like a soft sweet settling.
     c.Fill(Subtract(tile, Translate(Tile(44), {0, -12})), Solid(Grey(0.72f)), 1, 3);
     // Gloss across the top and a bright glint.
     c.Fill(RoundRect(22, 16, 146, 74, 30),
-           Linear({0, 16}, {0, 74}, {{0, Grey(1, 0.95f)}, {1, Grey(1, 0.15f)}}));
+           Linear({0, 16}, {0, 80}, {{0, Grey(1)}, {0.6f, Grey(1, 0.7f)}, {1, Grey(1, 0.1f)}}));
     c.Fill(Rotate(Ellipse({44, 44}, 11, 6), {44, 44}, Deg(-40)), Solid(Grey(1)));
 }
 
@@ -94,18 +94,18 @@ void Skin4Bubble(Canvas& c) {
     c.Fill(Tile(), Solid(Grey(1, 0.30f)));
     const Vec2 m{kC / 2, kC / 2};
     const Sdf ball = Circle(m, 70);
-    c.Fill(ball, Radial({70, 66}, 100, {{0, Grey(0.98f)}, {0.55f, Grey(0.94f)}, {1, Grey(0.74f)}}));
+    c.Fill(ball, Radial({70, 66}, 100, {{0, Grey(0.95f)}, {0.55f, Grey(0.90f)}, {1, Grey(0.70f)}}));
     c.Fill(InnerBand(ball, 4), Solid(Grey(0.80f)));
     // Shine: a curved streak and a dot at the upper left.
     c.Fill(Arc(m, 52, Deg(195), Deg(250), 9), Solid(Grey(1)));
-    c.Fill(Circle({60, 120}, 0), Solid(Grey(1)));
     c.Fill(Circle(Polar(m, 52, Deg(272)), 4.5f), Solid(Grey(1)));
 }
 
 void Skin5Pillow(Canvas& c) {
     const Sdf tile = Tile(36);
     // Puffed in the middle, with a fine woven grain.
-    const Paint puff = Radial({84, 80}, 112, {{0, Grey(1)}, {0.5f, Grey(0.97f)}, {1, Grey(0.80f)}});
+    const Paint puff =
+        Radial({84, 78}, 104, {{0, Grey(1)}, {0.45f, Grey(0.96f)}, {1, Grey(0.76f)}});
     c.Fill(tile, [puff](Vec2 p) {
         Rgba col = puff(p);
         const float weave = 0.5f + 0.5f * std::sin(p.x * kPi / 3) * std::sin(p.y * kPi / 3);
@@ -210,8 +210,6 @@ Sdf LevelBody() {
 void LevelTile(Canvas& c) {
     c.Fill(LevelBody(), Solid(Grey(0.74f)));
     c.Fill(LevelFace(), Solid(Grey(1)));
-    c.Fill(Intersect(LevelFace(), RoundRect(14, 10, kLevelPx - 14, 120, 52)),
-           Linear({0, 10}, {0, 120}, {{0, Grey(1, 0)}, {1, Grey(1, 0)}}));
 }
 void LevelShadow(Canvas& c) {
     c.Fill(RoundRect(18, 26, kLevelPx - 18, kLevelPx - 6, 52), Solid(Grey(0, 0.28f)), 1, 9);
@@ -280,8 +278,8 @@ void IconReset(Canvas& c) {
     const Vec2 end = Polar(m, r, a0);
     const Vec2 radial{std::cos(a0), std::sin(a0)};
     const Vec2 tangent{std::sin(a0), -std::cos(a0)};  // counter-clockwise on screen
-    c.Fill(Grow(Polygon({end + tangent * 15, end + radial * 15 - tangent * 5,
-                         end - radial * 15 - tangent * 5}),
+    c.Fill(Grow(Polygon({end + tangent * 19, end + radial * 17 - tangent * 5,
+                         end - radial * 17 - tangent * 5}),
                 3),
            kWhite);
 }
@@ -389,8 +387,8 @@ void IconNight(Canvas& c) {
                     1),
                kWhite);
     };
-    sparkle({100, 78}, 13);
-    sparkle({86, 106}, 8);
+    sparkle({98, 30}, 12);
+    sparkle({112, 60}, 8);
 }
 
 void IconDay(Canvas& c) {
@@ -492,27 +490,14 @@ void Stamp(Canvas& c) {
         const float a = Deg(18 + 36.0f * static_cast<float>(k)) + tilt;
         ink.Fill(Circle(Polar(m, 74, a), 2.5f), kWhite);
     }
-    // Worn ink: a fixed speckle so the stamp looks pressed, not printed.
-    Canvas worn(c.Width(), c.Height());
-    worn.Fill(
-        [](Vec2 p) {
-            return Noise(static_cast<int>(p.x / 3), static_cast<int>(p.y / 3), 7) < 0.16f ? -1.0f
-                                                                                          : 1.0f;
-        },
-        kWhite);
-    for (int y = 0; y < c.Height(); ++y) {
-        for (int x = 0; x < c.Width(); ++x) {
-            (void)x;
-            (void)y;
-        }
-    }
+    // Worn ink: a fixed speckle in 3-pixel grains, so the stamp looks pressed
+    // rather than printed.
     ink.Erase(
-        [&worn](Vec2 p) {
-            const int x = std::clamp(static_cast<int>(p.x), 0, worn.Width() - 1);
-            const int y = std::clamp(static_cast<int>(p.y), 0, worn.Height() - 1);
-            return worn.Premultiplied(x, y).a > 0.5f ? -1.0f : 1.0f;
+        [](Vec2 p) {
+            const int gx = static_cast<int>(p.x / 3), gy = static_cast<int>(p.y / 3);
+            return Noise(gx, gy, 7) < 0.09f ? -1.0f : 1.0f;
         },
-        0.55f);
+        0.6f);
     c.Composite(ink);
 }
 
