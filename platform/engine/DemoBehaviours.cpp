@@ -35,7 +35,7 @@ void DemoTile::Describe(BehaviourType<DemoTile>& type) {
     type.Field("brighten", &DemoTile::brighten);
 }
 
-void DemoTile::OnPointerDown(const PointerEvent& e) {
+void DemoTile::OnPointerDown(const PointerEvent&) {
     Image* image = Object().GetImage();
     if (image == nullptr) {
         return;
@@ -44,15 +44,6 @@ void DemoTile::OnPointerDown(const PointerEvent& e) {
     rest_ = image->color;
     image->color = {std::min(1.0f, rest_.r + brighten), std::min(1.0f, rest_.g + brighten),
                     std::min(1.0f, rest_.b + brighten), rest_.a};
-    grab_ = Camera::ScreenToWorld(e.position) - Object().WorldPosition();
-    Object().SetAsLastSibling();
-}
-
-void DemoTile::OnDrag(const PointerEvent& e) {
-    if (held_) {
-        const Vector3 p = Camera::ScreenToWorld(e.position) - grab_;
-        Object().SetWorldPosition({p.x, p.y, Object().WorldPosition().z});
-    }
 }
 
 void DemoTile::OnPointerUp(const PointerEvent&) {

@@ -23,13 +23,11 @@ private:
     void Show();
 };
 
-// A tile that lights up while pressed and follows the pointer while dragged;
-// "Flash" fades it out and back in.
+// A tile that lights up while pressed; "Flash" fades it out and back in.
 class DemoTile : public Behaviour, public PointerHandler {
 public:
     static void Describe(BehaviourType<DemoTile>& type);
     void OnPointerDown(const PointerEvent& e) override;
-    void OnDrag(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e) override;
     void Flash();
 
@@ -37,7 +35,6 @@ public:
 
 private:
     Color rest_;
-    Vector3 grab_;
     bool held_ = false;
 };
 

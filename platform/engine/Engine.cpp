@@ -365,6 +365,10 @@ std::shared_ptr<const Prototype> Engine::ParseScene(std::string_view sceneName) 
     return loader_->Scene(sceneName);
 }
 
+void Engine::ForgetParsedContent() {
+    loader_->ForgetCache();
+}
+
 std::shared_ptr<const Prototype> Engine::ParseTemplate(std::string_view templatePath) {
     return loader_->Template(templatePath);
 }

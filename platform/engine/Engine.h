@@ -213,6 +213,8 @@ public:
     // ContentError naming the file and the path inside it.
     std::shared_ptr<const Prototype> ParseScene(std::string_view sceneName);
     std::shared_ptr<const Prototype> ParseTemplate(std::string_view templatePath);
+    // Parsed files are kept; this drops them so the next load reads the files again.
+    void ForgetParsedContent();
 
 private:
     friend class SceneObject;
