@@ -353,6 +353,11 @@ void Engine::DestroyNow(uint32_t index) {
     if (pointer_.handler.index < slots_.size() && GetIndex(pointer_.handler.index)->dying) {
         pointer_ = Pointer{};
     }
+    // The object's sequences and tweens end before its behaviours go: a
+    // coroutine frame or callback of a behaviour may still refer to it.
+    const auto alive = [this](ObjectHandle h) { return IsAlive(h); };
+    scheduler_.Sweep(alive);
+    tweens_.Sweep(alive);
     // OnDestroy may have moved things around: detach from wherever it is now.
     Detach(index);
     for (uint32_t i : subtree) {

@@ -20,7 +20,6 @@ class Timeline : public Behaviour {
 public:
     std::vector<uint64_t> frames;
     std::vector<std::string> steps;
-    bool frameDestroyed = false;
 
     Task Waits(double seconds, int count) {
         for (int i = 0; i < count; ++i) {
@@ -51,8 +50,10 @@ public:
         co_await FailingChild();  // not caught: ends the sequence with a log line
         steps.push_back("unreachable");
     }
-    Task Guarded() {
-        FrameGuard guard{&frameDestroyed};
+    // The flag lives outside the behaviour: the test reads it after the
+    // behaviour is gone.
+    Task Guarded(bool* destroyed) {
+        FrameGuard guard{destroyed};
         for (;;) {
             co_await NextFrame();
             steps.push_back("tick");
@@ -75,6 +76,7 @@ protected:
     }
     SceneObject owner;
     Timeline* timeline = nullptr;
+    bool frameDestroyed = false;
 };
 
 TEST_F(Sequences, WaitsCarryLeftoverTimeSoTimelinesDoNotDrift) {
@@ -115,7 +117,7 @@ TEST_F(Sequences, SequencesAwaitOtherSequencesAndFailuresPropagate) {
 }
 
 TEST_F(Sequences, DestroyingTheOwnerEndsItsSequencesAndTweens) {
-    timeline->StartSequence(timeline->Guarded());
+    timeline->StartSequence(timeline->Guarded(&frameDestroyed));
     int steps = 0;
     bool completed = false;
     engine.Tween(owner, 0.0f, 1.0f, 1.0).OnStep([&](float) { ++steps; }).OnComplete([&] {
@@ -126,8 +128,8 @@ TEST_F(Sequences, DestroyingTheOwnerEndsItsSequencesAndTweens) {
     EXPECT_EQ(steps, 2);
     owner.Destroy();
     Frames(3);
-    EXPECT_TRUE(timeline->frameDestroyed);
-    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(frameDestroyed);
+    EXPECT_EQ(steps, 2);  // and the tween stepped no more
     EXPECT_FALSE(completed);
     EXPECT_EQ(engine.SequenceCount(), 0u);
     EXPECT_EQ(engine.TweenCount(), 0u);
@@ -141,12 +143,12 @@ TEST_F(Sequences, ASequenceMayDestroyItsOwnObject) {
 }
 
 TEST_F(Sequences, StoppedSequencesNeverResume) {
-    const SequenceId id = timeline->StartSequence(timeline->Guarded());
+    const SequenceId id = timeline->StartSequence(timeline->Guarded(&frameDestroyed));
     Frames(1);
     timeline->StopSequence(id);
     Frames(2);
     EXPECT_EQ(timeline->steps.size(), 1u);
-    EXPECT_TRUE(timeline->frameDestroyed);
+    EXPECT_TRUE(frameDestroyed);
 }
 
 using Tweens = Sequences;
