@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "platform/engine/Log.h"
 
@@ -27,11 +26,24 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// fontconfig keeps one process-wide configuration; FcInit is safe to repeat.
-void EnsureFontconfig() {
-    static std::once_flag once;
-    std::call_once(once, [] { FcInit(); });
-}
+// Our own fontconfig configuration, loaded once and released at exit (the
+// library's implicit global one is never freed).
+class FontConfig {
+public:
+    static FcConfig* Get() {
+        static FontConfig instance;
+        return instance.config_;
+    }
+    ~FontConfig() {
+        if (config_) {
+            FcConfigDestroy(config_);
+        }
+    }
+
+private:
+    FontConfig() : config_(FcInitLoadConfigAndFonts()) {}
+    FcConfig* config_;
+};
 
 // Asks fontconfig for one family and accepts the answer only when it really
 // is that family (fontconfig always answers with *something*).
@@ -41,10 +53,15 @@ std::optional<FontFace> MatchFamily(const char* family, const std::string& lang,
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfig* config = FontConfig::Get();
+    if (!config) {
+        FcPatternDestroy(pattern);
+        return std::nullopt;
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) {
         return std::nullopt;
@@ -91,7 +108,6 @@ const FontChoice& FontChoiceFor(const std::string& language) {
 }
 
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold) {
-    EnsureFontconfig();
     const FontChoice& choice = FontChoiceFor(language);
     for (const char* family : choice.families) {
         if (!family) {
