@@ -36,6 +36,14 @@ public:
         }
     }
     const Canvas& Get(const std::string& name) const { return sprites_.at(name); }
+    static int Border(const std::string& name) {
+        for (const SpriteInfo& s : Catalogue()) {
+            if (s.name == name) {
+                return s.sliceBorder;
+            }
+        }
+        return 0;
+    }
 
     // One skin on a 12 x 4 board: the three strengths alone, a hint outline,
     // a shadow preview, two blocks overlapping while carried (each at 70 %),
@@ -150,6 +158,73 @@ public:
         return rows * kBox;
     }
 
+    // The pieces in use, as the screens put them together: level tiles in
+    // their gradient colours (cleared, current with its outline, locked),
+    // tinted round buttons with icons, a dialog panel with buttons, the
+    // finger over a block, the clear ring, the stamp and the hint badge.
+    int UiDemo(Canvas& out, int x0, int y0, int width, const MapColours& map, bool night) const {
+        const int height = 520;
+        out.Fill(RoundRect(static_cast<float>(x0), static_cast<float>(y0),
+                           static_cast<float>(x0 + width), static_cast<float>(y0 + height), 0),
+                 Solid(map.bg));
+        const float fx = static_cast<float>(x0), fy = static_cast<float>(y0);
+        // Level tiles at 160 units, shown at 80 px (half the canvas scale).
+        const Rgba levels[5] = {Hex(0xFF6464), Hex(0xFFFD64), Hex(0x6FFF64), Hex(0x64C8FF),
+                                Hex(0xEE75FF)};
+        for (int i = 0; i < 5; ++i) {
+            const float x = fx + 20 + static_cast<float>(i) * 96, y = fy + 20;
+            out.DrawImage(Get("level_shadow"), x, y, 80, 80);
+            out.DrawImage(Get("level_tile"), x, y, 80, 80, levels[i]);
+            if (i == 3) {
+                out.DrawImage(Get("btn_outline"), x, y, 80, 80, {1, 1, 1, 200 / 255.0f});
+            }
+            if (i == 4) {
+                out.DrawImage(Get("level_tile"), x, y, 80, 80, Grey(127 / 255.0f, 127 / 255.0f));
+                out.DrawImage(Get("icon_lock"), x + 24, y + 20, 32, 32);
+            }
+        }
+        // Round menu buttons, 120 units shown at 60 px, icons on top.
+        const char* icons[8] = {"icon_prev", "icon_reset",  "icon_palette", "icon_hint",
+                                "icon_skin", "icon_camera", "icon_back",    "icon_next"};
+        const Rgba face = night ? Hex(0x3C404B) : Hex(0x8C7BEF);
+        for (int i = 0; i < 8; ++i) {
+            const float x = fx + 20 + static_cast<float>(i) * 72, y = fy + 130;
+            out.DrawImage(Get("button_round"), x, y, 60, 60, face);
+            out.DrawImage(Get(icons[i]), x + 14, y + 12, 32, 32);
+        }
+        out.DrawImage(Get("badge"), fx + 20 + 3 * 72 + 40, fy + 124, 24, 24, Hex(0xFF5A5A));
+        // A dialog: panel, frame, two buttons with icons.
+        const float px = fx + 20, py = fy + 220;
+        NineSlice(out, Get("panel"), Border("panel"), px, py, 560, 280,
+                  night ? Hex(0x26282F) : Grey(1));
+        NineSlice(out, Get("panel_frame"), Border("panel_frame"), px, py, 560, 280, Hex(0x8C7BEF));
+        NineSlice(out, Get("button"), Border("button"), px + 60, py + 150, 200, 90, Hex(0x4CC38A));
+        out.DrawImage(Get("icon_check"), px + 60 + 76, py + 150 + 18, 48, 48);
+        NineSlice(out, Get("button"), Border("button"), px + 300, py + 150, 200, 90, Hex(0xFF6B6B));
+        out.DrawImage(Get("icon_close"), px + 300 + 76, py + 150 + 18, 48, 48);
+        out.DrawImage(Get("icon_hint"), px + 248, py + 60, 64, 64, Hex(0xFFC83C));
+        // The finger riding on a carried block.
+        const float bx = fx + 640, by = fy + 40;
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                out.DrawImage(Get("skin2"), bx + static_cast<float>(c) * kCell,
+                              by + static_cast<float>(r) * kCell, kCell, kCell,
+                              WithAlpha(kSteps[1], kOpacity));
+            }
+        }
+        out.DrawImage(Get("finger"), bx + 120, by + 100, 120, 120, Hex(0xFFCEB4));
+        out.DrawImage(Get("clear_burst"), fx + 640, fy + 260, 220, 220, kSteps[2]);
+        out.DrawImage(Get("stamp"), fx + 880, fy + 300, 140, 140, Hex(0xE5484D));
+        for (int i = 0; i < 5; ++i) {
+            const float s = 14 + 6 * static_cast<float>(i);
+            out.DrawImage(Get("particle"), fx + 880 + static_cast<float>(i) * 26,
+                          fy + 80 + static_cast<float>(i % 2) * 40, s, s, Hex(0xFFE27A));
+        }
+        out.DrawImage(Get(night ? "icon_night" : "icon_day"), fx + 900, fy + 170, 64, 64,
+                      night ? Hex(0xC9CCD6) : Hex(0xFFB020));
+        return height;
+    }
+
     static void NineSlice(Canvas& out, const Canvas& img, int border, float x, float y, float w,
                           float h, Rgba tint) {
         const int sw = img.Width(), sh = img.Height();
@@ -185,15 +260,19 @@ Canvas ContactSheet() {
     // Measure the strips by drawing them once into a scratch canvas.
     Canvas scratch(width, 4000);
     const int stripH = sheet.SpriteStrip(scratch, 0, 0, width - 2 * kGap, Grey(0.5f));
-    Canvas out(width, skinsH + 2 * (stripH + kGap) + kGap);
+    constexpr int kDemoH = 520;
+    Canvas out(width, skinsH + kDemoH + kGap + 2 * (stripH + kGap) + kGap);
     out.Clear(Grey(0.35f));
     for (int k = 0; k < 6; ++k) {
         const int y = kGap + k * (panelH + kGap);
         sheet.SkinBoard(out, kGap, y, k + 1, kDay);
         sheet.SkinBoard(out, 2 * kGap + panelW, y, k + 1, kNight);
     }
-    sheet.SpriteStrip(out, kGap, skinsH, width - 2 * kGap, Grey(0.5f));
-    sheet.SpriteStrip(out, kGap, skinsH + stripH + kGap, width - 2 * kGap, Hex(0x1E2026));
+    sheet.UiDemo(out, kGap, skinsH, panelW, kDay, false);
+    sheet.UiDemo(out, 2 * kGap + panelW, skinsH, panelW, kNight, true);
+    const int stripsY = skinsH + kDemoH + kGap;
+    sheet.SpriteStrip(out, kGap, stripsY, width - 2 * kGap, Grey(0.5f));
+    sheet.SpriteStrip(out, kGap, stripsY + stripH + kGap, width - 2 * kGap, Hex(0x1E2026));
     return out;
 }
 

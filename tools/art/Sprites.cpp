@@ -532,12 +532,12 @@ std::vector<SpriteInfo> Build() {
                  "level grid button's own image: soft shadow under the tile", LevelShadow});
     s.push_back(
         {"btn_outline", 320, 320, 0, "frame on the first uncleared level's tile", BtnOutline});
-    s.push_back({"button", 160, 160, 48, "raised button background with a lip", Button});
-    s.push_back({"button_flat", 160, 160, 48, "flat rounded button background", ButtonFlat});
+    s.push_back({"button", 160, 160, 52, "raised button background with a lip", Button});
+    s.push_back({"button_flat", 160, 160, 52, "flat rounded button background", ButtonFlat});
     s.push_back({"button_round", 240, 240, 0, "round raised icon button (120 units)", ButtonRound});
-    s.push_back({"panel", 192, 192, 72, "dialog panel with its drop shadow", Panel});
+    s.push_back({"panel", 192, 192, 76, "dialog panel with its drop shadow", Panel});
     s.push_back(
-        {"panel_frame", 192, 192, 72, "frame drawn over a panel in an accent colour", PanelFrame});
+        {"panel_frame", 192, 192, 76, "frame drawn over a panel in an accent colour", PanelFrame});
     s.push_back({"badge", 96, 96, 0, "round counter badge (hint count)", Badge});
     s.push_back({"toggle", 192, 104, 0,
                  "settings switch track and knob (knob right: on; mirrored: off)", Toggle});

@@ -1,0 +1,42 @@
+# cmake -DVEMO_ART=... -DCOMMITTED=... -DREADME=... -DSCRATCH=... -P CompareArt.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${VEMO_ART} ${SCRATCH} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vemo_art failed (${rc}): ${out}${err}")
+endif()
+
+file(GLOB made RELATIVE ${SCRATCH} ${SCRATCH}/*)
+file(GLOB committed RELATIVE ${COMMITTED} ${COMMITTED}/*)
+list(SORT made)
+list(SORT committed)
+if(NOT made STREQUAL committed)
+  set(missing ${made})
+  list(REMOVE_ITEM missing ${committed})
+  set(extra ${committed})
+  list(REMOVE_ITEM extra ${made})
+  message(FATAL_ERROR "content/Sprites does not hold what vemo_art makes.\n"
+                      "  not committed: ${missing}\n  committed but not made: ${extra}\n"
+                      "Regenerate with: build/tools/art/vemo_art content/Sprites")
+endif()
+
+file(READ ${README} readme)
+set(differ "")
+foreach(f ${made})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${f} ${COMMITTED}/${f}
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND differ ${f})
+  endif()
+  string(REGEX REPLACE "\\.png$" "" name ${f})
+  string(FIND "${readme}" "| ${name} |" listed)
+  if(listed EQUAL -1)
+    message(FATAL_ERROR "tools/art/README.md does not list the sprite ${name}")
+  endif()
+endforeach()
+if(differ)
+  message(FATAL_ERROR "these sprites differ from what vemo_art makes: ${differ}\n"
+                      "Regenerate with: build/tools/art/vemo_art content/Sprites")
+endif()
+list(LENGTH made count)
+message(STATUS "all ${count} sprites match")
+file(REMOVE_RECURSE ${SCRATCH})
