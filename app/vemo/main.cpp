@@ -132,6 +132,11 @@ int Run(const Settings& settings) {
         settings.screenshotDir.empty() ? dataDir : settings.screenshotDir;
     LogFile log(dataDir);
     FindContent();
+    if (settings.pack) {
+        // Kept for the play screen, which opens it once it exists.
+        engine::Log("vemo: level " + std::to_string(*settings.level) + " of pack " +
+                    std::to_string(static_cast<int>(*settings.pack)) + " requested");
+    }
 
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
@@ -159,7 +164,7 @@ int Run(const Settings& settings) {
     {
         engine::Engine engine(backend, clock);
         engine::SetClock(&clock);
-        engine.SetDataFolder(shotDir);
+        engine.SetDataFolder(dataDir);
         RegisterBehaviours(engine);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(settings.scene);

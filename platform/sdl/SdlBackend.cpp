@@ -25,7 +25,7 @@ constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
 // Cached tinted sprites and rendered texts together stay under this many
 // bytes of pixels; least recently drawn ones go first.
-constexpr int64_t kCacheBudget = 192ll << 20;
+constexpr int64_t kCacheBudget = 96ll << 20;
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -348,7 +348,23 @@ void SdlBackend::Render(const engine::DrawList& frame) {
     SDL_RenderClear(renderer_);
     const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
     SDL_RenderSetClipRect(renderer_, &canvas);
-    for (const engine::DrawCommand& cmd : frame.commands) {
+    // Whatever lies under an opaque plain rectangle covering the whole canvas
+    // (a full-screen panel) cannot show: start drawing from the topmost one.
+    size_t first = 0;
+    for (size_t i = frame.commands.size(); i-- > 0;) {
+        const engine::DrawCommand& c = frame.commands[i];
+        if (c.kind == engine::DrawCommand::Kind::Image && c.sprite.empty() &&
+            Channel(c.color.a) == 255 && NormalAngle(c.rotation) == 0.0 && Finite(c)) {
+            const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
+            if (r.x <= canvas.x && r.y <= canvas.y && r.x + r.w >= canvas.x + canvas.w &&
+                r.y + r.h >= canvas.y + canvas.h) {
+                first = i;
+                break;
+            }
+        }
+    }
+    for (size_t i = first; i < frame.commands.size(); ++i) {
+        const engine::DrawCommand& cmd = frame.commands[i];
         if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
             continue;  // invisible, or nonsense that would poison the maths
         }

@@ -134,6 +134,24 @@ TEST_F(HeadlessDrawing, TranslucentLayersMixBySourceOverBlending) {
     ExpectPixel(shot, X(900), Y(1500), {255, 255, 255}, 0);
 }
 
+TEST_F(HeadlessDrawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
+    DrawList frame;
+    frame.clear = Color{0, 0, 0, 1};
+    frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 0, 0, 1}));
+    // Short of the canvas by four canvas pixels at the bottom: hides nothing.
+    frame.commands.push_back(Rect(0, 0, 1080, 1916, Color{0, 1, 0, 1}));
+    test::Image shot = Draw(frame);
+    ExpectPixel(shot, X(500), 959, {255, 0, 0}, 0);
+    ExpectPixel(shot, X(500), 100, {0, 255, 0}, 0);
+    // A full panel, then a translucent layer over it.
+    frame.commands.push_back(Rect(-10, -10, 1100, 1940, Color{0, 0, 1, 1}));
+    frame.commands.push_back(Rect(0, 0, 540, 1920, Color{1, 1, 1, 0.5f}));
+    shot = Draw(frame);
+    ExpectPixel(shot, X(800), 959, {0, 0, 255}, 0);
+    ExpectPixel(shot, X(100), 100, {Over(1, 0.5f, 0), Over(1, 0.5f, 0), 255});
+    ExpectPixel(shot, 10, 100, {0, 0, 0}, 0);  // the bars stay the clear colour
+}
+
 TEST_F(HeadlessDrawing, SpritesAreTintedByTheirColourAndAlpha) {
     // A sprite with a white left half and an orange right half.
     std::vector<uint32_t> pixels(8 * 8);
