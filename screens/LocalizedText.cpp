@@ -1,0 +1,56 @@
+#include "screens/LocalizedText.h"
+
+#include "platform/clients/Localization.h"
+
+namespace vemo {
+
+void LocalizedText::Describe(engine::BehaviourType<LocalizedText>& type) {
+    type.Field("term", &LocalizedText::term);
+    type.Operation("Refresh", &LocalizedText::Refresh);
+}
+
+void LocalizedText::Refresh() {
+    engine::Text* text = Object().GetText();
+    if (!text || term.empty()) {
+        return;
+    }
+    clients::Localization& l10n = clients::Localization::Main();
+    text->text = l10n.GetTranslation(term);
+    text->language = LanguageCode(l10n.CurrentLanguage());
+}
+
+std::string LocalizedText::LanguageCode(const std::string& languageName) {
+    if (languageName == "French") {
+        return "fr";
+    }
+    if (languageName == "German") {
+        return "de";
+    }
+    if (languageName == "Japanese") {
+        return "ja";
+    }
+    if (languageName == "Korean") {
+        return "ko";
+    }
+    if (languageName == "Russian") {
+        return "ru";
+    }
+    return "en";
+}
+
+void CenterPivot::Awake() {
+    const engine::SceneObject self = Object();
+    const engine::Vector2 pos = self.AnchoredPosition();
+    const engine::Vector2 size = self.Size();
+    const engine::Vector3 scale = self.LocalScale();
+    centre_ = {pos.x + size.x * scale.x / 2, pos.y - size.y * scale.y / 2};
+}
+
+void CenterPivot::Update(float) {
+    const engine::SceneObject self = Object();
+    const engine::Vector2 size = self.Size();
+    const engine::Vector3 scale = self.LocalScale();
+    self.SetAnchoredPosition({centre_.x - size.x * scale.x / 2, centre_.y + size.y * scale.y / 2});
+}
+
+}  // namespace vemo

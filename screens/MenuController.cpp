@@ -1,0 +1,465 @@
+#include "screens/MenuController.h"
+
+#include <memory>
+#include <string>
+
+#include "Deployment.h"
+#include "board/BlockColor.h"
+#include "core/BlockList.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+#include "platform/clients/AnalyticsClient.h"
+#include "platform/clients/Clients.h"
+#include "platform/clients/GameServicesClient.h"
+#include "platform/clients/MobileAdsClient.h"
+#include "platform/clients/ShareSheet.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
+#include "screens/AudioManager.h"
+#include "screens/CloudSave.h"
+#include "screens/HintBehaviours.h"
+#include "screens/MenuRules.h"
+
+namespace vemo {
+
+using engine::Color;
+using engine::Ease;
+using engine::SceneObject;
+using engine::Vector3;
+
+namespace {
+
+void ButtonSound() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+}
+
+void SetText(const SceneObject& object, const std::string& text) {
+    if (engine::Text* t = object.GetText()) {
+        t->text = text;
+    }
+}
+
+// The clients may be missing in a build without online services (and in
+// some tests); the menu then works offline.
+clients::RewardedVideoAd* RewardedVideo() {
+    clients::MobileAdsClient* ads = clients::Clients::Installed().ads;
+    return ads ? &ads->RewardBasedVideo() : nullptr;
+}
+
+bool VideoLoaded() {
+    const clients::RewardedVideoAd* video = RewardedVideo();
+    return video && video->IsLoaded();
+}
+
+}  // namespace
+
+void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
+    type.Field("cam", &MenuController::cam);
+    type.Field("numHint", &MenuController::numHint);
+    type.Field("currentLevel", &MenuController::currentLevel);
+    type.Field("hintMenu", &MenuController::hintMenu);
+    type.Field("hintMenuNoAds", &MenuController::hintMenuNoAds);
+    type.Field("hintNotEnough", &MenuController::hintNotEnough);
+    type.Field("tutorial1", &MenuController::tutorial1);
+    type.Field("tutorial", &MenuController::tutorial);
+    type.Field("save", &MenuController::save);
+    type.Field("facebook", &MenuController::facebook);
+    type.Field("share", &MenuController::share);
+    type.Field("bonus", &MenuController::bonus);
+    type.Field("clearBG", &MenuController::clearBG);
+    type.Field("prevLevelButton", &MenuController::prevLevelButton);
+    type.Field("nextLevelButton", &MenuController::nextLevelButton);
+
+    type.Operation("SelectLevel", &MenuController::SelectLevel);
+    type.Operation("Skin", &MenuController::Skin);
+    type.Operation("Capture", &MenuController::Capture);
+    type.Operation("ChangeColorSet", &MenuController::ChangeColorSet);
+    type.Operation("NextLevel", &MenuController::NextLevel);
+    type.Operation("PrevLevel", &MenuController::PrevLevel);
+    type.Operation("Reset", &MenuController::Reset);
+    type.Operation("Next", &MenuController::Next);
+    type.Operation("Facebook", &MenuController::Facebook);
+    type.Operation("MoreGame", &MenuController::MoreGame);
+    type.Operation("Review", &MenuController::Review);
+    type.Operation("FacebookYes", &MenuController::FacebookYes);
+    type.Operation("FacebookNo", &MenuController::FacebookNo);
+    type.Operation("ShareText", &MenuController::ShareText);
+    type.Operation("ShareNo", &MenuController::ShareNo);
+    type.Operation("SaveYes", &MenuController::SaveYes);
+    type.Operation("SaveNo", &MenuController::SaveNo);
+    type.Operation("SaveDone", &MenuController::SaveDone);
+    type.Operation("Hint", &MenuController::Hint);
+    type.Operation("HintPaid", &MenuController::HintPaid);
+    type.Operation("HintFree", &MenuController::HintFree);
+    type.Operation("HintCancel", &MenuController::HintCancel);
+    type.Operation("HintNotEnoughOk", &MenuController::HintNotEnoughOk);
+    type.Operation("DailyBonus", &MenuController::DailyBonus);
+}
+
+void MenuController::Show(const SceneObject& group) {
+    if (engine::UIGroup* g = group.GetGroup()) {
+        g->alpha = 1;
+        g->input = true;
+    }
+}
+
+void MenuController::Hide(const SceneObject& group) {
+    if (engine::UIGroup* g = group.GetGroup()) {
+        g->alpha = 0;
+        g->input = false;
+    }
+}
+
+void MenuController::ShowHintCount(int stock) {
+    SetText(numHint, std::to_string(stock));
+}
+
+// ---- Set-up -----------------------------------------------------------------
+
+void MenuController::Start() {
+    // 1. The stock the screen shows is capped.
+    int stock = SecurePlayerPrefs::GetInt(VemoData::NumHint, 0);
+    if (stock > VemoData::HintMax) {
+        stock = VemoData::HintMax;
+        SecurePlayerPrefs::SetInt(VemoData::NumHint, stock);
+    }
+    ShowHintCount(stock);
+
+    // 2. The clear overlay follows night mode.
+    if (engine::Image* bg = clearBG.GetImage()) {
+        bg->color = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0
+                        ? Color{0.1f, 0.1f, 0.1f, 1}
+                        : Color{1, 1, 1, 1};
+    }
+
+    // 3, 4. The caption.
+    level = Util::CurrentLevel();
+    if (engine::Text* caption = currentLevel.GetText()) {
+        caption->color =
+            VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
+        caption->text = "Level " + std::to_string(level);
+    }
+    UpdateLevelSteps();
+
+    // 5. Tutorials.
+    if (level == 1) {
+        if (engine::UIGroup* g = tutorial1.GetGroup()) {
+            g->alpha = 1;
+        }
+    } else if (level == 2 || level == 3) {
+        if (engine::UIGroup* g = tutorial.GetGroup()) {
+            g->alpha = 1;
+        }
+    }
+
+    // 6. A rewarded video for the hint offer; its reward is a hint, and a
+    // closed video makes room for the next one.
+    if (clients::RewardedVideoAd* video = RewardedVideo()) {
+        engine::Engine* eng = &GetEngine();
+        clients::RewardedVideoAd::Events events;
+        events.onAdRewarded = [eng](const clients::Reward&) { ActivateHint(*eng); };
+        events.onAdClosed = [video] {
+            video->LoadAd(clients::AdRequest::Plain(), std::string(VemoData::AdRewardID));
+        };
+        videoEvents_ = video->Subscribe(std::move(events));
+        if (!video->IsLoaded()) {
+            RequestRewardedVideo();
+        }
+    }
+
+    // 7. Analytics: one screen name per block of 50 levels.
+    if (clients::AnalyticsClient* analytics = clients::Clients::Installed().analytics) {
+        analytics->LogScreen(MenuRules::ScreenName(VemoData::CurrentPack, level));
+    }
+
+    // 8. Social offers, at most one.
+    switch (MenuRules::ChooseSocialOffer(level, stock,
+                                         SecurePlayerPrefs::GetInt(VemoData::FacebookReq, 0),
+                                         SecurePlayerPrefs::GetInt(VemoData::ShareReq, 0))) {
+        case MenuRules::SocialOffer::Facebook:
+            Show(facebook);
+            break;
+        case MenuRules::SocialOffer::Share:
+            Show(share);
+            break;
+        case MenuRules::SocialOffer::None:
+            break;
+    }
+
+    // 9. The daily hint bonus.
+    if (MenuRules::CheckDailyBonus(engine::GetClock().Now().DayOfYear())) {
+        Show(bonus);
+    }
+}
+
+void MenuController::UpdateLevelSteps() {
+    const int total = Util::TotalLevel();
+    const int cleared = Util::ClearedLevel();
+    if (prevLevelButton) {
+        prevLevelButton.SetActive(MenuRules::CanStepTo(level - 1, total, cleared));
+    }
+    if (nextLevelButton) {
+        nextLevelButton.SetActive(MenuRules::CanStepTo(level + 1, total, cleared));
+    }
+}
+
+void MenuController::RequestRewardedVideo() {
+    if (clients::RewardedVideoAd* video = RewardedVideo()) {
+        video->LoadAd(clients::AdRequest::Plain(), std::string(VemoData::AdRewardID));
+    }
+}
+
+// ---- Screens and levels ---------------------------------------------------------
+
+void MenuController::SelectLevel() {
+    ButtonSound();
+    VemoData::HintList.clear();
+    LoadScene("Select");
+}
+
+void MenuController::Skin() {
+    ButtonSound();
+    LoadScene("Skin");
+}
+
+void MenuController::Capture() {
+    GetEngine().SaveScreenshot(std::to_string(level) + ".png");
+}
+
+void MenuController::ChangeColorSet() {
+    VemoData::fixColorSet = true;
+    VemoData::SelectedColorSet = MenuRules::NextColorSet(VemoData::SelectedColorSet);
+    LoadScene("Play");
+}
+
+void MenuController::NextLevel() {
+    const std::string key = Util::CurrentLevelKey();
+    SecurePlayerPrefs::SetInt(key, SecurePlayerPrefs::GetInt(key, 1) + 1);
+    LoadScene("Play");
+}
+
+void MenuController::PrevLevel() {
+    const std::string key = Util::CurrentLevelKey();
+    SecurePlayerPrefs::SetInt(key, SecurePlayerPrefs::GetInt(key, 1) - 1);
+    LoadScene("Play");
+}
+
+void MenuController::Next() {
+    ButtonSound();
+    const MenuRules::NextTarget target = MenuRules::NextScene(
+        Util::CurrentLevel(), Util::TotalLevel(), Util::TotalClearedLevel(), Util::ClearedLevel());
+    LoadScene(MenuRules::SceneName(target));
+}
+
+// ---- Reset ------------------------------------------------------------------------
+
+void MenuController::Reset() {
+    AudioManager::Play(&AudioManager::ResetEffect);
+    MenuRules::RestoreInitialGrid();
+    engine::Engine& eng = GetEngine();
+    if (BlockList::instance) {
+        for (BlockData& block : BlockList::instance->blockList) {
+            block.PositionRow = block.initialPositionRow;
+            block.PositionColumn = block.initialPositionColumn;
+            if (BlockColor::instance) {
+                const Color color = BlockColor::instance->ColorSelect(block.blockColor);
+                for (const auto* cells : {&block.singleBlockList, &block.shadowBlockList}) {
+                    for (const SingleBlockData& cell : *cells) {
+                        if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
+                            image->color = color;
+                        }
+                    }
+                }
+            }
+            const std::string id = std::to_string(block.blockId);
+            const SceneObject blockObject = Find("Block_" + id);
+            const SceneObject shadowObject = Find("ShadowBlock_" + id);
+            const SceneObject startCell = Find("MapBG_" + std::to_string(block.PositionRow) + "_" +
+                                               std::to_string(block.PositionColumn));
+            VemoData::touchEnabled = false;
+            if (!blockObject || !startCell) {
+                continue;
+            }
+            const Vector3 from = blockObject.WorldPosition();
+            const Vector3 to = startCell.WorldPosition();
+            for (const SceneObject& moved : {blockObject, shadowObject}) {
+                if (moved) {
+                    eng.Tween(moved, from, to, 0.3, Ease::InOutCubic).OnStep([moved](Vector3 p) {
+                        moved.SetWorldPosition(p);
+                    });
+                }
+            }
+        }
+    }
+    StartSequence(ResetDone());
+}
+
+engine::Task MenuController::ResetDone() {
+    co_await engine::Wait(0.7);
+    VemoData::touchEnabled = true;
+}
+
+// ---- Pages outside the game ----------------------------------------------------------
+
+void MenuController::Facebook() {
+    GetEngine().OpenUrl(deployment::SocialUrl);
+}
+
+void MenuController::MoreGame() {
+    GetEngine().OpenUrl(deployment::DeveloperUrl);
+}
+
+void MenuController::Review() {
+    GetEngine().OpenUrl(deployment::StoreUrl);
+}
+
+// ---- Dialogs ------------------------------------------------------------------------
+
+void MenuController::FacebookYes() {
+    SecurePlayerPrefs::SetInt(VemoData::FacebookReq, 1);
+    const int stock = MenuRules::GrantHints(MenuRules::SocialOfferHints);
+    Hide(facebook);
+    ShowHintCount(stock);
+    Facebook();
+}
+
+void MenuController::FacebookNo() {
+    ButtonSound();
+    Hide(facebook);
+}
+
+void MenuController::ShareText() {
+    SecurePlayerPrefs::SetInt(VemoData::ShareReq, 1);
+    const int stock = MenuRules::GrantHints(MenuRules::SocialOfferHints);
+    SetText(Find("NumHint"), std::to_string(stock));
+    Hide(Find("ShareMenu"));
+    clients::ShareIntent intent;
+    intent.action = std::string(clients::ShareIntent::ACTION_SEND);
+    intent.text = deployment::StoreUrl;
+    intent.type = std::string(clients::ShareIntent::TypeText);
+    if (clients::ShareSheet* sheet = clients::Clients::Installed().share) {
+        sheet->StartChooser(intent, "");
+    } else {
+        engine::Log("share: no share sheet in this build; the offer's hints were given");
+    }
+}
+
+void MenuController::ShareNo() {
+    ButtonSound();
+    Hide(share);
+}
+
+void MenuController::SaveYes() {
+    ButtonSound();
+    clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
+    if (!services) {
+        engine::Log("save: no game services in this build; sign-in is not possible");
+        return;
+    }
+    // The answer may come after this screen is gone: the sign-in still
+    // counts, only the dialog has nothing left to close.
+    const SceneObject self = Object();
+    services->Authenticate([self](bool success) {
+        if (!success) {
+            return;
+        }
+        SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 0);
+        CloudSave::Sync();
+        if (self) {
+            if (auto* menu = self.GetBehaviour<MenuController>()) {
+                menu->SaveDone();
+            }
+        }
+    });
+}
+
+void MenuController::SaveNo() {
+    ButtonSound();
+    SaveDone();
+}
+
+void MenuController::SaveDone() {
+    Hide(save);
+}
+
+// ---- Hints ----------------------------------------------------------------------------
+
+void MenuController::PopIn(const SceneObject& dialog) {
+    // The panel pops about its centre; the dimmed backdrop stays put.
+    SceneObject target = dialog.FindChild("Panel");
+    if (!target) {
+        target = dialog;
+    }
+    engine::Engine* eng = &GetEngine();
+    eng->Tween(target, Vector3(0, 0, 0), Vector3(1.2f, 1.2f, 1.2f), 0.3, Ease::InCubic)
+        .OnStep([target](Vector3 s) { target.SetLocalScale(s); })
+        .OnComplete([eng, target] {
+            eng->Tween(target, Vector3(1.2f, 1.2f, 1.2f), Vector3(1, 1, 1), 0.1, Ease::InCubic)
+                .OnStep([target](Vector3 s) { target.SetLocalScale(s); });
+        });
+}
+
+void MenuController::Hint() {
+    ButtonSound();
+    Find("Hint").Send("StopBlink");
+    VemoData::isHintBlinking = false;
+    const MenuRules::HintDialog dialog =
+        MenuRules::ChooseHintDialog(VemoData::isHint, VideoLoaded());
+    if (dialog == MenuRules::HintDialog::None) {
+        return;
+    }
+    const SceneObject shown = dialog == MenuRules::HintDialog::WithVideo ? hintMenu : hintMenuNoAds;
+    Show(shown);
+    PopIn(shown);
+    if (dialog == MenuRules::HintDialog::NoAds) {
+        RequestRewardedVideo();
+    }
+}
+
+void MenuController::HintPaid() {
+    ButtonSound();
+    const MenuRules::HintPurchase purchase = MenuRules::PayHint();
+    if (!purchase.paid) {
+        Show(hintNotEnough);
+    } else {
+        ShowHintCount(purchase.numHint);
+        ActivateHint(GetEngine());
+    }
+    Hide(hintMenu);
+    Hide(hintMenuNoAds);
+}
+
+void MenuController::HintFree() {
+    ButtonSound();
+    clients::RewardedVideoAd* video = RewardedVideo();
+    if (video && video->IsLoaded()) {
+        video->Show();
+        if (clients::AnalyticsClient* analytics = clients::Clients::Installed().analytics) {
+            analytics->LogEvent("Rewarded Video", MenuRules::PackName(VemoData::CurrentPack),
+                                std::to_string(level), 0);
+        }
+    }
+    Hide(hintMenu);
+}
+
+void MenuController::HintCancel() {
+    ButtonSound();
+    Hide(hintMenu);
+    Hide(hintMenuNoAds);
+}
+
+void MenuController::HintNotEnoughOk() {
+    Hide(hintNotEnough);
+}
+
+// ---- Daily bonus ----------------------------------------------------------------------
+
+void MenuController::DailyBonus() {
+    const int stock = MenuRules::GrantHints(MenuRules::DailyBonusHints);
+    Hide(bonus);
+    ShowHintCount(stock);
+}
+
+}  // namespace vemo

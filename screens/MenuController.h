@@ -1,0 +1,80 @@
+// The play screen's menu: level caption and hint counter, tutorial overlays
+// of the first levels, level steps, reset, palette change, skin screen and
+// screenshot, the clear menu's next button, the hint buttons and the small
+// dialogs (cloud save, social page, sharing, daily bonus, hint offers).
+#pragma once
+
+#include "platform/clients/Subscription.h"
+#include "platform/engine/Behaviour.h"
+
+namespace vemo {
+
+class MenuController : public engine::Behaviour {
+public:
+    static void Describe(engine::BehaviourType<MenuController>& type);
+
+    // Set up with the layout.
+    engine::SceneObject cam;
+    engine::SceneObject numHint;       // text: the hint stock
+    engine::SceneObject currentLevel;  // text: the level caption
+    engine::SceneObject hintMenu;
+    engine::SceneObject hintMenuNoAds;
+    engine::SceneObject hintNotEnough;
+    engine::SceneObject tutorial1;
+    engine::SceneObject tutorial;
+    engine::SceneObject save;
+    engine::SceneObject facebook;
+    engine::SceneObject share;
+    engine::SceneObject bonus;
+    engine::SceneObject clearBG;  // image
+    // The level-step buttons, shown only where the step is offered.
+    engine::SceneObject prevLevelButton;
+    engine::SceneObject nextLevelButton;
+
+    void Start() override;
+
+    void SelectLevel();
+    void Skin();
+    void Capture();
+    void ChangeColorSet();
+    void NextLevel();
+    void PrevLevel();
+    void Reset();
+    void Next();
+    void Facebook();
+    void MoreGame();
+    void Review();
+    void FacebookYes();
+    void FacebookNo();
+    void ShareText();
+    void ShareNo();
+    void SaveYes();
+    void SaveNo();
+    void SaveDone();
+
+    void Hint();
+    void HintPaid();
+    void HintFree();
+    void HintCancel();
+    void HintNotEnoughOk();
+
+    void DailyBonus();
+
+    int Level() const { return level; }
+
+    // A UI group shown (alpha 1, input on) or hidden (alpha 0, input off).
+    static void Show(const engine::SceneObject& group);
+    static void Hide(const engine::SceneObject& group);
+
+private:
+    engine::Task ResetDone();
+    void ShowHintCount(int stock);
+    void PopIn(const engine::SceneObject& dialog);
+    void RequestRewardedVideo();
+    void UpdateLevelSteps();
+
+    int level = 1;
+    clients::Subscription videoEvents_;
+};
+
+}  // namespace vemo

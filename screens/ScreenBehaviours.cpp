@@ -1,0 +1,21 @@
+#include "screens/ScreenBehaviours.h"
+
+#include "platform/engine/Engine.h"
+#include "screens/AudioManager.h"
+#include "screens/HintBehaviours.h"
+#include "screens/LocalizedText.h"
+#include "screens/MenuController.h"
+
+namespace vemo {
+
+void RegisterScreenBehaviours(engine::Engine& engine) {
+    engine.Register<AudioManager>("AudioManager");
+    engine.Register<MenuController>("MenuController");
+    engine.Register<HintBlinking>("HintBlinking");
+    engine.Register<HintButtonBlinking>("HintButtonBlinking");
+    engine.Register<HintGetEffect>("HintGetEffect");
+    engine.Register<LocalizedText>("LocalizedText");
+    engine.Register<CenterPivot>("CenterPivot");
+}
+
+}  // namespace vemo
