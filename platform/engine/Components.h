@@ -11,6 +11,7 @@
 #include "platform/engine/DrawList.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ObjectHandle.h"
+#include "platform/engine/SceneObject.h"
 
 namespace vemo::engine {
 
@@ -48,6 +49,9 @@ struct UIGroup {
 struct OperationArgument {
     std::string text;
     ObjectHandle object;
+
+    static OperationArgument Text(std::string value) { return {std::move(value), {}}; }
+    static OperationArgument Object(const SceneObject& value) { return {{}, value.Handle()}; }
 };
 
 struct ButtonBinding {
@@ -63,6 +67,12 @@ struct Button {
     std::vector<ButtonBinding> onClick;
     // Bound by code; run after the bindings.
     std::vector<std::function<void()>> listeners;
+
+    // Binds a click to a named operation of `target` (a level button passes
+    // itself: button.Bind(grid, "OnClickLevel", OperationArgument::Object(self))).
+    void Bind(const SceneObject& target, std::string operation, OperationArgument argument = {}) {
+        onClick.push_back({target.Handle(), std::move(operation), std::move(argument)});
+    }
 };
 
 // Places the active children in rows of `columns` cells from the top-left

@@ -181,8 +181,10 @@ void TweenSystem::Step(double dt, Alive alive, Fail fail) {
         // Callbacks may add tweens (the vector may move): copy what is needed.
         const ObjectHandle owner = r.owner;
         if (tweens_[i].step) {
-            auto step = tweens_[i].step;
+            // Moved out while it runs (the list may grow), then put back.
+            auto step = std::move(tweens_[i].step);
             fail(owner, "tween step", [&] { step(v); });
+            tweens_[i].step = std::move(step);
         }
         if (t >= 1.0f && tweens_[i].complete && alive(owner)) {
             auto complete = std::move(tweens_[i].complete);

@@ -444,13 +444,13 @@ private:
             }
         }
         const BehaviourTypeInfo* type = loader_.engine_.FindType(typeName);
-        if (type == nullptr) {
+        if (type == nullptr && !loader_.trustUnknown_) {
             Fail(path, "unknown behaviour " + Quote(typeName));
         }
         auto& behaviours = At(index).behaviours;
         const int behaviourIndex = static_cast<int>(behaviours.size());
         behaviours.push_back(ProtoBehaviour{type, {}});
-        if (fields == nullptr) {
+        if (fields == nullptr || type == nullptr) {
             return;
         }
         RequireObject(*fields, path + "/fields");
@@ -529,10 +529,10 @@ private:
         for (const auto& check : operationChecks_) {
             const ProtoBinding& b = At(check.node).bindings[static_cast<size_t>(check.binding)];
             const ProtoNode& target = At(b.target);
-            const bool known = std::any_of(target.behaviours.begin(), target.behaviours.end(),
-                                           [&](const ProtoBehaviour& pb) {
-                                               return pb.type->operations.count(b.operation) > 0;
-                                           });
+            const bool known = std::any_of(
+                target.behaviours.begin(), target.behaviours.end(), [&](const ProtoBehaviour& pb) {
+                    return pb.type == nullptr || pb.type->operations.count(b.operation) > 0;
+                });
             if (!known) {
                 Fail(check.path,
                      "object " + Quote(target.name) + " has no operation " + Quote(b.operation));
@@ -621,7 +621,9 @@ std::shared_ptr<const Prototype> SceneLoader::Template(std::string_view path) {
     return proto;
 }
 
-std::vector<std::string> CheckAllContent(Engine& engine) {
+std::vector<std::string> CheckAllContent(Engine& engine, bool trustUnknownBehaviours) {
+    SceneLoader loader(engine);
+    loader.SetTrustUnknownBehaviours(trustUnknownBehaviours);
     std::vector<std::string> errors;
     const fs::path root = Resources::Root();
     std::error_code ec;
@@ -630,7 +632,7 @@ std::vector<std::string> CheckAllContent(Engine& engine) {
         for (const auto& entry : fs::directory_iterator(scenes, ec)) {
             if (entry.path().extension() == ".json") {
                 try {
-                    engine.ParseScene(entry.path().stem().string());
+                    loader.Scene(entry.path().stem().string());
                 } catch (const std::exception& e) {
                     errors.emplace_back(e.what());
                 }
@@ -644,7 +646,7 @@ std::vector<std::string> CheckAllContent(Engine& engine) {
                 fs::path rel = fs::relative(entry.path(), root, ec);
                 rel.replace_extension();
                 try {
-                    engine.ParseTemplate(rel.generic_string());
+                    loader.Template(rel.generic_string());
                 } catch (const std::exception& e) {
                     errors.emplace_back(e.what());
                 }

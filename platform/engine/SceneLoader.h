@@ -126,6 +126,11 @@ class SceneLoader {
 public:
     explicit SceneLoader(Engine& engine) : engine_(engine) {}
 
+    // For checks only: a behaviour type the engine does not know is taken on
+    // trust (its fields and operations unchecked) instead of being an error.
+    // Prototypes read this way are never built.
+    void SetTrustUnknownBehaviours(bool trust) { trustUnknown_ = trust; }
+
     // Parsed once and kept; throws ContentError.
     std::shared_ptr<const Prototype> Scene(std::string_view name);
     std::shared_ptr<const Prototype> Template(std::string_view path);
@@ -143,10 +148,14 @@ private:
     Engine& engine_;
     std::map<std::string, std::shared_ptr<const Prototype>, std::less<>> cache_;
     std::set<std::string, std::less<>> inProgress_;
+    bool trustUnknown_ = false;
 };
 
 // Loads every scene (content/scenes/*.json) and template (content/Prefebs/,
-// any depth) under the content folder; returns one message per broken file.
-std::vector<std::string> CheckAllContent(Engine& engine);
+// any depth) under the content folder with the behaviour types registered on
+// `engine`; returns one message per broken file. The game's own test, with
+// every behaviour registered, runs it strictly; the engine's tests, which know
+// only the demo behaviours, trust the types they do not know.
+std::vector<std::string> CheckAllContent(Engine& engine, bool trustUnknownBehaviours = false);
 
 }  // namespace vemo::engine

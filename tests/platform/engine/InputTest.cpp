@@ -90,11 +90,23 @@ TEST_F(Input, ButtonsClickOnPressAndReleaseOverThemUnlessDisabled) {
     Press(540, 1560);
     Release(540, 1560);
     EXPECT_EQ(Count(), 0);  // its binding is Reset
+    // Bindings made by code pass their argument; listeners run after them.
+    SceneObject plus = engine.Find("PlusButton");
+    Button* button = plus.GetButton();
+    button->onClick.clear();
+    int heard = 0;
+    button->Bind(engine.Find("Controller"), "Increment");
+    button->listeners.push_back([&heard] { ++heard; });
+    Press(540, 1340);
+    Release(540, 1340);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(heard, 1);
     // A group with input off over a button blocks it.
     engine.Find("PlusButton").AddGroup().input = false;
     Press(540, 1340);
     Release(540, 1340);
-    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(Input, PointerEventsReachTheNearestHandlerWithTheObjectUnderThePointer) {

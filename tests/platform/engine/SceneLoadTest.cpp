@@ -5,6 +5,7 @@
 #include "platform/engine/ContentError.h"
 #include "platform/engine/SceneLoader.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/platform/engine/TempContent.h"
 
 namespace vemo::engine {
 namespace {
@@ -144,13 +145,28 @@ TEST_F(SceneLoad, BrokenSceneKeepsTheCurrentOneAndMissingSceneIsRefused) {
     EXPECT_TRUE(Logged("Prefebs/NoSuch"));
 }
 
-// Every scene and template shipped in content/ builds with the behaviours
-// the engine knows, with no dangling names or unknown operations.
+// Every scene and template shipped in content/ is well formed: no syntax
+// errors, unknown keys, broken templates, dangling object names or unknown
+// operations of the behaviours the engine knows. The game's behaviours are
+// not linked here: their types are taken on trust, and the game's own test
+// runs the same check with all of them registered. The demo files are
+// checked strictly.
 TEST_F(SceneLoad, EveryContentFileLoads) {
-    const auto errors = CheckAllContent(engine);
-    for (const auto& e : errors) {
+    for (const auto& e : CheckAllContent(engine, true)) {
         ADD_FAILURE() << e;
     }
+    EXPECT_NO_THROW(engine.ParseScene("Demo"));
+    EXPECT_NO_THROW(engine.ParseTemplate("Prefebs/DemoTile"));
+}
+
+TEST_F(SceneLoad, TheStrictCheckNamesUnknownBehaviours) {
+    TempContent content("strict");
+    content.Write("scenes/A.json", R"({"objects": [{"name": "X", "behaviours": ["Unheard"]}]})");
+    content.Write("Prefebs/Ok.json", R"({"name": "Ok"})");
+    const auto strict = CheckAllContent(engine);
+    ASSERT_EQ(strict.size(), 1u);
+    EXPECT_NE(strict[0].find("unknown behaviour \"Unheard\""), std::string::npos) << strict[0];
+    EXPECT_TRUE(CheckAllContent(engine, true).empty());
 }
 
 }  // namespace
