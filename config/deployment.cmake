@@ -19,3 +19,11 @@ set(VEMO_GAME_SERVICES_APP_ID "vemo-local" CACHE STRING "Game services applicati
 set(VEMO_STORE_URL "https://vemo.example.org/store" CACHE STRING "The game's store page")
 set(VEMO_DEVELOPER_URL "https://vemo.example.org/developer" CACHE STRING "The maker's developer page")
 set(VEMO_SOCIAL_URL "https://vemo.example.org/social" CACHE STRING "The maker's social page")
+
+# Leaderboard and achievement identifiers of the game services.
+set(VEMO_LEADERBOARD_CLEARED_LEVEL "leaderboard_cleared_level" CACHE STRING "Leaderboard of cleared levels")
+set(VEMO_ACHIEVEMENT_CLEAR_100 "achievement_clear_100_levels" CACHE STRING "Achievement: 100 levels cleared")
+set(VEMO_ACHIEVEMENT_CLEAR_200 "achievement_clear_200_levels" CACHE STRING "Achievement: 200 levels cleared")
+set(VEMO_ACHIEVEMENT_CLEAR_300 "achievement_clear_300_levels" CACHE STRING "Achievement: 300 levels cleared")
+set(VEMO_ACHIEVEMENT_CLEAR_400 "achievement_clear_400_levels" CACHE STRING "Achievement: 400 levels cleared")
+set(VEMO_ACHIEVEMENT_CLEAR_500 "achievement_clear_500_levels" CACHE STRING "Achievement: 500 levels cleared")

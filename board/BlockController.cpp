@@ -1,0 +1,330 @@
+#include "board/BlockController.h"
+
+#include "board/BlockColor.h"
+#include "board/BoardColoring.h"
+#include "board/BoardHooks.h"
+#include "board/BoardRules.h"
+#include "board/LoaderBehaviour.h"
+#include "core/BlockList.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+#include "platform/clients/Clients.h"
+#include "platform/clients/GameServicesClient.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Services.h"
+#include "services/GPGIDs.h"
+
+namespace vemo {
+
+using engine::SceneObject;
+using engine::Vector3;
+
+void ShowGroup(SceneObject object, bool shown) {
+    if (engine::UIGroup* group = object.GetGroup()) {
+        group->alpha = shown ? 1.0f : 0.0f;
+        group->input = shown;
+    }
+}
+
+void BlockController::Describe(engine::BehaviourType<BlockController>& type) {
+    type.Operation("ClearEffect", &BlockController::ClearEffect);
+}
+
+void BlockController::Start() {
+    progress = ClearRules::ReadProgress();
+    Clear = Find("Clear");
+    ClearMenu = Find("ClearMenu");
+    HintGet = Find("HintGet");
+    Save = Find("Save");
+    first_ = Find(CellName(0, 0));
+    last_ = Find(CellName(VemoData::Row - 1, VemoData::Column - 1));
+}
+
+void BlockController::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus) {
+        VemoData::startTime = engine::GetClock().Now();
+    }
+}
+
+bool BlockController::CheckMoveAvailable(int row, int col) const {
+    const BlockData* block = BoardColoring::Record(blockIndex);
+    return block != nullptr && BoardRules::CheckMoveAvailable(*block, row, col, VemoData::MapData);
+}
+
+bool BlockController::isClear() const {
+    return BoardRules::isClear();
+}
+
+SceneObject BlockController::BlockOfCell(SceneObject cell, int& index) const {
+    // Only a cell of a block ("Block_<n>" with a record) picks anything up;
+    // presses on anything else under the board are not carries.
+    const SceneObject block = cell.Parent();
+    const std::string& name = block.Name();
+    if (!block || name.rfind("Block_", 0) != 0) {
+        return {};
+    }
+    try {
+        index = Util::BlockIndex(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return BoardColoring::Record(index) != nullptr ? block : SceneObject();
+}
+
+SceneObject BlockController::Probe(Vector3 blockWorld) const {
+    const Vector3 point = blockWorld - centerDelta;
+    return GetEngine().OverlapPoint(point.xy(), "Map");
+}
+
+void BlockController::ShowShadow(bool shown) {
+    if (engine::UIGroup* group = ShadowObject.GetGroup()) {
+        group->alpha = shown ? 1.0f : 0.0f;
+    }
+}
+
+void BlockController::OnPointerDown(const engine::PointerEvent& e) {
+    if (!VemoData::touchEnabled) {
+        SelectedObject = {};
+        carrying_ = false;
+        return;
+    }
+    if (carrying_) {
+        return;  // a second finger during a carry changes nothing
+    }
+    int index = -1;
+    const SceneObject block = BlockOfCell(e.target, index);
+    if (!block) {
+        return;
+    }
+    BoardHooks::PlayEffect(GetEngine(), "BlockUpEffect");
+    SelectedObject = block;
+    blockIndex = index;
+    BlockData& record = *BoardColoring::Record(index);
+    const SceneObject hintBlock = Find("HintBlock_" + std::to_string(index));
+
+    if (HintRules::RevealOnPress(index)) {
+        for (const SingleBlockData& cell : record.hintBlockList) {
+            SceneObject(&GetEngine(), cell.blockObject).Send("Blinking");
+        }
+        if (engine::Text* text = Find("HintDescription").GetText()) {
+            text->color = {1, 1, 1, 0};
+        }
+    }
+
+    ShadowObject = Find("ShadowBlock_" + std::to_string(index));
+    const Vector3 pressWorld = engine::Camera::ScreenToWorld(e.position);
+    const Vector3 at = block.WorldPosition();
+    posDelta = {pressWorld.x - at.x, pressWorld.y - at.y, 0};
+    if (record.PositionRow >= 1) {
+        block.SetWorldPosition({pressWorld.x - posDelta.x + viewDelta.x,
+                                pressWorld.y - posDelta.y + viewDelta.y, at.z});
+    }
+    BoardRules::SubRGBfromMap(record, VemoData::MapData);
+    carrying_ = true;
+
+    hintBlock.SetAsLastSibling();
+    ShadowObject.SetAsLastSibling();
+    block.SetAsLastSibling();
+    prevHit = {};
+    BoardColoring::ResetBlockColor(GetEngine(), index);
+    BoardColoring::SubRGBfromBlock(GetEngine(), index);
+    BoardColoring::ModifyShadowColor(GetEngine(), index);
+    ShowShadow(true);
+    ShadowUpdate();
+}
+
+void BlockController::ShadowUpdate() {
+    const SceneObject hit = Probe(SelectedObject.WorldPosition());
+    if (!hit || hit == prevHit) {
+        return;
+    }
+    prevHit = hit;
+    const auto cell = Util::SingleBlockIndex(hit.Name());
+    if (!CheckMoveAvailable(cell[0], cell[1])) {
+        return;
+    }
+    ShadowObject.SetWorldPosition(hit.WorldPosition());
+    BlockData& record = *BoardColoring::Record(blockIndex);
+    record.PositionRow = cell[0];
+    record.PositionColumn = cell[1];
+    BoardColoring::ModifyShadowColor(GetEngine(), blockIndex);
+}
+
+void BlockController::OnDrag(const engine::PointerEvent& e) {
+    if (!VemoData::touchEnabled || !SelectedObject || !carrying_) {
+        return;
+    }
+    const Vector3 pointer = engine::Camera::ScreenToWorld(e.position);
+    const Vector3 at = SelectedObject.WorldPosition();
+    SelectedObject.SetWorldPosition(
+        {pointer.x - posDelta.x + viewDelta.x, pointer.y - posDelta.y + viewDelta.y, at.z});
+    const engine::Vector2 size = SelectedObject.Size();
+    const engine::Vector2 anchored = SelectedObject.AnchoredPosition();
+    const engine::Vector2 first = first_.AnchoredPosition();
+    const engine::Vector2 last = last_.AnchoredPosition();
+    const BoardRules::UiPoint clamped = BoardRules::ClampToGrid(
+        {anchored.x, anchored.y}, size.x, size.y, {first.x, first.y}, {last.x, last.y});
+    SelectedObject.SetAnchoredPosition({clamped.x, clamped.y});
+    ShadowUpdate();
+}
+
+void BlockController::OnPointerUp(const engine::PointerEvent&) {
+    if (!VemoData::touchEnabled) {
+        carrying_ = false;
+        return;
+    }
+    if (carrying_ && SelectedObject) {
+        carrying_ = false;
+        BlockData& record = *BoardColoring::Record(blockIndex);
+        SelectedObject.SetWorldPosition(ShadowObject.WorldPosition());
+        const SceneObject hit = Probe(SelectedObject.WorldPosition());
+        if (hit) {
+            const auto cell = Util::SingleBlockIndex(hit.Name());
+            record.PositionRow = cell[0];
+            record.PositionColumn = cell[1];
+        }
+        BoardRules::AddRGBtoMap(record, VemoData::MapData);
+        BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
+        ShowShadow(false);
+        if (!isClear()) {
+            BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
+        } else {
+            ClearPath();
+        }
+    }
+    HintNudgeCheck();
+}
+
+void BlockController::HintNudgeCheck() {
+    const engine::DateTime now = engine::GetClock().Now();
+    playedTime = now - VemoData::startTime;
+    if (HintRules::ShouldNudge(playedTime, VemoData::isHintBlinking,
+                               SecurePlayerPrefs::GetInt(VemoData::NumHint, 0),
+                               BoardHooks::RewardedVideoLoaded())) {
+        Find("Hint").Send("HintBtnBlink");
+        VemoData::startTime = now;
+        VemoData::isHintBlinking = true;
+    }
+}
+
+void BlockController::ClearPath() {
+    VemoData::touchEnabled = false;
+    BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
+    VemoData::HintList.clear();
+    const ClearRules::ClearReport report = ClearRules::RecordClear(progress, VemoData::CurrentPack);
+    if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
+        if (report.leaderboardScore) {
+            services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
+                                  [](bool) {});
+        }
+        if (report.achievementLevels) {
+            if (const char* id = GPGIDs::AchievementFor(*report.achievementLevels)) {
+                services->ReportProgress(id, 100.0, [](bool) {});
+            }
+        }
+    }
+    ClearEffect();
+}
+
+void BlockController::ClearEffect() {
+    GetEngine().SaveScreenshot("orvane_vemo.png");
+    StartSequence(ImageEffect());
+    for (const SceneObject& hint : GetEngine().FindAllWithTag("Hint")) {
+        hint.Send("StopBlinking");
+    }
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        const BlockData* record = BoardColoring::Record(i);
+        if (record == nullptr) {
+            continue;
+        }
+        const Vector3 initial = CellWorldPosition(GetEngine(), record->initialPositionRow,
+                                                  record->initialPositionColumn);
+        StartSequence(BlockEffect(Find("Block_" + std::to_string(i)), initial, i));
+        StartSequence(BlockEffect(Find("ShadowBlock_" + std::to_string(i)), initial, i));
+    }
+}
+
+engine::Task ClearBannerEffect(SceneObject owner, SceneObject clear) {
+    co_await engine::Wait(0.2);
+    if (engine::UIGroup* group = clear.GetGroup()) {
+        group->alpha = 1;
+    }
+    const SceneObject image = owner.GetEngine()->Find("ClearImage");
+    engine::Engine& engine = *owner.GetEngine();
+    engine.Tween(owner, engine::Vector2{0, 0}, engine::Vector2{10, 10}, 1.0, engine::Ease::OutCubic)
+        .OnStep([image](engine::Vector2 s) {
+            image.SetLocalScale({s.x, s.y, 1});
+        });
+    engine::Color from = BlockColor::instance->ColorSelect(Block::STEP3);
+    engine::Color to = from;
+    to.a = 0;
+    engine.Tween(owner, from, to, 0.8, engine::Ease::InCubic).OnStep([image](engine::Color c) {
+        if (engine::Image* img = image.GetImage()) {
+            img->color = c;
+        }
+    });
+}
+
+engine::Task BlockController::ImageEffect() {
+    co_await ClearBannerEffect(Object(), Clear);
+}
+
+engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPosition, int index) {
+    const bool isShadow = object.Name().find("Shadow") != std::string::npos;
+    co_await engine::Wait(0.2);
+    if (!isShadow) {
+        BoardColoring::ResetColor(GetEngine(), index);
+    }
+    const Vector3 fitPosition = object.WorldPosition();
+    Tween(fitPosition, initialPosition, 0.9, engine::Ease::OutCubic).OnStep([object](Vector3 p) {
+        object.SetWorldPosition(p);
+    });
+    co_await engine::Wait(1.0 + 0.1 * index);
+    if (!isShadow) {
+        BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
+    }
+    Tween(initialPosition, fitPosition, 0.2, engine::Ease::InCubic)
+        .OnStep([object](Vector3 p) { object.SetWorldPosition(p); })
+        .OnComplete([this, isShadow, index] {
+            if (!isShadow) {
+                BoardColoring::FillColor(GetEngine(), index);
+            }
+        });
+    if (index != VemoData::NumBlock - 1 || !isShadow) {
+        co_return;
+    }
+    co_await engine::Wait(0.5);
+    BoardHooks::PlayEffect(GetEngine(), "ClearEffect");
+    ShowGroup(ClearMenu, true);
+    const SceneObject menu = ClearMenu;
+    Tween(engine::Vector2{0, 0}, engine::Vector2{1.1f, 1.1f}, 0.5, engine::Ease::OutCubic)
+        .OnStep([menu](engine::Vector2 s) {
+            menu.SetLocalScale({s.x, s.y, 1});
+        })
+        .OnComplete([this, menu] {
+            Tween(engine::Vector2{1.1f, 1.1f}, engine::Vector2{1, 1}, 0.2, engine::Ease::InCubic)
+                .OnStep([menu](engine::Vector2 s) {
+                    menu.SetLocalScale({s.x, s.y, 1});
+                })
+                .OnComplete([] {
+                    if (BoardHooks::SignedIn()) {
+                        BoardHooks::RequestCloudSave();
+                    }
+                });
+        });
+    if (progress.needIncreaseHintGetCount) {
+        if (ClearRules::AwardHint()) {
+            co_await engine::Wait(0.5);
+            if (engine::UIGroup* group = HintGet.GetGroup()) {
+                group->alpha = 1;
+            }
+            Find("HintGetEffect").Send("Effect");
+        }
+    }
+    if (ClearRules::ShouldOfferSave(progress, BoardHooks::SignedIn())) {
+        ShowGroup(Save, true);
+    }
+}
+
+}  // namespace vemo

@@ -1,0 +1,75 @@
+// The board's one controller: it sits on "BlockBoard", the common ancestor
+// of every block, and takes the pointer events of all block cells.
+//
+// A press picks up the block of the pressed cell (its strength leaves the
+// grid, blocks it lay on show the grid without it, its shadow appears on the
+// last legal place), drags carry it with the shadow following every cell the
+// placement rule accepts, and the release drops it onto its shadow, adds its
+// strength back and tests for a solved board. A solved board runs the clear:
+// progress stored, scores reported, the blocks' replay and the clear menu.
+//
+// One carry at a time: a press that comes while a block is carried is
+// ignored, and only the release that ends a carry puts strength back.
+#pragma once
+
+#include <string>
+
+#include "board/ClearRules.h"
+#include "platform/engine/Behaviour.h"
+
+namespace vemo {
+
+class BlockController : public engine::Behaviour, public engine::PointerHandler {
+public:
+    static void Describe(engine::BehaviourType<BlockController>& type);
+
+    void Start() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnPointerDown(const engine::PointerEvent& e) override;
+    void OnDrag(const engine::PointerEvent& e) override;
+    void OnPointerUp(const engine::PointerEvent& e) override;
+
+    // Placement test for the carried block with its origin cell at (row, col).
+    bool CheckMoveAvailable(int row, int col) const;
+    bool isClear() const;
+
+    // Starts the clear effects (also the message automatic play sends).
+    void ClearEffect();
+    engine::Task ImageEffect();
+    engine::Task BlockEffect(engine::SceneObject object, engine::Vector3 initialPosition,
+                             int index);
+
+    // Part of the carry, for tests and tools.
+    int blockIndex = -1;
+    engine::Vector3 posDelta{0, 0, 0};
+    engine::Vector3 centerDelta{-0.2f, 0.2f, 0};
+    engine::Vector3 viewDelta{0, 0.44f, 0};
+    engine::SceneObject SelectedObject;
+    engine::SceneObject ShadowObject;
+    engine::SceneObject prevHit;
+    engine::TimeSpan playedTime{};
+    bool Carrying() const { return carrying_; }
+
+    // The level's progress as read at start, and the clear groups.
+    ClearRules::Progress progress;
+    engine::SceneObject Clear, ClearMenu, HintGet, Save;
+
+private:
+    void ShadowUpdate();
+    engine::SceneObject Probe(engine::Vector3 blockWorld) const;
+    void ClearPath();
+    void HintNudgeCheck();
+    void ShowShadow(bool shown);
+    engine::SceneObject BlockOfCell(engine::SceneObject cell, int& index) const;
+
+    bool carrying_ = false;
+    engine::SceneObject first_, last_;
+};
+
+// Shows a UI group (alpha 1, input on) or hides it (alpha 0, input off).
+void ShowGroup(engine::SceneObject object, bool shown);
+
+// The clear banner: "ClearImage" grows and fades in the step-3 colour.
+engine::Task ClearBannerEffect(engine::SceneObject owner, engine::SceneObject clear);
+
+}  // namespace vemo

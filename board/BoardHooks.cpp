@@ -1,0 +1,45 @@
+#include "board/BoardHooks.h"
+
+#include "platform/clients/Clients.h"
+#include "platform/clients/GameServicesClient.h"
+#include "platform/clients/MobileAdsClient.h"
+#include "platform/clients/RewardedVideoAd.h"
+#include "platform/engine/Engine.h"
+
+namespace vemo::BoardHooks {
+
+namespace {
+CloudSave& Save() {
+    static CloudSave save;
+    return save;
+}
+}  // namespace
+
+bool PlayEffect(engine::Engine& engine, std::string_view effect) {
+    const engine::SceneObject audio = engine.Find(AudioManagerName);
+    return audio && audio.Send(effect) > 0;
+}
+
+void SetCloudSave(CloudSave save) {
+    Save() = std::move(save);
+}
+
+bool RequestCloudSave() {
+    if (!Save()) {
+        return false;
+    }
+    Save()();
+    return true;
+}
+
+bool SignedIn() {
+    clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
+    return services != nullptr && services->IsAuthenticated();
+}
+
+bool RewardedVideoLoaded() {
+    clients::MobileAdsClient* ads = clients::Clients::Installed().ads;
+    return ads != nullptr && ads->RewardBasedVideo().IsLoaded();
+}
+
+}  // namespace vemo::BoardHooks

@@ -1,0 +1,116 @@
+// End to end on the play screen: levels opened the way the level grid opens
+// them, every block dragged to its place with pointer events, and what a
+// clear leaves behind.
+#include "tests/play/PlayFixture.h"
+
+#include "board/BlockColor.h"
+#include "board/BoardRules.h"
+#include "services/GPGIDs.h"
+
+namespace vemo::playtest {
+namespace {
+
+struct ClearCase {
+    LevelPack pack;
+    int level;
+};
+
+class PlayClear : public PlayFixture, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(PlayClear, DraggingEveryBlockToItsPlaceClearsTheLevel) {
+    const ClearCase c = GetParam();
+    InstallServices();
+    services.SetSignedIn(true);
+    SecurePlayerPrefs::SetInt(VemoData::HintGetCount, 2);
+    SecurePlayerPrefs::SetInt(VemoData::NumHint, 4);
+    OpenAndSettle(c.pack, c.level);
+    ExpectGridInvariant();
+
+    const int n = VemoData::NumBlock;
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(VemoData::touchEnabled) << "block " << i;
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+        EXPECT_EQ(Block(i).PositionRow, Block(i).fitPositionRow) << "block " << i;
+        EXPECT_EQ(Block(i).PositionColumn, Block(i).fitPositionColumn) << "block " << i;
+        ExpectGridInvariant();
+    }
+    // The last release solved the board.
+    EXPECT_TRUE(BoardRules::isClear());
+    EXPECT_FALSE(VemoData::touchEnabled);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(c.pack), 0), c.level);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(Util::CurrentLevelKeyOf(c.pack), 0), c.level + 1);
+    ASSERT_EQ(services.ScoreReports().size(), 1u);
+    EXPECT_EQ(services.ScoreReports()[0].score, 1);
+    EXPECT_EQ(services.ScoreReports()[0].leaderboardId, GPGIDs::leaderboard_cleared_level);
+    EXPECT_TRUE(fs::exists(output / "orvane_vemo.png"));
+
+    // The clear menu comes at 1.7 + 0.1 x (N - 1) s, the earned hint 0.5 s later.
+    const double menuAt = 1.7 + 0.1 * (n - 1);
+    double t = 0;
+    while (GroupAlpha("ClearMenu") < 1 && t < menuAt + 1) {
+        Step();
+        t += Frame;
+    }
+    EXPECT_NEAR(t, menuAt, 2.5 * Frame);
+    EXPECT_EQ(GroupAlpha("HintGet"), 0);
+    Wait(0.5 + 2 * Frame);
+    EXPECT_EQ(GroupAlpha("HintGet"), 1);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::NumHint, 0), 5);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::HintGetCount, -1), 0);
+    EXPECT_EQ(GroupAlpha("Save"), 0);  // signed in: no prompt
+
+    // The replay put every block back on its place, in the full colour.
+    Wait(1.0);
+    const engine::Color full = BlockColor::instance->ColorSelect(vemo::Block::STEP3);
+    for (int i = 0; i < n; ++i) {
+        const Vector3 at = E().Find("Block_" + std::to_string(i)).WorldPosition();
+        const Vector3 fit =
+            CellWorldPosition(E(), Block(i).fitPositionRow, Block(i).fitPositionColumn);
+        EXPECT_NEAR(at.x, fit.x, 1e-4);
+        EXPECT_NEAR(at.y, fit.y, 1e-4);
+        EXPECT_EQ(Object(Block(i).singleBlockList[0].blockObject).GetImage()->color, full);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayClear,
+                         ::testing::Values(ClearCase{LevelPack::JOY, 1},
+                                           ClearCase{LevelPack::JOY, 2},
+                                           ClearCase{LevelPack::JOY, 3},
+                                           ClearCase{LevelPack::JOURNEY, 196}));
+
+TEST_F(PlayClear, ReplayingAClearedLevelStoresOnlyTheCurrentLevel) {
+    InstallServices();
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 5);
+    SecurePlayerPrefs::SetInt(VemoData::ClearedRelaxLevel, 5);  // 10 in all
+    OpenAndSettle(LevelPack::JOY, 2);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    ASSERT_FALSE(VemoData::touchEnabled);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0), 5);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::CurrentJoyLevel, 0), 3);
+    EXPECT_TRUE(services.ScoreReports().empty());
+    Wait(3.0);
+    EXPECT_EQ(GroupAlpha("ClearMenu"), 1);
+    EXPECT_EQ(GroupAlpha("HintGet"), 0);
+    EXPECT_EQ(GroupAlpha("Save"), 0);  // level 2 is not the newest cleared one
+}
+
+TEST_F(PlayClear, TheTenthClearOffersTheCloudSaveWhenSignedOut) {
+    InstallServices();
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 1);
+    SecurePlayerPrefs::SetInt(VemoData::ClearedRelaxLevel, 8);
+    OpenAndSettle(LevelPack::JOY, 2);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    // Reports go out signed in or not; the services refuse them signed out.
+    ASSERT_EQ(services.ScoreReports().size(), 1u);
+    EXPECT_EQ(services.ScoreReports()[0].score, 10);
+    Wait(3.0);
+    EXPECT_EQ(GroupAlpha("Save"), 1);
+}
+
+}  // namespace
+}  // namespace vemo::playtest

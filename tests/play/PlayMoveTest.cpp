@@ -1,0 +1,136 @@
+// Carrying blocks on the play screen: refused places, a press without a
+// drag, a second finger, and the grid staying consistent through it all.
+#include "tests/play/PlayFixture.h"
+
+#include "board/BoardRules.h"
+
+namespace vemo::playtest {
+namespace {
+
+class PlayMove : public PlayFixture {};
+
+// A level with two blocks whose strengths together pass 3, so the second
+// cannot lie on the first.
+bool FindClashingLevel(int& level) {
+    for (int l = 1; l <= 60; ++l) {
+        const auto text = engine::Resources::LoadText(LevelResourceName(LevelPack::JOY, l));
+        if (!text) {
+            continue;
+        }
+        const LevelLayout lay = ParseLevel(*text, "level");
+        if (lay.blocks.size() >= 2 && lay.blocks[0].Value + lay.blocks[1].Value > 3) {
+            level = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(PlayMove, AStrengthPastThreeIsRefusedAndTheBlockLandsOnItsLastLegalPlace) {
+    int level = 0;
+    ASSERT_TRUE(FindClashingLevel(level));
+    OpenAndSettle(LevelPack::JOY, level);
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+    ASSERT_EQ(Block(0).PositionRow, Block(0).fitPositionRow);
+    const VemoData::Grid before = VemoData::MapData;
+
+    // Block 1's first cell onto block 0's first cell: 4 or more there.
+    const SingleBlockData& a = Block(0).singleBlockList[0];
+    const SingleBlockData& b = Block(1).singleBlockList[0];
+    const int row = Block(0).PositionRow + a.rowId - b.rowId;
+    const int col = Block(0).PositionColumn + a.columnId - b.columnId;
+    DragBlockTo(1, row, col, /*release=*/false);
+    BlockController& bc = Controller();
+    EXPECT_TRUE(bc.Carrying());
+    EXPECT_FALSE(bc.CheckMoveAvailable(row, col));
+    EXPECT_FALSE(Block(1).PositionRow == row && Block(1).PositionColumn == col);
+    // The shadow waits where the record says the block will land.
+    const Vector3 shadow = E().Find("ShadowBlock_1").WorldPosition();
+    const Vector3 legal = CellWorldPosition(E(), Block(1).PositionRow, Block(1).PositionColumn);
+    EXPECT_NEAR(shadow.x, legal.x, 1e-4);
+    EXPECT_NEAR(shadow.y, legal.y, 1e-4);
+    Release();
+    const Vector3 landed = E().Find("Block_1").WorldPosition();
+    EXPECT_NEAR(landed.x, legal.x, 1e-4);
+    EXPECT_NEAR(landed.y, legal.y, 1e-4);
+    ExpectGridInvariant();
+    // Block 0's cells were never pushed past 3.
+    for (const SingleBlockData& c : Block(0).shadowBlockList) {
+        const int r = Block(0).PositionRow + c.rowId, cc = Block(0).PositionColumn + c.columnId;
+        EXPECT_LE(VemoData::MapData[r][cc], 3);
+        EXPECT_GE(VemoData::MapData[r][cc], before[r][cc] - 0);
+    }
+}
+
+TEST_F(PlayMove, APressAndReleaseWithoutDragLiftsTheBlockOneRowWhenThatIsLegal) {
+    OpenAndSettle(LevelPack::JOY, 2);
+    const int row = Block(0).PositionRow, col = Block(0).PositionColumn;
+    ASSERT_GE(row, 1);
+    const bool upIsLegal = [&] {
+        BoardRules::SubRGBfromMap(Block(0), VemoData::MapData);
+        const bool ok = BoardRules::CheckMoveAvailable(Block(0), row - 1, col, VemoData::MapData);
+        BoardRules::AddRGBtoMap(Block(0), VemoData::MapData);
+        return ok;
+    }();
+    Press(Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds()));
+    Release();
+    EXPECT_EQ(Block(0).PositionRow, upIsLegal ? row - 1 : row);
+    EXPECT_EQ(Block(0).PositionColumn, col);
+    ExpectGridInvariant();
+    EXPECT_TRUE(VemoData::touchEnabled);
+}
+
+TEST_F(PlayMove, ASecondPressDuringACarryIsIgnoredAndStrengthReturnsToTheGrid) {
+    OpenAndSettle(LevelPack::JOY, 2);
+    ASSERT_GE(VemoData::NumBlock, 2);
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn, /*release=*/false);
+    BlockController& bc = Controller();
+    ASSERT_TRUE(bc.Carrying());
+    ASSERT_EQ(bc.blockIndex, 0);
+    // A second finger on block 1 while block 0 is carried (delivered straight
+    // to the controller: the engine itself already drops second fingers).
+    engine::PointerEvent second;
+    second.target = Object(Block(1).singleBlockList[0].blockObject);
+    second.position = second.pressPosition = Centre(second.target.CanvasBounds());
+    bc.OnPointerDown(second);
+    EXPECT_EQ(bc.blockIndex, 0);
+    Release();
+    EXPECT_FALSE(bc.Carrying());
+    ExpectGridInvariant();
+    // A release with nothing carried changes nothing.
+    const VemoData::Grid grid = VemoData::MapData;
+    bc.OnPointerUp(second);
+    EXPECT_EQ(VemoData::MapData, grid);
+}
+
+TEST_F(PlayMove, TouchStaysOffUntilTheBoardHasSlidIn) {
+    Open(LevelPack::JOY, 2);
+    Wait(0.5);
+    EXPECT_FALSE(VemoData::touchEnabled);
+    const VemoData::Grid grid = VemoData::MapData;
+    Press(Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds()));
+    Drag({pointer.x + 200, pointer.y - 200});
+    Release();
+    EXPECT_EQ(VemoData::MapData, grid);
+    Wait(0.8);
+    EXPECT_TRUE(VemoData::touchEnabled);
+    // The board rests where the scene put it, and the snapshot was taken.
+    EXPECT_EQ(VemoData::MapDataInit, VemoData::MapData);
+    EXPECT_NEAR(E().Find("BlockBoard").WorldPosition().x, 0, 1e-5);
+}
+
+TEST_F(PlayMove, TheBlockCannotBeDraggedPastTheGridsEdges) {
+    OpenAndSettle(LevelPack::JOY, 2);
+    Press(Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds()));
+    Drag({pointer.x - 2000, pointer.y + 3000});
+    const engine::CanvasRect block = E().Find("Block_0").CanvasBounds();
+    const engine::CanvasRect first = E().Find("MapBG_0_0").CanvasBounds();
+    const engine::CanvasRect last = E().Find("MapBG_19_11").CanvasBounds();
+    EXPECT_NEAR(block.x, first.x, 0.01);
+    EXPECT_NEAR(block.y + block.height, last.y + last.height, 0.01);
+    Release();
+    ExpectGridInvariant();
+}
+
+}  // namespace
+}  // namespace vemo::playtest

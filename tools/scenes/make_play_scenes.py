@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Writes the play screen's scenes: content/scenes/Play.json (the game) and
+content/scenes/AutoPlay.json (the level playing itself, for demos).
+
+The board is the 20 x 12 grid of 84-unit cells, 1008 x 1680 canvas units,
+centred across the 1080-unit canvas with room above it for the level caption
+and the menu buttons and below it for the banner. "BlockBoard" hangs at the
+top centre of the grid, so its world position is (0, y) and the board slides
+straight up into place when a level opens.
+
+Run from anywhere: python3 tools/scenes/make_play_scenes.py
+"""
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SCENES = ROOT / "content" / "scenes"
+
+ROWS, COLUMNS, CELL = 20, 12, 84
+CANVAS_W = 1080
+GRID_TOP = 130  # canvas units from the top: caption and menu above
+BOARD_X = CANVAS_W // 2
+GRID_LEFT = -(COLUMNS * CELL) // 2  # from BlockBoard's pivot
+
+CLEAR_TEXT = [1, 1, 1, 1]
+
+
+def cell_position(row, column):
+    return [GRID_LEFT + column * CELL, -row * CELL]
+
+
+def map_cells():
+    cells = []
+    for r in range(ROWS):
+        for c in range(COLUMNS):
+            cells.append({
+                "name": f"MapBG_{r}_{c}",
+                "position": cell_position(r, c),
+                "size": [CELL, CELL],
+                "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_cell",
+                          "catchInput": False},
+                "collider": {"layer": "Map"},
+            })
+    return cells
+
+
+def outline_cells():
+    # Named "MapOutline_<row>_<column>" by setName when the scene is built.
+    return [{
+        "name": "Outline",
+        "position": cell_position(r, c),
+        "size": [CELL, CELL],
+        "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_outline",
+                  "catchInput": False},
+    } for r in range(ROWS) for c in range(COLUMNS)]
+
+
+def overlay(name, behaviour):
+    # Diagnostic: 240 small numbers over the grid; switched on by hand.
+    return {
+        "name": name, "active": False,
+        "position": [0, 0], "size": [0, 0],
+        "behaviours": [behaviour],
+        "children": [{
+            "name": f"{name}_{r}_{c}", "position": cell_position(r, c),
+            "size": [CELL, CELL],
+            "text": {"text": "0", "color": [0, 0, 0, 0.8], "size": 28},
+        } for r in range(ROWS) for c in range(COLUMNS)],
+    }
+
+
+def board(behaviours):
+    return {
+        "name": "BlockBoard",
+        "position": [BOARD_X, -GRID_TOP],
+        "size": [0, 0],
+        "behaviours": behaviours,
+        "children": [
+            {"name": "Map", "position": [0, 0], "size": [0, 0], "children": map_cells()},
+            {"name": "MapOutline", "position": [0, 0], "size": [0, 0],
+             "behaviours": ["setName"], "children": outline_cells()},
+        ],
+    }
+
+
+def palettes():
+    return [
+        {"name": "BlockColor", "behaviours": ["BlockColor"]},
+        {"name": "MapColor", "behaviours": ["MapColor"]},
+        {"name": "BlockList", "behaviours": ["BlockList"]},
+        {"name": "Loader", "behaviours": [{"type": "Loader", "fields": {"cam": "Main Camera"}}]},
+    ]
+
+
+def load_error():
+    # Shown instead of a board when the level file cannot be read.
+    return {
+        "name": "LoadError", "order": 50,
+        "position": [0, 0], "size": [1080, 1920],
+        "group": {"alpha": 0, "input": False},
+        "image": {"color": [0, 0, 0, 0.55]},
+        "children": [{
+            "name": "LoadErrorPanel", "position": [90, -600], "size": [900, 640],
+            "image": {"color": [1, 1, 1, 1], "sprite": "Sprites/panel", "slice": 72},
+            "children": [
+                {"name": "LoadErrorText", "position": [60, -50], "size": [780, 380],
+                 "text": {"text": "", "color": [0.2, 0.22, 0.3, 1], "size": 40,
+                          "wrap": True, "align": "MiddleCenter"}},
+                {"name": "LoadErrorBack", "position": [250, -460], "size": [400, 130],
+                 "image": {"color": [0.36, 0.55, 0.95, 1], "sprite": "Sprites/button",
+                           "slice": 48},
+                 "button": {"onClick": [{"object": "Loader", "operation": "BackToLevels"}]},
+                 "children": [{"name": "LoadErrorBackLabel", "size": [400, 130],
+                               "text": {"text": "Levels", "color": CLEAR_TEXT, "size": 52,
+                                        "bold": True}}]},
+            ],
+        }],
+    }
+
+
+def play_scene():
+    objects = [{"name": "Main Camera", "camera": {"background": [0.95, 0.94, 0.92, 1]}}]
+    objects += palettes()
+    objects.append(board(["BlockController"]))
+    objects.append({"template": "Prefebs/PlayMenu", "name": "PlayMenu", "order": 10})
+    objects.append(load_error())
+    objects.append(overlay("MapDataView", "MapData"))
+    objects.append(overlay("MapShapeView", "MapShape"))
+    return {"objects": objects}
+
+
+def autoplay_scene():
+    objects = [{"name": "Main Camera", "camera": {"background": [0.95, 0.94, 0.92, 1]}}]
+    objects += palettes()
+    objects.append(board([{"type": "AutoPlay", "fields": {
+        "Clear": "Clear", "ClearMenu": "ClearMenu", "finger": "Finger"}}]))
+    objects.append({
+        "name": "Clear", "order": 10, "position": [540, -960], "size": [0, 0],
+        "group": {"alpha": 0, "input": False},
+        "children": [{"name": "ClearImage", "position": [-64, 64], "size": [128, 128],
+                      "scale": [0, 0], "image": {"color": [1, 1, 1, 0],
+                                                 "sprite": "Sprites/clear_burst",
+                                                 "catchInput": False}}],
+    })
+    objects.append({"name": "ClearMenu", "order": 10, "size": [0, 0],
+                    "group": {"alpha": 0, "input": False}})
+    objects.append({"name": "Finger", "order": 20, "size": [150, 150],
+                    "image": {"color": [1, 206 / 255, 180 / 255, 0], "sprite": "Sprites/finger",
+                              "catchInput": False}})
+    objects.append({"name": "TouchLayer", "order": 30, "size": [1080, 1920],
+                    "image": {"color": [1, 1, 1, 0]},
+                    "behaviours": [{"type": "FingerController",
+                                    "fields": {"finger": "Finger"}}]})
+    return {"objects": objects}
+
+
+def write(name, scene):
+    path = SCENES / f"{name}.json"
+    path.write_text(json.dumps(scene, indent=1) + "\n")
+    print(f"wrote {path.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    write("Play", play_scene())
+    write("AutoPlay", autoplay_scene())
