@@ -436,24 +436,28 @@ void IconPlay(Canvas& c) {
 
 void Finger(Canvas& c) {
     // A hand pointing up; the game tints it to a skin tone. White skin,
-    // mid-grey outline and creases, so the tint gives a darker contour.
-    const Sdf index = Capsule({84, 30}, {84, 104}, 34);
-    const Sdf palm = RoundRect(62, 86, 156, 178, 34);
-    const Sdf middle = Capsule({108, 84}, {108, 112}, 30);
-    const Sdf ring = Capsule({131, 92}, {131, 118}, 28);
-    const Sdf little = Capsule({152, 102}, {152, 124}, 24);
-    const Sdf thumb = Capsule({50, 132}, {76, 110}, 30);
+    // mid-grey contour and creases, so the tint gives a darker outline.
+    const Sdf index = Capsule({78, 30}, {78, 104}, 34);
+    const Sdf palm = RoundRect(58, 84, 154, 176, 36);
+    const Sdf middle = Capsule({103, 84}, {103, 112}, 30);
+    const Sdf ring = Capsule({127, 92}, {127, 118}, 28);
+    const Sdf little = Capsule({148, 104}, {148, 126}, 22);
+    // The thumb folds across the front of the fist.
+    const Sdf thumb = Capsule({62, 118}, {100, 134}, 30);
     const Sdf hand = Union({index, palm, middle, ring, little, thumb});
-    c.Fill(Grow(hand, 7), Solid(Grey(0.42f)));
-    c.Fill(hand, Linear({60, 0}, {170, 0}, {{0, Grey(1)}, {1, Grey(0.88f)}}));
-    const Paint crease = Solid(Grey(0.55f));
-    c.Fill(Capsule({96, 100}, {96, 118}, 4), crease);
-    c.Fill(Capsule({120, 104}, {120, 124}, 4), crease);
-    c.Fill(Capsule({142, 110}, {142, 128}, 4), crease);
-    c.Fill(Arc({50, 132}, 15, Deg(-40), Deg(60), 4), crease);
+    const Paint skin = Linear({50, 0}, {170, 0}, {{0, Grey(1)}, {1, Grey(0.88f)}});
+    const Paint contour = Solid(Grey(0.42f));
+    c.Fill(Grow(hand, 7), contour);
+    c.Fill(hand, skin);
+    const Paint crease = Solid(Grey(0.58f));
+    c.Fill(Capsule({91, 80}, {91, 100}, 4), crease);
+    c.Fill(Capsule({115, 90}, {115, 108}, 4), crease);
+    c.Fill(Capsule({138, 102}, {138, 116}, 4), crease);
+    c.Fill(Grow(thumb, 4), crease);
+    c.Fill(thumb, skin);
     // The nail.
-    c.Fill(RoundRect(74, 22, 94, 44, 9), Solid(Grey(0.94f)));
-    c.Fill(Outline(RoundRect(74, 22, 94, 44, 9), 3), Solid(Grey(0.7f)));
+    c.Fill(RoundRect(68, 20, 88, 44, 9), Solid(Grey(0.95f)));
+    c.Fill(Outline(RoundRect(68, 20, 88, 44, 9), 3), Solid(Grey(0.68f)));
 }
 
 void ClearBurst(Canvas& c) {
