@@ -439,25 +439,28 @@ void SdlBackend::DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& l
         }
         return;
     }
-    SDL_SetTextureColorMod(sprite->texture, R(rgba), G(rgba), B(rgba));
-    SDL_SetTextureAlphaMod(sprite->texture, A(rgba));
-    Piece pieces[9];
-    int n = 1;
-    pieces[0] = Piece{{0, 0, sprite->surface->w, sprite->surface->h}, dst};
+    // Accelerated: modulation is cheap, so one texture serves every tint. A
+    // sliced sprite is composed once at its size, because filtering the
+    // stretched pieces straight from the sprite would bleed the border's
+    // texels into the middle.
+    SDL_Texture* texture = sprite->texture;
     if (srcBorder > 0) {
-        n = SliceInto(sprite->surface->w, sprite->surface->h, dst, srcBorder, dstBorder, pieces);
-    }
-    for (int i = 0; i < n; ++i) {
-        const SDL_Rect& d = pieces[i].dst;
-        if (angle == 0.0) {
-            SDL_RenderCopy(renderer_, sprite->texture, &pieces[i].src, &d);
-        } else {
-            const SDL_FRect fd{static_cast<float>(d.x), static_cast<float>(d.y),
-                               static_cast<float>(d.w), static_cast<float>(d.h)};
-            const SDL_FPoint centre{pivotX - fd.x, pivotY - fd.y};
-            SDL_RenderCopyExF(renderer_, sprite->texture, &pieces[i].src, &fd, angle, &centre,
-                              SDL_FLIP_NONE);
+        const CachedTexture* t =
+            TintedSprite(*sprite, 0xFFFFFFFFu, dst.w, dst.h, srcBorder, dstBorder);
+        if (!t) {
+            return;
         }
+        texture = t->texture;
+    }
+    SDL_SetTextureColorMod(texture, R(rgba), G(rgba), B(rgba));
+    SDL_SetTextureAlphaMod(texture, A(rgba));
+    if (angle == 0.0) {
+        SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+    } else {
+        const SDL_FRect fd{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                           static_cast<float>(dst.w), static_cast<float>(dst.h)};
+        const SDL_FPoint centre{pivotX - fd.x, pivotY - fd.y};
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &fd, angle, &centre, SDL_FLIP_NONE);
     }
 }
 

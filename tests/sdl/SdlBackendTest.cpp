@@ -43,17 +43,24 @@ int Over(float src, float alpha, float dst) {
 }
 
 // A 600 x 960 canvas: the 1080 x 1920 reference canvas at half size, with
-// 30-pixel bars left and right.
-class HeadlessDrawing : public ::testing::Test {
+// 30-pixel bars left and right. Headless (the software renderer) always;
+// in a window with the accelerated renderer too when there is a display
+// (run the suite under xvfb-run to cover that path).
+class Drawing : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         previousRoot_ = engine::Resources::Root();
         engine::Resources::SetRoot(scratch_.Path() / "content");
         SdlOptions options;
-        options.headless = true;
+        options.headless = !GetParam();
         options.width = 600;
         options.height = 960;
+        options.vsync = false;
         backend_ = std::make_unique<SdlBackend>(options);
+        if (GetParam() && (backend_->Headless() || !backend_->Accelerated() ||
+                           backend_->Layout().outputWidth != 600)) {
+            GTEST_SKIP() << "no display with an accelerated renderer";
+        }
     }
     void TearDown() override {
         backend_.reset();
@@ -87,7 +94,7 @@ void ExpectPixel(const test::Image& image, int x, int y, Pixel want, int toleran
     EXPECT_NEAR(got.b, want.b, tolerance) << "blue at " << x << "," << y;
 }
 
-TEST_F(HeadlessDrawing, PlainRectanglesLandOnTheirCanvasPixelsInsideTheLetterBox) {
+TEST_P(Drawing, PlainRectanglesLandOnTheirCanvasPixelsInsideTheLetterBox) {
     DrawList frame;
     frame.clear = Color{0.1f, 0.2f, 0.3f, 1};
     frame.commands.push_back(Rect(100, 200, 200, 100, Color{1, 0, 0, 1}));
@@ -111,7 +118,7 @@ TEST_F(HeadlessDrawing, PlainRectanglesLandOnTheirCanvasPixelsInsideTheLetterBox
     ExpectPixel(shot, X(0) - 1, Y(1010), clear, 0);
 }
 
-TEST_F(HeadlessDrawing, TranslucentLayersMixBySourceOverBlending) {
+TEST_P(Drawing, TranslucentLayersMixBySourceOverBlending) {
     DrawList frame;
     frame.clear = Color{0, 0, 0, 1};
     frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 1, 1, 1}));
@@ -134,7 +141,7 @@ TEST_F(HeadlessDrawing, TranslucentLayersMixBySourceOverBlending) {
     ExpectPixel(shot, X(900), Y(1500), {255, 255, 255}, 0);
 }
 
-TEST_F(HeadlessDrawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
+TEST_P(Drawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
     DrawList frame;
     frame.clear = Color{0, 0, 0, 1};
     frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 0, 0, 1}));
@@ -152,7 +159,7 @@ TEST_F(HeadlessDrawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
     ExpectPixel(shot, 10, 100, {0, 0, 0}, 0);  // the bars stay the clear colour
 }
 
-TEST_F(HeadlessDrawing, SpritesAreTintedByTheirColourAndAlpha) {
+TEST_P(Drawing, SpritesAreTintedByTheirColourAndAlpha) {
     // A sprite with a white left half and an orange right half.
     std::vector<uint32_t> pixels(8 * 8);
     for (int y = 0; y < 8; ++y) {
@@ -177,7 +184,7 @@ TEST_F(HeadlessDrawing, SpritesAreTintedByTheirColourAndAlpha) {
     ExpectPixel(shot, X(950), Y(1000), {Over(200.0f / 255, 0.5f, 0), 0, Over(0, 0.5f, 1)}, 2);
 }
 
-TEST_F(HeadlessDrawing, NineSliceKeepsItsBorderAndStretchesTheMiddle) {
+TEST_P(Drawing, NineSliceKeepsItsBorderAndStretchesTheMiddle) {
     // 12 x 12: a 3-pixel red frame around a blue middle.
     std::vector<uint32_t> pixels(12 * 12);
     for (int y = 0; y < 12; ++y) {
@@ -204,7 +211,7 @@ TEST_F(HeadlessDrawing, NineSliceKeepsItsBorderAndStretchesTheMiddle) {
     ExpectPixel(shot, 480, 150, {0, 0, 0}, 0);
 }
 
-TEST_F(HeadlessDrawing, RotationTurnsClockwiseAboutThePivot) {
+TEST_P(Drawing, RotationTurnsClockwiseAboutThePivot) {
     DrawList frame;
     frame.clear = Color{0, 0, 0, 1};
     // A flat bar turned a quarter clockwise about its left end: it then hangs
@@ -220,7 +227,7 @@ TEST_F(HeadlessDrawing, RotationTurnsClockwiseAboutThePivot) {
     ExpectPixel(shot, X(400), Y(200), {0, 0, 0}, 0);      // not counter-clockwise
 }
 
-TEST_F(HeadlessDrawing, AMissingSpriteDrawsNothingAndIsLoggedOnce) {
+TEST_P(Drawing, AMissingSpriteDrawsNothingAndIsLoggedOnce) {
     test::LogCatcher log;
     DrawList frame;
     frame.clear = Color{0, 0, 0, 1};
@@ -233,7 +240,7 @@ TEST_F(HeadlessDrawing, AMissingSpriteDrawsNothingAndIsLoggedOnce) {
     EXPECT_EQ(log.Count("Sprites/nothere"), 1);
 }
 
-TEST_F(HeadlessDrawing, NonsenseCommandsAreSkipped) {
+TEST_P(Drawing, NonsenseCommandsAreSkipped) {
     DrawList frame;
     frame.clear = Color{0, 0, 0, 1};
     const float nan = std::nanf("");
@@ -269,7 +276,7 @@ Extent Lit(const test::Image& image, int threshold = 100) {
     return e;
 }
 
-TEST_F(HeadlessDrawing, TextsAreDrawnInTheirBoxByAlignment) {
+TEST_P(Drawing, TextsAreDrawnInTheirBoxByAlignment) {
     struct Case {
         engine::TextAlign align;
         std::string text, language;
@@ -315,7 +322,7 @@ TEST_F(HeadlessDrawing, TextsAreDrawnInTheirBoxByAlignment) {
     }
 }
 
-TEST_F(HeadlessDrawing, WrappedTextStaysInsideItsWidth) {
+TEST_P(Drawing, WrappedTextStaysInsideItsWidth) {
     DrawList frame;
     frame.clear = Color{0, 0, 0, 1};
     DrawCommand t = Rect(300, 200, 400, 1200, Color{1, 1, 1, 1});
@@ -332,7 +339,7 @@ TEST_F(HeadlessDrawing, WrappedTextStaysInsideItsWidth) {
     EXPECT_GT(e.bottom - e.top, 60);  // several lines of 30 output pixels
 }
 
-TEST_F(HeadlessDrawing, ScreenshotsFailCleanly) {
+TEST_P(Drawing, ScreenshotsFailCleanly) {
     const auto file = scratch_.Path() / "early.png";
     EXPECT_FALSE(backend_->SaveScreenshot(file));  // nothing drawn yet
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -362,9 +369,14 @@ TEST(CanvasLayout, LetterBoxesThePortraitCanvas) {
     }
 }
 
-class HeadlessEvents : public HeadlessDrawing {};
+INSTANTIATE_TEST_SUITE_P(Renderers, Drawing, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Window" : "Headless";
+                         });
 
-TEST_F(HeadlessEvents, MouseTouchAndKeysBecomeOnePointerBackAndFocus) {
+class HeadlessEvents : public Drawing {};
+
+TEST_P(HeadlessEvents, MouseTouchAndKeysBecomeOnePointerBackAndFocus) {
     using Type = engine::InputEvent::Type;
     auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
     SDL_Event e{};
@@ -425,7 +437,7 @@ TEST_F(HeadlessEvents, MouseTouchAndKeysBecomeOnePointerBackAndFocus) {
     EXPECT_FLOAT_EQ(events[1].y, 480);
 }
 
-TEST_F(HeadlessEvents, SystemCallsAnswerWithoutADisplay) {
+TEST_P(HeadlessEvents, SystemCallsAnswerWithoutADisplay) {
     EXPECT_FALSE(backend_->SystemLanguage().empty());
     EXPECT_FALSE(backend_->OpenUrl("file:///etc/passwd"));
     EXPECT_FALSE(backend_->OpenUrl("/bin/sh"));
@@ -439,7 +451,7 @@ TEST_F(HeadlessEvents, SystemCallsAnswerWithoutADisplay) {
     EXPECT_GE(SDL_GetTicks64() - before, 40u);
 }
 
-TEST_F(HeadlessEvents, SoundsPlayOnTheDummyDriverAndStaleVoicesStayStopped) {
+TEST_P(HeadlessEvents, SoundsPlayOnTheDummyDriverAndStaleVoicesStayStopped) {
     test::LogCatcher log;
     EXPECT_EQ(backend_->LoadSound("audio/none"), -1);
     EXPECT_EQ(log.Count("audio/none"), 1);
@@ -487,6 +499,9 @@ TEST_F(HeadlessEvents, SoundsPlayOnTheDummyDriverAndStaleVoicesStayStopped) {
     EXPECT_TRUE(backend_->IsPlaying(second));
     EXPECT_EQ(backend_->Play(99, 1.0f, false), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, HeadlessEvents, ::testing::Values(false),
+                         [](const auto&) { return "Headless"; });
 
 }  // namespace
 }  // namespace vemo::sdl

@@ -10,9 +10,13 @@
 namespace vemo::sdl::test {
 namespace {
 
-// Every test here runs without a display or a sound card.
+// The tests need no display and no sound card. With a display (xvfb-run)
+// the window cases run on it too.
 const bool kHeadlessDrivers = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;
 }();
