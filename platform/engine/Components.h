@@ -84,6 +84,16 @@ struct GridLayout {
     int columns = 1;
 };
 
+// A viewport whose first child (the content) scrolls with drags: a drag that
+// starts on a button inside it scrolls instead of clicking. The content's
+// anchored position runs from 0 (its top at the viewport's top) to its
+// height beyond the viewport's; with `clip`, nothing of it shows outside.
+struct ScrollView {
+    bool vertical = true;
+    bool horizontal = false;
+    bool clip = true;
+};
+
 // The view of the canvas. It always shows the whole reference canvas; its
 // background colour fills whatever nothing else covers.
 struct Camera {

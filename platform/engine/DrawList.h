@@ -44,6 +44,11 @@ struct DrawCommand {
     bool wrap = false;
     bool bold = false;
     std::string language = "en";
+
+    // When `clip` is set, only the part inside this canvas rectangle shows
+    // (the viewport of a scrolling list).
+    bool clip = false;
+    float clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
 };
 
 struct DrawList {

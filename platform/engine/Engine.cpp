@@ -532,6 +532,9 @@ nlohmann::json Engine::DumpNode(uint32_t index) const {
     if (r.button) {
         j["button"] = {{"enabled", r.button->enabled}};
     }
+    if (r.scroll) {
+        j["scroll"] = true;
+    }
     if (!r.behaviours.empty()) {
         auto& list = j["behaviours"] = nlohmann::json::array();
         for (const Behaviour* b : r.behaviours) {

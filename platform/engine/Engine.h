@@ -247,6 +247,7 @@ private:
         std::unique_ptr<BoxCollider> collider;
         std::unique_ptr<ParticleSystem> particles;
         std::unique_ptr<AudioSource> audio;
+        std::unique_ptr<ScrollView> scroll;
         std::vector<Behaviour*> behaviours;
         std::vector<std::unique_ptr<Behaviour>> owned;
     };
@@ -297,9 +298,15 @@ private:
     void Layout();
     void LayoutNode(uint32_t index);
     void BuildDrawList();
-    void DrawNode(uint32_t index, const Affine& parent, float alpha);
+    struct Clip {
+        bool on = false;
+        CanvasRect rect;
+    };
+    void DrawNode(uint32_t index, const Affine& parent, float alpha, Clip clip);
     void HitNode(uint32_t index, const Affine& parent, Vector2 point, bool& found,
                  uint32_t& hit) const;
+    static Clip Narrow(Clip clip, const CanvasRect& rect);
+    void ScrollBy(uint32_t index, Vector2 canvasDelta);
     void Traverse(uint32_t index, bool includeInactive,
                   const std::function<void(uint32_t)>& visit) const;
     std::vector<uint32_t> SortedRoots() const;
@@ -344,7 +351,7 @@ private:
         bool dragging = false;
         ObjectHandle handler;
         ObjectHandle target;
-        ObjectHandle button;
+        ObjectHandle scroll;  // a scroll view that took over the drag
         Vector2 pressPosition, position;
     } pointer_;
     bool backKeyDown_ = false;

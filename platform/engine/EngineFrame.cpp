@@ -21,15 +21,18 @@ void Engine::HitNode(uint32_t index, const Affine& parent, Vector2 point, bool& 
         return;
     }
     const Affine world = parent.Then(LocalAffine(r));
-    if (r.image && r.image->catchInput) {
-        Affine inv;
-        if (world.Invert(inv)) {
-            const Vector2 local = inv.Apply(point);
-            if (local.x >= 0 && local.x <= r.size.x && local.y <= 0 && local.y >= -r.size.y) {
-                found = true;
-                hit = index;  // later in drawing order: on top
-            }
-        }
+    bool inside = false;
+    Affine inv;
+    if (world.Invert(inv)) {
+        const Vector2 local = inv.Apply(point);
+        inside = local.x >= 0 && local.x <= r.size.x && local.y <= 0 && local.y >= -r.size.y;
+    }
+    if (inside && r.image && r.image->catchInput) {
+        found = true;
+        hit = index;  // later in drawing order: on top
+    }
+    if (r.scroll && r.scroll->clip && !inside) {
+        return;  // what scrolled out of the viewport takes no presses
     }
     for (uint32_t child : r.children) {
         HitNode(child, world, point, found, hit);
@@ -91,7 +94,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
     auto handlerOf = [this](SceneObject hit) -> ObjectHandle {
         for (uint32_t i = hit ? hit.Handle().index : None; i != None; i = GetIndex(i)->parent) {
             const Record& r = *GetIndex(i);
-            if (r.button) {
+            if (r.button || r.scroll) {
                 return HandleOf(i);
             }
             for (const Behaviour* b : r.behaviours) {
@@ -136,6 +139,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
             if (!pointer_.down) {
                 return;
             }
+            const Vector2 previous = pointer_.position;
             pointer_.position = position;
             const PointerEvent event{SceneObject(this, pointer_.target), position,
                                      pointer_.pressPosition};
@@ -146,7 +150,36 @@ void Engine::DeliverPointer(const InputEvent& e) {
                     return;
                 }
                 pointer_.dragging = true;
+                // A scroll view above the pressed object takes the drag from
+                // a plain button (which then does not click), not from a
+                // behaviour that handles drags itself.
+                const Record* h = Get(pointer_.handler);
+                bool handlesDrag = false;
+                if (h != nullptr && !h->dying) {
+                    for (const Behaviour* b : h->behaviours) {
+                        handlesDrag = handlesDrag || b->pointer_ != nullptr;
+                    }
+                }
+                const Record* t = Get(pointer_.target);
+                for (uint32_t i = (t && !t->dying) ? pointer_.target.index : None;
+                     i != None && !handlesDrag; i = GetIndex(i)->parent) {
+                    if (GetIndex(i)->scroll) {
+                        pointer_.scroll = HandleOf(i);
+                        pointer_.handler = {};
+                        // The press started before the threshold was passed.
+                        ScrollBy(i, {position.x - pointer_.pressPosition.x,
+                                     position.y - pointer_.pressPosition.y});
+                        return;
+                    }
+                }
                 deliver(&PointerHandler::OnBeginDrag, "OnBeginDrag", event);
+            }
+            if (!pointer_.scroll.IsNull()) {
+                if (IsAlive(pointer_.scroll)) {
+                    ScrollBy(pointer_.scroll.index,
+                             {position.x - previous.x, position.y - previous.y});
+                }
+                return;
             }
             deliver(&PointerHandler::OnDrag, "OnDrag", event);
             break;
@@ -289,7 +322,35 @@ void PlaceCommand(DrawCommand& c, Vector2 pivotUp, float width, float height, fl
 }
 }  // namespace
 
-void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha) {
+Engine::Clip Engine::Narrow(Clip clip, const CanvasRect& rect) {
+    if (!clip.on) {
+        return {true, rect};
+    }
+    const float x0 = std::max(clip.rect.x, rect.x), y0 = std::max(clip.rect.y, rect.y);
+    const float x1 = std::min(clip.rect.x + clip.rect.width, rect.x + rect.width);
+    const float y1 = std::min(clip.rect.y + clip.rect.height, rect.y + rect.height);
+    return {true, {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}};
+}
+
+void Engine::ScrollBy(uint32_t index, Vector2 canvasDelta) {
+    const Record& view = *GetIndex(index);
+    if (!view.scroll || view.children.empty()) {
+        return;
+    }
+    Record& content = *GetIndex(view.children.front());
+    if (view.scroll->vertical) {
+        // Canvas y grows downwards, anchored y upwards: a finger moving up
+        // lifts the content.
+        const float room = std::max(0.0f, content.size.y * content.scale.y - view.size.y);
+        content.anchored.y = std::clamp(content.anchored.y - canvasDelta.y, 0.0f, room);
+    }
+    if (view.scroll->horizontal) {
+        const float room = std::max(0.0f, content.size.x * content.scale.x - view.size.x);
+        content.anchored.x = std::clamp(content.anchored.x + canvasDelta.x, -room, 0.0f);
+    }
+}
+
+void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha, Clip clip) {
     const Record& r = *GetIndex(index);
     if (!r.active || r.dying) {
         return;
@@ -307,12 +368,26 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha) {
     const float angle = turned ? std::atan2(world.b, world.a) * RadToDeg : 0.0f;
     const Vector2 pivot{world.tx, world.ty};
     const float width = r.size.x * sx, height = r.size.y * sy;
+    // Outside the clip of an enclosing scroll view: skipped whole (turned
+    // rectangles are left to the back end's clip).
+    const bool culled =
+        clip.on && angle == 0 &&
+        (pivot.x >= clip.rect.x + clip.rect.width || pivot.x + width <= clip.rect.x ||
+         -pivot.y >= clip.rect.y + clip.rect.height || -pivot.y + height <= clip.rect.y);
+    const auto clipped = [&clip](DrawCommand& c) {
+        c.clip = clip.on;
+        c.clipX = clip.rect.x;
+        c.clipY = clip.rect.y;
+        c.clipWidth = clip.rect.width;
+        c.clipHeight = clip.rect.height;
+    };
 
-    if (r.image && r.image->color.a * alpha > 0 && width > 0 && height > 0) {
+    if (!culled && r.image && r.image->color.a * alpha > 0 && width > 0 && height > 0) {
         const Image& img = *r.image;
         const Color color{img.color.r, img.color.g, img.color.b, img.color.a * alpha};
-        if (img.sprite.empty() && color.a >= 1 && angle == 0 && pivot.x <= 0 && pivot.y >= 0 &&
-            pivot.x + width >= coords::CanvasWidth && pivot.y - height <= -coords::CanvasHeight) {
+        if (!clip.on && img.sprite.empty() && color.a >= 1 && angle == 0 && pivot.x <= 0 &&
+            pivot.y >= 0 && pivot.x + width >= coords::CanvasWidth &&
+            pivot.y - height <= -coords::CanvasHeight) {
             drawCount_ = 0;  // an opaque full-canvas image hides everything before it
         }
         DrawCommand& c = NextCommand(frameList_, drawCount_);
@@ -322,8 +397,9 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha) {
         c.sprite = img.sprite;
         c.sliceBorder = img.sliceBorder;
         c.text.clear();
+        clipped(c);
     }
-    if (r.text && r.text->color.a * alpha > 0 && !r.text->text.empty()) {
+    if (!culled && r.text && r.text->color.a * alpha > 0 && !r.text->text.empty()) {
         const Text& t = *r.text;
         DrawCommand& c = NextCommand(frameList_, drawCount_);
         c.kind = DrawCommand::Kind::Text;
@@ -337,6 +413,7 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha) {
         c.wrap = t.wrap;
         c.bold = t.bold;
         c.language = t.language;
+        clipped(c);
     }
     if (r.particles) {
         const ParticleSystem& p = *r.particles;
@@ -358,10 +435,13 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha) {
             c.sprite = p.sprite;
             c.sliceBorder = 0;
             c.text.clear();
+            clipped(c);
         }
     }
+    const Clip inner =
+        (r.scroll && r.scroll->clip) ? Narrow(clip, ObjectOf(index).CanvasBounds()) : clip;
     for (uint32_t child : r.children) {
-        DrawNode(child, world, alpha);
+        DrawNode(child, world, alpha, inner);
     }
 }
 
@@ -395,7 +475,7 @@ void Engine::BuildDrawList() {
         frameList_.clear = camera->background;
     }
     for (uint32_t root : roots) {
-        DrawNode(root, Affine{}, 1.0f);
+        DrawNode(root, Affine{}, 1.0f, Clip{});
     }
     frameList_.commands.resize(drawCount_);
 }

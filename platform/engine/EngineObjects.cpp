@@ -670,6 +670,7 @@ VEMO_COMPONENT(Button, GetButton, AddButton, button)
 VEMO_COMPONENT(GridLayout, GetGrid, AddGrid, grid)
 VEMO_COMPONENT(Camera, GetCamera, AddCamera, camera)
 VEMO_COMPONENT(ParticleSystem, GetParticles, AddParticles, particles)
+VEMO_COMPONENT(ScrollView, GetScroll, AddScroll, scroll)
 #undef VEMO_COMPONENT
 
 BoxCollider* SceneObject::GetCollider() const {
@@ -721,6 +722,8 @@ bool SceneObject::Has(ComponentKind kind) const {
             return r->particles != nullptr;
         case ComponentKind::AudioSource:
             return r->audio != nullptr;
+        case ComponentKind::ScrollView:
+            return r->scroll != nullptr;
     }
     return false;
 }

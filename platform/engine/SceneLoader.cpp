@@ -366,6 +366,20 @@ private:
                 return true;
             });
             At(index).audio = a;
+        } else if (key == "scroll") {
+            ScrollView sv = At(index).scroll.value_or(ScrollView{});
+            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+                if (k == "vertical")
+                    sv.vertical = Get<bool>(x, p);
+                else if (k == "horizontal")
+                    sv.horizontal = Get<bool>(x, p);
+                else if (k == "clip")
+                    sv.clip = Get<bool>(x, p);
+                else
+                    return false;
+                return true;
+            });
+            At(index).scroll = sv;
         } else if (key == "behaviours") {
             if (!v.is_array())
                 Fail(path, "expected an array of behaviours");
@@ -709,6 +723,8 @@ std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t pa
             r.audio->loop = n.audio->loop;
             r.audio->playOnAwake = n.audio->playOnAwake;
         }
+        if (n.scroll)
+            r.scroll = std::make_unique<ScrollView>(*n.scroll);
         for (const ProtoBehaviour& pb : n.behaviours) {
             behaviours[i].push_back(AddBehaviour(index, *pb.type));
         }

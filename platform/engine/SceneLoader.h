@@ -38,6 +38,8 @@
 //                  "spin": 0, "max": 200, "playOnAwake": true, "fadeOut": true }
 //   "audio":     { "clip": "audio/bgm", "volume": 1, "loop": false,
 //                  "playOnAwake": false }
+//   "scroll":    { "vertical": true, "horizontal": false, "clip": true }
+//                (the first child is the content that scrolls)
 //   "behaviours": [ "Loader", { "type": "BlockController",
 //                               "fields": { "cam": "Main Camera", "speed": 2 } } ]
 //   "children":  [ object, ... ]      in drawing order (later draws on top)
@@ -112,6 +114,7 @@ struct ProtoNode {
     std::optional<BoxCollider> collider;
     std::optional<ParticleSystem> particles;
     std::optional<ProtoAudio> audio;
+    std::optional<ScrollView> scroll;
     std::vector<ProtoBehaviour> behaviours;
 };
 

@@ -34,6 +34,7 @@ struct Camera;
 struct BoxCollider;
 struct ParticleSystem;
 class AudioSource;
+struct ScrollView;
 struct OperationArgument;
 
 enum class ComponentKind : uint8_t {
@@ -46,6 +47,7 @@ enum class ComponentKind : uint8_t {
     BoxCollider,
     ParticleSystem,
     AudioSource,
+    ScrollView,
 };
 
 class SceneObject {
@@ -116,6 +118,7 @@ public:
     BoxCollider* GetCollider() const;
     ParticleSystem* GetParticles() const;
     AudioSource* GetAudio() const;
+    ScrollView* GetScroll() const;
     bool Has(ComponentKind kind) const;
     // Adds the component when missing; returns it.
     Image& AddImage() const;
@@ -127,6 +130,7 @@ public:
     BoxCollider& AddCollider(std::string layer = "Default") const;
     ParticleSystem& AddParticles() const;
     AudioSource& AddAudio() const;
+    ScrollView& AddScroll() const;
 
     // Behaviours.
     template <class T>

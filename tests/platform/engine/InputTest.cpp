@@ -174,3 +174,71 @@ TEST_F(Input, PointQueriesFindTheColliderOnTheNamedLayer) {
 
 }  // namespace
 }  // namespace vemo::engine
+
+namespace vemo::engine {
+namespace {
+
+class Scrolling : public EngineFixture {
+protected:
+    Scrolling() {
+        // A 1080 x 400 viewport at canvas y 200 over a 1000 high grid of
+        // 5 x 5 buttons, 200 x 200 each.
+        view = engine.CreateObject("View");
+        view.SetAnchoredPosition({0, -200});
+        view.SetSize({1080, 400});
+        view.AddImage().color = {0.1f, 0.1f, 0.1f, 1};
+        view.AddScroll();
+        content = engine.CreateObject("Content", view);
+        content.SetSize({1080, 1000});
+        content.AddGrid() = GridLayout{{200, 200}, {0, 0}, {0, 0}, 5};
+        for (int i = 0; i < 25; ++i) {
+            SceneObject b = engine.CreateObject(std::to_string(i), content);
+            b.AddImage();
+            b.AddButton().listeners.push_back([this, i] { clicked.push_back(i); });
+        }
+        Frames(1);
+    }
+    SceneObject view, content;
+    std::vector<int> clicked;
+};
+
+TEST_F(Scrolling, DragsScrollTheContentWithinItsRoomAndDoNotClick) {
+    Press(100, 300);
+    Release(100, 300);
+    EXPECT_EQ(clicked, (std::vector<int>{0}));
+
+    Press(100, 500);  // on button 5, then up by 200
+    Move(100, 400);
+    Move(100, 300);
+    Release(100, 300);
+    EXPECT_EQ(clicked, (std::vector<int>{0}));  // a scroll, not a click
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 200);
+
+    // Row 0 has scrolled out of the viewport: it takes no press there and
+    // is not drawn; what shows is clipped to the viewport.
+    EXPECT_EQ(engine.HitTest({100, 150}).Name(), "");
+    EXPECT_EQ(engine.HitTest({100, 250}).Name(), "5");
+    size_t buttons = 0;
+    for (const DrawCommand& c : backend.lastFrame.commands) {
+        if (c.width == 200) {
+            ++buttons;
+            EXPECT_TRUE(c.clip);
+            EXPECT_EQ(c.clipY, 200);
+            EXPECT_EQ(c.clipHeight, 400);
+        }
+    }
+    EXPECT_EQ(buttons, 10u);  // rows 1 and 2 fill the viewport
+
+    // The content stops at its bottom and at its top.
+    Press(100, 590);
+    Move(100, 0);
+    Release(100, 0);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 600);
+    Press(100, 210);
+    Move(100, 1900);
+    Release(100, 1900);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 0);
+}
+
+}  // namespace
+}  // namespace vemo::engine
