@@ -151,9 +151,11 @@ public:
                     s = t;
                 }
             }
+            // As short as the borders allow, and never shorter than 120.
+            const int h = std::max(120, 2 * s->sliceBorder + 8);
             NineSlice(out, Get(name), s->sliceBorder, static_cast<float>(bx + kPad),
-                      static_cast<float>(by + 40), static_cast<float>(2 * kBox - 2 * kPad),
-                      static_cast<float>(kBox - 80), {1, 1, 1, 1});
+                      static_cast<float>(by + (kBox - h) / 2),
+                      static_cast<float>(2 * kBox - 2 * kPad), static_cast<float>(h), {1, 1, 1, 1});
         }
         return rows * kBox;
     }

@@ -432,6 +432,49 @@ void IconPlay(Canvas& c) {
     c.Fill(Grow(Polygon({{46, 30}, {46, 98}, {100, 64}}), 7), kWhite);
 }
 
+void IconVideo(Canvas& c) {
+    c.Fill(
+        Subtract(RoundRect(12, 26, 116, 102, 18), Grow(Polygon({{54, 46}, {54, 82}, {84, 64}}), 3)),
+        kWhite);
+}
+
+void IconTrophy(Canvas& c) {
+    const Sdf bowl = Union(RoundRect(32, 16, 96, 42, 4),
+                           Intersect(Circle({64, 40}, 32), RoundRect(20, 40, 108, 80, 0)));
+    c.Fill(Union({bowl, Arc({32, 42}, 15, Deg(90), Deg(270), 9),
+                  Arc({96, 42}, 15, Deg(-90), Deg(90), 9), RoundRect(57, 66, 71, 94, 3),
+                  RoundRect(36, 92, 92, 110, 7)}),
+           kWhite);
+    c.Fill(Star({64, 40}, 13, 5.5f, 1.5f), Solid(Grey(0.75f)));
+}
+
+void IconLeaderboard(Canvas& c) {
+    c.Fill(Union({RoundRect(12, 62, 44, 112, 7), RoundRect(48, 26, 80, 112, 7),
+                  RoundRect(84, 78, 116, 112, 7)}),
+           kWhite);
+}
+
+void IconCloud(Canvas& c) {
+    c.Fill(Union({Circle({46, 70}, 24), Circle({74, 56}, 30), Circle({98, 76}, 20),
+                  RoundRect(22, 66, 118, 98, 16)}),
+           kWhite);
+}
+
+void IconHome(Canvas& c) {
+    const Sdf house = Grow(
+        Polygon({{64, 20}, {112, 62}, {100, 62}, {100, 106}, {28, 106}, {28, 62}, {16, 62}}), 4);
+    c.Fill(Subtract(house, RoundRect(54, 76, 74, 120, 6)), kWhite);
+}
+
+void IconLanguage(Canvas& c) {
+    const Vec2 m{64, 64};
+    const Sdf globe = Circle(m, 44);
+    c.Fill(Union({Outline(globe, 10), Intersect(Grow(globe, -1), Outline(Ellipse(m, 18, 44), 8)),
+                  Intersect(globe, Capsule({20, 64}, {108, 64}, 8)),
+                  Intersect(globe, Outline(RoundRect(20, 40, 108, 88, 0), 7))}),
+           kWhite);
+}
+
 // ---------------------------------------------------------- effects etc ----
 
 void Finger(Canvas& c) {
@@ -545,51 +588,41 @@ std::vector<SpriteInfo> Build() {
     s.push_back({"badge", 96, 96, 0, "round counter badge (hint count)", Badge});
     s.push_back({"toggle", 192, 104, 0,
                  "settings switch track and knob (knob right: on; mirrored: off)", Toggle});
-    const std::pair<const char*, void (*)(Canvas&)> icons[] = {
-        {"icon_hint", IconHint},
-        {"icon_reset", IconReset},
-        {"icon_prev", IconPrev},
-        {"icon_next", IconNext},
-        {"icon_palette", IconPalette},
-        {"icon_skin", IconSkin},
-        {"icon_camera", IconCamera},
-        {"icon_share", IconShare},
-        {"icon_back", IconBack},
-        {"icon_settings", IconSettings},
-        {"icon_music", IconMusic},
-        {"icon_sound", IconSound},
-        {"icon_notification", IconNotification},
-        {"icon_night", IconNight},
-        {"icon_day", IconDay},
-        {"icon_lock", IconLock},
-        {"icon_star", IconStar},
-        {"icon_check", IconCheck},
-        {"icon_close", IconClose},
-        {"icon_play", IconPlay},
+    struct Icon {
+        const char* name;
+        const char* use;
+        void (*draw)(Canvas&);
     };
-    const char* iconUse[] = {"hint (light bulb)",
-                             "reset (circular arrow)",
-                             "previous level",
-                             "next level",
-                             "palette change (paint drops)",
-                             "skins (shirt)",
-                             "screenshot (camera)",
-                             "share",
-                             "back",
-                             "settings (gear)",
-                             "music",
-                             "sound effects (speaker)",
-                             "notifications (bell)",
-                             "night mode (moon)",
-                             "day mode (sun)",
-                             "locked",
-                             "star",
-                             "done / confirm",
-                             "close",
-                             "play"};
-    for (size_t i = 0; i < std::size(icons); ++i) {
-        s.push_back(
-            {icons[i].first, 128, 128, 0, std::string("icon: ") + iconUse[i], icons[i].second});
+    const Icon icons[] = {
+        {"icon_hint", "hint (light bulb)", IconHint},
+        {"icon_reset", "reset (circular arrow)", IconReset},
+        {"icon_prev", "previous level", IconPrev},
+        {"icon_next", "next level", IconNext},
+        {"icon_palette", "palette change (paint drops)", IconPalette},
+        {"icon_skin", "skins (shirt)", IconSkin},
+        {"icon_camera", "screenshot (camera)", IconCamera},
+        {"icon_share", "share", IconShare},
+        {"icon_back", "back", IconBack},
+        {"icon_settings", "settings (gear)", IconSettings},
+        {"icon_music", "music", IconMusic},
+        {"icon_sound", "sound effects (speaker)", IconSound},
+        {"icon_notification", "notifications (bell)", IconNotification},
+        {"icon_night", "night mode (moon)", IconNight},
+        {"icon_day", "day mode (sun)", IconDay},
+        {"icon_lock", "locked", IconLock},
+        {"icon_star", "star", IconStar},
+        {"icon_check", "done / confirm", IconCheck},
+        {"icon_close", "close", IconClose},
+        {"icon_play", "play", IconPlay},
+        {"icon_video", "rewarded video", IconVideo},
+        {"icon_trophy", "achievements (trophy)", IconTrophy},
+        {"icon_leaderboard", "leaderboard", IconLeaderboard},
+        {"icon_cloud", "cloud save", IconCloud},
+        {"icon_home", "main menu (home)", IconHome},
+        {"icon_language", "language (globe)", IconLanguage},
+    };
+    for (const Icon& icon : icons) {
+        s.push_back({icon.name, 128, 128, 0, std::string("icon: ") + icon.use, icon.draw});
     }
     s.push_back({"finger", 192, 192, 0,
                  "pointing hand of the guide and automatic play, tinted skin tone", Finger});
