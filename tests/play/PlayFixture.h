@@ -25,6 +25,9 @@
 #include "platform/engine/NullBackend.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
+#ifdef VEMO_PLAY_WITH_SCREENS
+#include "screens/ScreenBehaviours.h"
+#endif
 
 namespace vemo::playtest {
 
@@ -55,10 +58,15 @@ protected:
         engine_.reset();
         engine_ = std::make_unique<engine::Engine>(back, clock);
         RegisterBoardBehaviours(*engine_);
+#ifdef VEMO_PLAY_WITH_SCREENS
+        RegisterScreenBehaviours(*engine_);
+#endif
         engine_->SetDataFolder(output);
     }
 
-    engine::Engine& E() { return *engine_; }
+    engine::Engine& E() {
+        return *engine_;
+    }
 
     void InstallServices() {
         clientsScope = std::make_unique<clients::ScopedClients>(
@@ -68,6 +76,12 @@ protected:
     // Opens the play screen on a level, as the level grid does.
     void Open(LevelPack pack, int level, const char* scene = "Play") {
         VemoData::CurrentPack = pack;
+        // Today's daily bonus was offered already: no dialog over the board.
+        SecurePlayerPrefs::SetInt(VemoData::LaunchDay, clock.Now().DayOfYear());
+        SecurePlayerPrefs::SetInt(VemoData::Skin, skin);
+        // The social offers were taken up long ago.
+        SecurePlayerPrefs::SetInt(VemoData::FacebookReq, 1);
+        SecurePlayerPrefs::SetInt(VemoData::ShareReq, 1);
         SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(pack), level);
         ASSERT_TRUE(E().LoadScene(scene));
         Step();
@@ -111,12 +125,16 @@ protected:
         pointer = at;
         Send(engine::InputEvent::Type::PointerMove, at);
     }
-    void Release() { Send(engine::InputEvent::Type::PointerUp, pointer); }
+    void Release() {
+        Send(engine::InputEvent::Type::PointerUp, pointer);
+    }
 
     BlockData& Block(int index) {
         return BlockList::instance->blockList[static_cast<size_t>(index)];
     }
-    SceneObject Object(engine::ObjectHandle h) { return SceneObject(&E(), h); }
+    SceneObject Object(engine::ObjectHandle h) {
+        return SceneObject(&E(), h);
+    }
     BlockController& Controller() {
         return *E().Find("BlockBoard").GetBehaviour<BlockController>();
     }
@@ -180,6 +198,7 @@ protected:
     fs::path output;
     LevelLayout layout;
     Vector2 pointer;
+    int skin = 1;  // as the first launch stores it
 };
 
 }  // namespace vemo::playtest

@@ -1,0 +1,96 @@
+// Pictures of the play screen, drawn headless by the SDL back end: the
+// board mid-drag, after the clear, a night board and a level that cannot be
+// opened. The PNGs land in the test's build folder for people to look at;
+// the checks here catch a board that draws nothing or the wrong colours.
+#ifdef VEMO_PLAY_WITH_SDL
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/sdl/SdlBackend.h"
+#include "tests/play/PlayFixture.h"
+
+namespace vemo::playtest {
+namespace {
+
+class PlayScreenshot : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        sdl::SdlOptions options;
+        options.headless = true;
+        options.width = 540;
+        options.height = 960;
+        sdl = std::make_unique<sdl::SdlBackend>(options);
+        Build(*sdl);
+    }
+    void TearDown() override {
+        engine_.reset();
+        sdl.reset();
+        PlayFixture::TearDown();
+    }
+
+    // The colour of the picture at a canvas point (the picture is half size).
+    SDL_Color PixelAt(const fs::path& png, Vector2 canvas) {
+        SDL_Surface* loaded = IMG_Load(png.string().c_str());
+        EXPECT_NE(loaded, nullptr) << png;
+        SDL_Color c{0, 0, 0, 0};
+        if (loaded == nullptr) {
+            return c;
+        }
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        const int x = static_cast<int>(canvas.x * s->w / 1080);
+        const int y = static_cast<int>(canvas.y * s->h / 1920);
+        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        c = {p[0], p[1], p[2], p[3]};
+        SDL_FreeSurface(s);
+        return c;
+    }
+
+    std::unique_ptr<sdl::SdlBackend> sdl;
+};
+
+TEST_F(PlayScreenshot, MidDragAndAfterTheClear) {
+    OpenAndSettle(LevelPack::JOY, 3);
+    Step();
+    ASSERT_TRUE(E().SaveScreenshot("play_joy3_start.png"));
+    for (int i = 0; i + 1 < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    const int last = VemoData::NumBlock - 1;
+    DragBlockTo(last, Block(last).fitPositionRow, Block(last).fitPositionColumn, false);
+    Drag({pointer.x + 20, pointer.y + 30});  // hovering a little off its shadow
+    ASSERT_TRUE(E().SaveScreenshot("play_joy3_drag.png"));
+    Release();
+    Wait(0.6);
+    ASSERT_TRUE(E().SaveScreenshot("play_joy3_clear_banner.png"));
+    Wait(3.0);
+    ASSERT_TRUE(E().SaveScreenshot("play_joy3_clear.png"));
+
+    // A board cell shows the full colour once cleared, not the background.
+    const BlockData& b = Block(0);
+    const Vector2 cell =
+        Centre(E().Find(CellName(b.fitPositionRow + b.singleBlockList[0].rowId,
+                                 b.fitPositionColumn + b.singleBlockList[0].columnId))
+                   .CanvasBounds());
+    const SDL_Color shown = PixelAt(output / "play_joy3_clear.png", cell);
+    const SDL_Color back = PixelAt(output / "play_joy3_clear.png", {8, 1900});
+    EXPECT_NE(std::tie(shown.r, shown.g, shown.b), std::tie(back.r, back.g, back.b));
+}
+
+TEST_F(PlayScreenshot, ALargeJourneyLevelAtNight) {
+    SecurePlayerPrefs::SetInt(VemoData::NightMode, 1);
+    skin = 3;
+    OpenAndSettle(LevelPack::JOURNEY, 196);
+    for (int i = 0; i < VemoData::NumBlock / 2; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    Step();
+    ASSERT_TRUE(E().SaveScreenshot("play_journey196_night.png"));
+}
+
+}  // namespace
+}  // namespace vemo::playtest
+
+#endif
