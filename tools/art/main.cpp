@@ -1,5 +1,6 @@
 // vemo_art: draws the game's sprites into a folder (normally content/Sprites)
 // and, on request, a contact sheet to review them. See tools/art/README.md.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -39,7 +40,19 @@ int main(int argc, char** argv) {
             sheet = args[++i];
         } else if (args[i] == "--region" && i + 4 < args.size()) {
             for (int k = 0; k < 4; ++k) {
-                region[k] = std::stoi(args[++i]);
+                const std::string& v = args[++i];
+                size_t used = 0;
+                try {
+                    region[k] = std::stoi(v, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used == 0 || used != v.size() || region[k] < 0) {
+                    std::fprintf(stderr,
+                                 "vemo_art: --region takes four whole numbers, not \"%s\"\n",
+                                 v.c_str());
+                    return 2;
+                }
             }
         } else if (args[i] == "--list") {
             list = true;
@@ -74,6 +87,17 @@ int main(int argc, char** argv) {
                 WritePng(std::filesystem::path(outDir) / (s.name + ".png"), Render(s));
             }
             std::printf("vemo_art: wrote %zu sprites to %s\n", Catalogue().size(), outDir.c_str());
+            // Files of sprites no longer drawn are left alone but named, so
+            // they can be removed by hand.
+            for (const auto& entry : std::filesystem::directory_iterator(outDir)) {
+                const std::string stem = entry.path().stem().string();
+                const bool known = std::any_of(Catalogue().begin(), Catalogue().end(),
+                                               [&](const SpriteInfo& s) { return s.name == stem; });
+                if (entry.path().extension() == ".png" && !known) {
+                    std::fprintf(stderr, "vemo_art: %s is no sprite of the catalogue; remove it\n",
+                                 entry.path().string().c_str());
+                }
+            }
         }
         if (!sheet.empty()) {
             Canvas full = ContactSheet();
