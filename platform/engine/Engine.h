@@ -141,6 +141,9 @@ public:
     // sleep for SecondsUntilNextWake() or until an event.
     bool IsAnimating() const;
     double SecondsUntilNextWake() const;
+    // Grid layouts place their children now rather than at the frame's
+    // layout step (scene loads and instantiation do this by themselves).
+    void LayoutNow() { Layout(); }
     // The last draw list handed to the backend.
     const DrawList& LastFrame() const { return frameList_; }
 

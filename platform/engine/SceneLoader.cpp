@@ -758,6 +758,12 @@ std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t pa
             }
         }
     }
+    // Grid layouts place what was just built before any behaviour looks.
+    if (parent == None) {
+        Layout();
+    } else {
+        LayoutNode(parent);
+    }
     for (size_t i = 0; i < proto.nodes.size(); ++i) {
         for (Behaviour* b : behaviours[i]) {
             if (!b->destroyed_ && IsAlive(b->self_)) {

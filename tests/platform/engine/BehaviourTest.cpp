@@ -185,6 +185,12 @@ TEST_F(Behaviours, InstantiatedTemplatesAreWiredInsideAndStartNextFrame) {
     EXPECT_EQ(events, (std::vector<std::string>{"Awake Pair"}));
     EXPECT_EQ(pair.GetBehaviour<Recorder>()->peer, pair.FindChild("Inner"));
     EXPECT_EQ(pair.FindChild("Inner").CanvasBounds().x, 110);
+    // Under a grid, a new instance has its cell as soon as it exists.
+    SceneObject grid = engine.CreateObject("Grid");
+    grid.AddGrid() = GridLayout{{50, 50}, {10, 0}, {0, 0}, 3};
+    engine.Instantiate("Prefebs/Pair", grid);
+    const SceneObject second = engine.Instantiate("Prefebs/Pair", grid);
+    EXPECT_EQ(second.CanvasBounds().x, 60);
     EXPECT_EQ(pair.FindChild("Inner").CanvasBounds().y, 120);
     Frames(1);
     EXPECT_EQ(events.back(), "Update Pair");
