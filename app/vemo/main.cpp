@@ -10,6 +10,10 @@
 #include <thread>
 
 #include "app/vemo/Settings.h"
+#include "board/RegisterBoard.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DemoBehaviours.h"
 #include "platform/engine/Engine.h"
@@ -19,6 +23,7 @@
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/ScreenBehaviours.h"
 
 namespace vemo::app {
 namespace {
@@ -72,6 +77,8 @@ void FindContent() {
 // in, that is the engine's demo.
 void RegisterBehaviours(engine::Engine& engine) {
     engine::RegisterDemoBehaviours(engine);
+    RegisterBoardBehaviours(engine);
+    RegisterScreenBehaviours(engine);
 }
 
 // The interactive loop: frames at up to 60 per second, paced by vsync where
@@ -79,7 +86,6 @@ void RegisterBehaviours(engine::Engine& engine) {
 // the event queue until something does (or a timed sequence is due).
 void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock& clock) {
     using namespace std::chrono;
-    const auto frameTime = duration<double>(1.0 / 60.0);
     double last = clock.Seconds();
     bool idle = false;
     auto nextFrame = steady_clock::now();
@@ -99,15 +105,19 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
             const double wake = engine.SecondsUntilNextWake();
             backend.WaitForEvents(std::isinf(wake) ? 1.0 : std::clamp(wake, 0.001, 1.0));
             nextFrame = steady_clock::now();
-        } else if (!backend.Accelerated() || backend.Headless()) {
-            // No vsync to pace us: sleep out the rest of the frame.
-            nextFrame += duration_cast<steady_clock::duration>(frameTime);
-            const auto t = steady_clock::now();
-            if (nextFrame > t) {
-                std::this_thread::sleep_until(nextFrame);
-            } else {
-                nextFrame = t;
-            }
+            continue;
+        }
+        // Vsync paces an accelerated window; where there is none (software
+        // renderer, a virtual display) sleep out the rest of the frame. With
+        // vsync the deadline sits a little early so it never costs a vblank.
+        const int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
+        const double period = 1.0 / (backend.Accelerated() ? fps + 4 : fps);
+        nextFrame += duration_cast<steady_clock::duration>(duration<double>(period));
+        const auto t = steady_clock::now();
+        if (nextFrame > t) {
+            std::this_thread::sleep_until(nextFrame);
+        } else {
+            nextFrame = t;
         }
     }
 }
@@ -132,12 +142,6 @@ int Run(const Settings& settings) {
         settings.screenshotDir.empty() ? dataDir : settings.screenshotDir;
     LogFile log(dataDir);
     FindContent();
-    if (settings.pack) {
-        // Kept for the play screen, which opens it once it exists.
-        engine::Log("vemo: level " + std::to_string(*settings.level) + " of pack " +
-                    std::to_string(static_cast<int>(*settings.pack)) + " requested");
-    }
-
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
         engine::SqlitePreferenceStore::Open(dataDir, &storeError);
@@ -145,6 +149,16 @@ int Run(const Settings& settings) {
         engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
     }
     engine::SetPreferences(store.get());
+    // --pack P --level N: that level becomes the pack's current one and the
+    // play screen (or the scene asked for, such as "AutoPlay") opens on it.
+    std::string scene = settings.scene;
+    if (settings.pack) {
+        VemoData::CurrentPack = *settings.pack;
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
+        if (scene == DefaultScene) {
+            scene = "Play";
+        }
+    }
 
     sdl::SdlOptions options;
     options.headless = settings.headless;
@@ -167,13 +181,13 @@ int Run(const Settings& settings) {
         engine.SetDataFolder(dataDir);
         RegisterBehaviours(engine);
         // The first frame builds the opening scene.
-        const bool requested = engine.LoadScene(settings.scene);
+        const bool requested = engine.LoadScene(scene);
         if (scripted) {
             steppedClock.Advance(engine::ScriptRunner::FrameSeconds);
         }
         engine.RunFrame(scripted ? engine::ScriptRunner::FrameSeconds : 0.0);
-        if (!requested || engine.ActiveSceneName() != settings.scene) {
-            engine::Log("vemo: cannot open scene \"" + settings.scene + "\": " +
+        if (!requested || engine.ActiveSceneName() != scene) {
+            engine::Log("vemo: cannot open scene \"" + scene + "\": " +
                         (engine.LastLoadError().empty() ? std::string("no such scene")
                                                         : engine.LastLoadError()));
             status = 1;
