@@ -224,7 +224,13 @@ const BehaviourTypeInfo* Engine::FindType(std::string_view typeName) const {
 }
 
 Behaviour* Engine::AddBehaviour(uint32_t index, const BehaviourTypeInfo& type) {
-    std::unique_ptr<Behaviour> b = type.create();
+    std::unique_ptr<Behaviour> b;
+    try {
+        b = type.create();
+    } catch (const std::exception& e) {
+        Log("error creating " + type.name + " on \"" + GetIndex(index)->name + "\": " + e.what());
+        return nullptr;
+    }
     b->engine_ = this;
     b->self_ = HandleOf(index);
     b->typeName_ = type.name;

@@ -350,8 +350,8 @@ void Engine::DestroyNow(uint32_t index) {
         }
     }
     std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
-    if (pointer_.handler.index < slots_.size() && GetIndex(pointer_.handler.index)->dying) {
-        pointer_ = Pointer{};
+    if (const Record* held = Get(pointer_.handler); held != nullptr && held->dying) {
+        pointer_ = Pointer{};  // the touch's object is going: later moves reach nothing
     }
     // The object's sequences and tweens end before its behaviours go: a
     // coroutine frame or callback of a behaviour may still refer to it.
@@ -737,7 +737,9 @@ Behaviour* SceneObject::AddBehaviour(std::string_view typeName) const {
         return nullptr;
     }
     Behaviour* b = engine_->AddBehaviour(handle_.index, *type);
-    engine_->Guard(b, "Awake", [b] { b->Awake(); });
+    if (b != nullptr) {
+        engine_->Guard(b, "Awake", [b] { b->Awake(); });
+    }
     return b;
 }
 

@@ -726,7 +726,7 @@ std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t pa
         if (n.scroll)
             r.scroll = std::make_unique<ScrollView>(*n.scroll);
         for (const ProtoBehaviour& pb : n.behaviours) {
-            behaviours[i].push_back(AddBehaviour(index, *pb.type));
+            behaviours[i].push_back(AddBehaviour(index, *pb.type));  // null if it failed
         }
     }
     // Wire fields and bindings now that every object of the file exists.
@@ -734,6 +734,9 @@ std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t pa
         const ProtoNode& n = proto.nodes[i];
         for (size_t k = 0; k < n.behaviours.size(); ++k) {
             Behaviour* b = behaviours[i][k];
+            if (b == nullptr) {
+                continue;
+            }
             for (const ProtoField& f : n.behaviours[k].fields) {
                 std::vector<ObjectHandle> handles;
                 handles.reserve(f.refs.size());
@@ -766,7 +769,7 @@ std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t pa
     }
     for (size_t i = 0; i < proto.nodes.size(); ++i) {
         for (Behaviour* b : behaviours[i]) {
-            if (!b->destroyed_ && IsAlive(b->self_)) {
+            if (b != nullptr && !b->destroyed_ && IsAlive(b->self_)) {
                 Guard(b, "Awake", [b] { b->Awake(); });
             }
         }
