@@ -31,12 +31,13 @@ void AudioManager::Describe(engine::BehaviourType<AudioManager>& type) {
 }
 
 void AudioManager::Awake() {
+    // Only a root survives a scene load, and the player may sit inside a
+    // screen's layout: it leaves the layout first, so that the layout is not
+    // kept along with it.
+    Object().SetParent({});
     if (!KeepSingleton(instance)) {
         return;
     }
-    // Only a root survives a scene load: the player may sit inside a screen's
-    // layout, and must not take that layout along.
-    Object().SetParent({});
     Object().KeepAcrossLoads();
 }
 

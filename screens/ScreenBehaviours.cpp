@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "screens/AudioManager.h"
+#include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
@@ -16,6 +17,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<HintGetEffect>("HintGetEffect");
     engine.Register<LocalizedText>("LocalizedText");
     engine.Register<CenterPivot>("CenterPivot");
+    engine.Register<GuideSlide>("GuideSlide");
 }
 
 }  // namespace vemo
