@@ -16,19 +16,6 @@ namespace {
 constexpr std::string_view kPrefix = "GPv";
 constexpr std::string_view kVersion3 = "GPv3";
 
-std::vector<std::string_view> SplitAtColon(std::string_view text) {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(':', start);
-        fields.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-        if (at == std::string_view::npos) {
-            return fields;
-        }
-        start = at + 1;
-    }
-}
-
 // A non-positive (or NaN) count of milliseconds is no time at all; one that
 // no time span can hold is an error rather than a wrapped-around value.
 engine::TimeSpan PlayingTimeFromMilliseconds(double ms, std::string_view what) {
@@ -52,7 +39,7 @@ std::string GameProgress::ToString() {
 
 GameProgress GameProgress::FromString(std::string_view text) {
     GameProgress progress;
-    const auto fields = SplitAtColon(text);
+    const auto fields = SplitFields(text, ':');
     if (!fields[0].starts_with(kPrefix)) {
         return progress;
     }

@@ -104,6 +104,19 @@ std::optional<double> ParseDouble(std::string_view text) {
     return ParseReal<double>(text);
 }
 
+std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        fields.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) {
+            return fields;
+        }
+        start = at + 1;
+    }
+}
+
 std::string FormatFloat(float value) {
     return FormatGeneral(value, 7);
 }

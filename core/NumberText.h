@@ -1,4 +1,4 @@
-// Decimal text to numbers and back, with the rules the save store uses:
+// Decimal text to numbers and back, and fields of a text, with the rules the save store uses:
 // leading and trailing white space and one leading sign are allowed, anything
 // else (including overflow) fails.
 #pragma once
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemo {
 
@@ -20,5 +21,9 @@ std::optional<double> ParseDouble(std::string_view text);
 // point as decimal separator and "E+nn" exponents: 1.5, 1500, 1E+20.
 std::string FormatFloat(float value);
 std::string FormatDouble(double value);
+
+// The fields of a text between every `separator`, empty fields kept:
+// "a::b" -> {"a", "", "b"}; "" -> {""}.
+std::vector<std::string_view> SplitFields(std::string_view text, char separator);
 
 }  // namespace vemo

@@ -40,7 +40,18 @@ std::string_view Util::ClearedLevelKeyOf(LevelPack pack) {
 }
 
 int Util::TotalLevelOf(LevelPack pack) {
-    return pack == LevelPack::HAPPY || pack == LevelPack::DELIGHT ? 100 : 200;
+    switch (pack) {
+        case LevelPack::JOY:
+            return VemoData::TotalJoyLevel;
+        case LevelPack::RELAX:
+            return VemoData::TotalRelaxLevel;
+        case LevelPack::HAPPY:
+            return VemoData::TotalHappyLevel;
+        case LevelPack::DELIGHT:
+            return VemoData::TotalDelightLevel;
+        default:
+            return VemoData::TotalJourneyLevel;
+    }
 }
 
 std::string Util::CurrentLevelKey() {
@@ -71,19 +82,6 @@ int Util::TotalClearedLevel() {
 
 namespace {
 
-std::vector<std::string_view> SplitAtUnderscore(std::string_view name) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = name.find('_', start);
-        parts.push_back(name.substr(start, at == std::string_view::npos ? at : at - start));
-        if (at == std::string_view::npos) {
-            return parts;
-        }
-        start = at + 1;
-    }
-}
-
 int NumberPart(std::string_view name, std::string_view part) {
     const auto value = ParseInt32(part);
     if (!value) {
@@ -96,12 +94,12 @@ int NumberPart(std::string_view name, std::string_view part) {
 }  // namespace
 
 int Util::BlockIndex(std::string_view blockName) {
-    const auto parts = SplitAtUnderscore(blockName);
+    const auto parts = SplitFields(blockName, '_');
     return parts.size() >= 2 ? NumberPart(blockName, parts[1]) : -1;
 }
 
 std::array<int, 2> Util::SingleBlockIndex(std::string_view blockName) {
-    const auto parts = SplitAtUnderscore(blockName);
+    const auto parts = SplitFields(blockName, '_');
     if (parts.size() < 3) {
         return {-1, -1};
     }

@@ -11,6 +11,7 @@
 
 #include "board/RandomSource.h"
 #include "core/GameError.h"
+#include "core/Util.h"
 #include "tools/LevelIdentity.h"
 #include "tools/Puzzle.h"
 #include "tools/Solver.h"
@@ -545,20 +546,7 @@ std::string PackFolder(LevelPack pack) {
     }
 }
 
-int PackLevelCount(LevelPack pack) {
-    switch (pack) {
-        case LevelPack::JOY:
-            return VemoData::TotalJoyLevel;
-        case LevelPack::RELAX:
-            return VemoData::TotalRelaxLevel;
-        case LevelPack::HAPPY:
-            return VemoData::TotalHappyLevel;
-        case LevelPack::DELIGHT:
-            return VemoData::TotalDelightLevel;
-        default:
-            return VemoData::TotalJourneyLevel;
-    }
-}
+int PackLevelCount(LevelPack pack) { return Util::TotalLevelOf(pack); }
 
 std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions& options,
                                          std::vector<std::string>& seenKeys) {
