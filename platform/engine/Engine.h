@@ -309,6 +309,9 @@ private:
     void HitNode(uint32_t index, const Affine& parent, Vector2 point, bool& found,
                  uint32_t& hit) const;
     static Clip Narrow(Clip clip, const CanvasRect& rect);
+    void OverlapNode(uint32_t index, const Affine& parent, Vector2 point, int layerBit,
+                     uint32_t& hit) const;
+    const std::vector<uint32_t>& RootsInOrder() const;
     void ScrollBy(uint32_t index, Vector2 canvasDelta);
     void Traverse(uint32_t index, bool includeInactive,
                   const std::function<void(uint32_t)>& visit) const;
@@ -363,6 +366,7 @@ private:
     DrawList frameList_;
     size_t drawCount_ = 0;
     std::vector<uint32_t> drawRoots_;
+    mutable std::vector<uint32_t> queryRoots_;
 
     uint64_t frame_ = 0;
     double time_ = 0;

@@ -43,7 +43,7 @@ SceneObject Engine::HitTest(Vector2 canvas) const {
     bool found = false;
     uint32_t hit = None;
     const Vector2 up{canvas.x, -canvas.y};
-    for (uint32_t root : SortedRoots()) {
+    for (uint32_t root : RootsInOrder()) {
         HitNode(root, Affine{}, up, found, hit);
     }
     return found ? ObjectOf(hit) : SceneObject();

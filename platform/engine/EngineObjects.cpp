@@ -277,35 +277,45 @@ int Engine::LayerBit(std::string_view layer) {
     return bit;
 }
 
+const std::vector<uint32_t>& Engine::RootsInOrder() const {
+    queryRoots_ = roots_;
+    std::stable_sort(queryRoots_.begin(), queryRoots_.end(), [this](uint32_t x, uint32_t y) {
+        return GetIndex(x)->order < GetIndex(y)->order;
+    });
+    return queryRoots_;
+}
+
+void Engine::OverlapNode(uint32_t index, const Affine& parent, Vector2 point, int layerBit,
+                         uint32_t& hit) const {
+    const Record& r = *GetIndex(index);
+    if (!r.active || r.dying) {
+        return;
+    }
+    const Affine world = parent.Then(LocalAffine(r));
+    Affine inv;
+    if (r.collider && r.collider->layerBit == layerBit && world.Invert(inv)) {
+        const Vector2 local = inv.Apply(point);
+        const Vector2 size =
+            (r.collider->size.x > 0 || r.collider->size.y > 0) ? r.collider->size : r.size;
+        const float x0 = r.collider->offset.x, y0 = r.collider->offset.y;
+        if (local.x >= x0 && local.x <= x0 + size.x && local.y <= y0 && local.y >= y0 - size.y) {
+            hit = index;  // later objects draw over earlier ones: the last match is on top
+        }
+    }
+    for (uint32_t child : r.children) {
+        OverlapNode(child, world, point, layerBit, hit);
+    }
+}
+
 SceneObject Engine::OverlapPoint(Vector2 world, std::string_view layer) const {
     auto it = layers_.find(layer);
     if (it == layers_.end()) {
         return {};
     }
-    const int bit = it->second;
     const Vector2 canvas = coords::WorldToCanvas(world);
-    const Vector2 up{canvas.x, -canvas.y};
     uint32_t hit = None;
-    // Later objects draw over earlier ones: the last match is the topmost.
-    for (uint32_t root : SortedRoots()) {
-        Traverse(root, false, [&](uint32_t i) {
-            const Record* r = GetIndex(i);
-            if (!r->collider || r->collider->layerBit != bit) {
-                return;
-            }
-            Affine inv;
-            if (!WorldAffine(i).Invert(inv)) {
-                return;
-            }
-            const Vector2 local = inv.Apply(up);
-            const Vector2 size =
-                (r->collider->size.x > 0 || r->collider->size.y > 0) ? r->collider->size : r->size;
-            const float x0 = r->collider->offset.x, y0 = r->collider->offset.y;
-            if (local.x >= x0 && local.x <= x0 + size.x && local.y <= y0 &&
-                local.y >= y0 - size.y) {
-                hit = i;
-            }
-        });
+    for (uint32_t root : RootsInOrder()) {
+        OverlapNode(root, Affine{}, {canvas.x, -canvas.y}, it->second, hit);
     }
     return hit == None ? SceneObject() : ObjectOf(hit);
 }
