@@ -55,10 +55,13 @@ uint8_t A(uint32_t rgba) {
 // Canvas rectangle to whole output pixels. Edges are rounded (not the size),
 // so tiles that touch on the canvas touch on screen, with no seams.
 SDL_Rect ToPixels(float x, float y, float w, float h, const CanvasLayout& l) {
-    const int left = static_cast<int>(std::lround(l.offsetX + x * l.scale));
-    const int top = static_cast<int>(std::lround(l.offsetY + y * l.scale));
-    const int right = static_cast<int>(std::lround(l.offsetX + (x + w) * l.scale));
-    const int bottom = static_cast<int>(std::lround(l.offsetY + (y + h) * l.scale));
+    // Far-off coordinates are pinned well outside any screen first, so the
+    // rounding stays in range.
+    auto px = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1e7f, 1e7f))); };
+    const int left = px(l.offsetX + x * l.scale);
+    const int top = px(l.offsetY + y * l.scale);
+    const int right = px(l.offsetX + (x + w) * l.scale);
+    const int bottom = px(l.offsetY + (y + h) * l.scale);
     return SDL_Rect{left, top, right - left, bottom - top};
 }
 
@@ -254,7 +257,7 @@ void SdlBackend::CreateHeadless(const SdlOptions& options) {
     accelerated_ = false;
 }
 
-SdlBackend::~SdlBackend() {
+void SdlBackend::DropTextures() {
     for (auto& [key, entry] : tinted_) {
         SDL_DestroyTexture(entry.texture);
     }
@@ -264,6 +267,11 @@ SdlBackend::~SdlBackend() {
     tinted_.clear();
     texts_.clear();
     sprites_.clear();
+    cachedBytes_ = 0;
+}
+
+SdlBackend::~SdlBackend() {
+    DropTextures();
     fonts_.reset();
     audio_.reset();
     if (renderer_) {
@@ -553,7 +561,8 @@ void SdlBackend::DrawText(const engine::DrawCommand& cmd, const CanvasLayout& la
         return;
     }
     const uint32_t rgba = Pack(cmd.color);
-    const int pixelSize = static_cast<int>(std::lround(cmd.fontSize * layout.scale));
+    const int pixelSize =
+        static_cast<int>(std::lround(std::min(cmd.fontSize * layout.scale, 1000.0f)));
     if (A(rgba) == 0 || pixelSize < 1) {
         return;
     }
@@ -810,8 +819,12 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                         break;
                 }
                 break;
-            case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
+                // Every texture went with the device: load them again.
+                DropTextures();
+                redrawRequested_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
                 redrawRequested_ = true;
                 break;
             default:

@@ -124,6 +124,7 @@ private:
     const CachedTexture* TextTexture(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
                                      uint32_t rgba);
     void EvictCaches();
+    void DropTextures();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

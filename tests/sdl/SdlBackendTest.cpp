@@ -269,11 +269,12 @@ TEST_P(Drawing, NonsenseCommandsAreSkipped) {
     const float nan = std::nanf("");
     frame.commands.push_back(Rect(nan, 0, 100, 100, Color{1, 1, 1, 1}));
     frame.commands.push_back(Rect(0, 0, -100, 100, Color{1, 1, 1, 1}));
+    frame.commands.push_back(Rect(-1e30f, -1e30f, 1e30f, 1e30f, Color{1, 1, 1, 1}));
     frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 1, 1, 0}));
     DrawCommand text = Rect(0, 0, 1080, 1920, Color{1, 1, 1, 1});
     text.kind = DrawCommand::Kind::Text;
     text.text = "\xff\xfe broken";
-    text.fontSize = 1e9f;
+    text.fontSize = 1e30f;
     frame.commands.push_back(text);
     const test::Image shot = Draw(frame);
     ExpectPixel(shot, X(20), Y(20), {0, 0, 0}, 0);
