@@ -87,8 +87,11 @@ protected:
         Step();
         ASSERT_EQ(E().ActiveSceneName(), scene);
         const auto text = engine::Resources::LoadText(LevelResourceName(pack, level)).value_or("");
-        if (!text.empty()) {
+        layout = {};
+        try {
             layout = ParseLevel(text, "level");
+        } catch (const std::exception&) {
+            // A broken level: the test looks at what the screen does with it.
         }
     }
 

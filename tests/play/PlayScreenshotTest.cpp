@@ -90,6 +90,13 @@ TEST_F(PlayScreenshot, ALargeJourneyLevelAtNight) {
     ASSERT_TRUE(E().SaveScreenshot("play_journey196_night.png"));
 }
 
+TEST_F(PlayScreenshot, ALevelThatCannotBeOpened) {
+    Open(LevelPack::JOY, 999);  // no such file
+    Wait(1.5);
+    ASSERT_TRUE(E().SaveScreenshot("play_load_error.png"));
+    EXPECT_EQ(GroupAlpha("LoadError"), 1);
+}
+
 }  // namespace
 }  // namespace vemo::playtest
 

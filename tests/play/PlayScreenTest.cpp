@@ -1,0 +1,123 @@
+// The play screen around the board: a level that cannot be opened, the
+// palettes that outlive scene loads, and the level playing itself.
+#include <fstream>
+
+#include "board/BlockColor.h"
+#include "board/MapColor.h"
+#include "platform/engine/Log.h"
+#include "tests/play/PlayFixture.h"
+
+namespace vemo::playtest {
+namespace {
+
+class PlayScreen : public PlayFixture {};
+
+// A content folder that is the game's own except for one broken level.
+fs::path ContentWithBrokenLevel(const fs::path& root, const std::string& levelText) {
+    const fs::path real = fs::path(VEMO_SOURCE_DIR) / "content";
+    fs::remove_all(root);
+    fs::create_directories(root / "Levels" / "1Joy");
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().filename() != "Levels") {
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    std::ofstream(root / "Levels" / "1Joy" / "1.txt") << levelText;
+    return root;
+}
+
+TEST_F(PlayScreen, ABrokenLevelFileShowsAMessageAndTouchesNoProgress) {
+    struct Case {
+        const char* text;
+        const char* expected;  // in the message
+    };
+    const Case cases[] = {
+        {"1 4 2 6\n1 1 1 1 1 1\n0 0 0 0 0 0\n1\n0 STEP9 2 3 1 4 4 4 6\n0 0\n", "line 5"},
+        {"1 4 2\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> log;
+        engine::LogSink previous =
+            engine::SetLogSink([&log](std::string_view line) { log.emplace_back(line); });
+        engine::Resources::SetRoot(ContentWithBrokenLevel(output / "broken-content", c.text));
+        Build(backend);
+        Open(LevelPack::JOY, 1);
+        const auto before = store.Entries();
+        Wait(1.5);
+        engine::SetLogSink(previous);
+
+        EXPECT_EQ(GroupAlpha("LoadError"), 1);
+        const std::string message = E().Find("LoadErrorText").GetText()->text;
+        EXPECT_NE(message.find("Levels/1Joy/1"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        bool logged = false;
+        for (const std::string& line : log) {
+            logged = logged || (line.find("Levels/1Joy/1") != std::string::npos &&
+                                line.find(c.expected) != std::string::npos);
+        }
+        EXPECT_TRUE(logged);
+        EXPECT_FALSE(VemoData::touchEnabled);
+        EXPECT_FALSE(E().Find("Block_0"));
+        EXPECT_EQ(store.Entries(), before);
+        // The way back to the level grid is a real button.
+        const engine::Button* back = E().Find("LoadErrorBack").GetButton();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->onClick.size(), 1u);
+        EXPECT_EQ(back->onClick[0].operation, "BackToLevels");
+    }
+}
+
+TEST_F(PlayScreen, ThePalettesOfTheFirstLoadServeTheNextOnes) {
+    OpenAndSettle(LevelPack::JOY, 1);
+    const engine::ObjectHandle first = E().Find("BlockColor").Handle();
+    const BlockColor* palette = BlockColor::instance;
+    const MapColor* map = MapColor::instance;
+    ASSERT_NE(palette, nullptr);
+    Open(LevelPack::JOY, 2);
+    Step();
+    EXPECT_EQ(E().Find("BlockColor").Handle(), first);
+    EXPECT_EQ(BlockColor::instance, palette);
+    EXPECT_EQ(MapColor::instance, map);
+    // The new scene's copies are gone; its block holder is fresh.
+    int copies = 0;
+    for (const SceneObject& root : E().Roots()) {
+        copies += root.Name() == "BlockColor" ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(static_cast<int>(BlockList::instance->blockList.size()), VemoData::NumBlock);
+}
+
+TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
+    Open(LevelPack::JOY, 3, "AutoPlay");
+    const int n = VemoData::NumBlock;
+    ASSERT_EQ(n, 3);
+    // Finger hidden at 2 + 0.6 N, "ClearEffect" at 3 + 0.6 N, banner 0.2 s later.
+    Wait(2.0 + 0.6 * n - 0.1);
+    EXPECT_GT(E().Find("Finger").GetImage()->color.a, 0.5f);
+    Wait(0.2);
+    EXPECT_EQ(E().Find("Finger").GetImage()->color.a, 0);
+    EXPECT_EQ(GroupAlpha("Clear"), 0);
+    Wait(1.4);
+    EXPECT_EQ(GroupAlpha("Clear"), 1);
+    for (int i = 0; i < n; ++i) {
+        const Vector3 at = E().Find("Block_" + std::to_string(i)).WorldPosition();
+        const Vector3 fit =
+            CellWorldPosition(E(), Block(i).fitPositionRow, Block(i).fitPositionColumn);
+        EXPECT_NEAR(at.x, fit.x, 1e-4);
+        EXPECT_NEAR(at.y, fit.y, 1e-4);
+    }
+    // Every board cell got the strengths of all three blocks.
+    for (int r = VemoData::MapRowMin; r <= VemoData::MapRowMax; ++r) {
+        for (int c = VemoData::MapColumnMin; c <= VemoData::MapColumnMax; ++c) {
+            if (VemoData::MapShapeData[r][c] == 1) {
+                EXPECT_EQ(VemoData::MapData[r][c], 3) << r << "," << c;
+            }
+        }
+    }
+    const engine::Color full = BlockColor::instance->ColorSelect(vemo::Block::STEP3);
+    EXPECT_EQ(Object(Block(2).singleBlockList[0].blockObject).GetImage()->color, full);
+}
+
+}  // namespace
+}  // namespace vemo::playtest
