@@ -148,7 +148,9 @@ public:
     const DrawList& LastFrame() const { return frameList_; }
 
     // ---- Objects -----------------------------------------------------------
-    // By name: the active scene and the kept objects, first in hierarchy order.
+    // By name: the active scene and the kept objects, inactive ones too, the
+    // first in hierarchy order; "Menu/Hint" finds the child "Hint" of the
+    // object "Menu".
     SceneObject Find(std::string_view name) const;
     SceneObject FindWithTag(std::string_view tag) const;
     std::vector<SceneObject> FindAllWithTag(std::string_view tag) const;

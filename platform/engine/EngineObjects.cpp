@@ -193,6 +193,9 @@ SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
 // ---- Lookups -----------------------------------------------------------------
 
 SceneObject Engine::Find(std::string_view name) const {
+    if (const size_t slash = name.find('/'); slash != std::string_view::npos && slash > 0) {
+        return Find(name.substr(0, slash)).FindChild(name.substr(slash + 1));
+    }
     auto it = names_.find(name);
     if (it == names_.end()) {
         return {};

@@ -24,6 +24,8 @@ TEST_F(SceneLoad, DemoSceneBuildsAndEveryLookupFindsItsObjects) {
     EXPECT_EQ(board.FindChild("Tile_2/Shine"), tile2.Child(0));
     EXPECT_FALSE(board.FindChild("Tile_2/Nope"));
     EXPECT_FALSE(engine.Find("NoSuchObject"));
+    EXPECT_EQ(engine.Find("Board/Tile_2"), tile2);
+    EXPECT_EQ(engine.Find("Tile_3/Shine"), engine.Find("Tile_3").Child(0));
     // Inactive objects are found by name too.
     EXPECT_TRUE(engine.Find("Tile_8"));
     EXPECT_FALSE(engine.Find("Tile_8").ActiveInHierarchy());
