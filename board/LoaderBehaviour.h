@@ -35,6 +35,8 @@ public:
     // Back to the level grid from the load-error panel.
     void BackToLevels();
 
+    // The level reader it loads with (benchmarks and tools rebuild boards).
+    Loader& LevelLoader() { return loader_; }
     bool Loaded() const { return loaded_; }
     const std::string& LoadError() const { return error_; }
 

@@ -1,0 +1,205 @@
+// The play screen's board: building the board of the largest level (level
+// file read, layers built, one frame laid out and drawn) and one frame of
+// dragging a block across that board (pointer event, clamp, probe,
+// placement test, shadow recolouring, engine frame). Headless on the null
+// back end, so the figures are the game's and the engine's own work.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/BlockController.h"
+#include "board/LevelText.h"
+#include "board/LoaderBehaviour.h"
+#include "board/RegisterBoard.h"
+#include "core/BlockList.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MemoryPreferenceStore.h"
+#include "platform/engine/NullBackend.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Services.h"
+#if __has_include("platform/sdl/SdlBackend.h")
+#include "platform/sdl/SdlBackend.h"
+#define VEMO_BENCH_WITH_SDL 1
+#endif
+#if __has_include("screens/ScreenBehaviours.h")
+#include "screens/ScreenBehaviours.h"
+#define VEMO_BENCH_WITH_SCREENS 1
+#endif
+
+namespace {
+
+using namespace vemo;
+using engine::SceneObject;
+
+struct LevelRef {
+    LevelPack pack = LevelPack::JOY;
+    int level = 1;
+    int cells = 0;
+    int blocks = 0;
+};
+
+// The level with the most block cells of all packs (then the most blocks).
+LevelRef Largest() {
+    LevelRef best;
+    for (LevelPack pack : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                           LevelPack::JOURNEY}) {
+        for (int level = 1; level <= Util::TotalLevelOf(pack); ++level) {
+            const auto text = engine::Resources::LoadText(LevelResourceName(pack, level));
+            if (!text) {
+                continue;
+            }
+            const LevelLayout layout = ParseLevel(*text, "level");
+            int cells = 0;
+            for (const BlockData& b : layout.blocks) {
+                cells += static_cast<int>(b.singleBlockList.size());
+            }
+            const int blocks = static_cast<int>(layout.blocks.size());
+            if (cells > best.cells || (cells == best.cells && blocks > best.blocks)) {
+                best = {pack, level, cells, blocks};
+            }
+        }
+    }
+    return best;
+}
+
+struct Play {
+    engine::ManualClock clock;
+    engine::MemoryPreferenceStore store;
+    engine::ScopedServices services{&clock, &store};
+    engine::NullBackend nullBackend;
+    engine::Backend& backend;
+    std::unique_ptr<engine::Engine> engine;
+    LevelRef level;
+
+    explicit Play(engine::Backend* back = nullptr) : backend(back ? *back : nullBackend) {
+        engine::Resources::SetRoot(std::filesystem::path(VEMO_SOURCE_DIR) / "content");
+        level = Largest();
+        engine = std::make_unique<engine::Engine>(backend, clock);
+        RegisterBoardBehaviours(*engine);
+#ifdef VEMO_BENCH_WITH_SCREENS
+        RegisterScreenBehaviours(*engine);
+#endif
+        VemoData::CurrentPack = level.pack;
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(level.pack), level.level);
+        SecurePlayerPrefs::SetInt(VemoData::Skin, 1);
+        SecurePlayerPrefs::SetInt(VemoData::LaunchDay, clock.Now().DayOfYear());
+        SecurePlayerPrefs::SetInt(VemoData::FacebookReq, 1);
+        SecurePlayerPrefs::SetInt(VemoData::ShareReq, 1);
+        engine->LoadScene("Play");
+        Frames(1.3);
+    }
+    void Frame() {
+        clock.Advance(1.0 / 60);
+        engine->RunFrame(1.0f / 60);
+    }
+    void Frames(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            Frame();
+        }
+    }
+};
+
+void BM_BuildLargestBoard(benchmark::State& state) {
+    Play play;
+    engine::Engine& e = *play.engine;
+    auto* loader = e.Find("Loader").GetBehaviour<LoaderBehaviour>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < VemoData::NumBlock; ++i) {
+            for (const char* prefix : {"HintBlock_", "Block_", "ShadowBlock_"}) {
+                e.Find(prefix + std::to_string(i)).Destroy();
+            }
+        }
+        play.Frame();  // the old layers go at the end of that frame
+        BlockList::instance->blockList.clear();
+        state.ResumeTiming();
+
+        loader->LevelLoader().LoadData(Util::CurrentLevel());
+        loader->MapGeneration();
+        loader->HintBlockGeneration();
+        loader->BlockGeneration();
+        loader->ShadowBlockGeneration();
+        VemoData::MapDataInit = VemoData::MapData;
+        e.RunFrame(0);  // layout and the draw list
+    }
+    state.SetLabel("pack " + std::to_string(static_cast<int>(play.level.pack)) + " level " +
+                   std::to_string(play.level.level) + ", " + std::to_string(play.level.blocks) +
+                   " blocks, " + std::to_string(play.level.cells) + " cells");
+}
+BENCHMARK(BM_BuildLargestBoard)->Unit(benchmark::kMillisecond);
+
+void DragFrames(benchmark::State& state, engine::Backend* backend) {
+    Play play(backend);
+    engine::Engine& e = *play.engine;
+    const BlockData& block = BlockList::instance->blockList.front();
+    const SceneObject cell(&e, block.singleBlockList.front().blockObject);
+    const engine::CanvasRect r = cell.CanvasBounds();
+    engine::InputEvent press;
+    press.type = engine::InputEvent::Type::PointerDown;
+    press.x = r.x + r.width / 2;
+    press.y = r.y + r.height / 2;
+    e.HandleEvent(press);
+    play.Frame();
+    const auto* controller = e.Find("BlockBoard").GetBehaviour<BlockController>();
+    if (controller == nullptr || !controller->Carrying()) {
+        state.SkipWithError("the press did not pick up a block");
+        return;
+    }
+    int shadowMoves = 0;
+    engine::Vector3 lastShadow = e.Find("ShadowBlock_0").WorldPosition();
+    // Sweep the finger back and forth over the whole grid, a few pixels per
+    // frame, so the probe meets new cells and the placement test runs.
+    float x = 60, y = 160, dx = 23, dy = 11;
+    for (auto _ : state) {
+        x += dx;
+        y += dy;
+        if (x < 40 || x > 1040) {
+            dx = -dx;
+        }
+        if (y < 140 || y > 1800) {
+            dy = -dy;
+        }
+        engine::InputEvent move;
+        move.type = engine::InputEvent::Type::PointerMove;
+        move.x = x;
+        move.y = y;
+        e.HandleEvent(move);
+        play.Frame();
+        const engine::Vector3 shadow = e.Find("ShadowBlock_0").WorldPosition();
+        shadowMoves += shadow == lastShadow ? 0 : 1;
+        lastShadow = shadow;
+    }
+    state.SetLabel(std::to_string(e.LastFrame().commands.size()) +
+                   " draw commands, shadow moved in " +
+                   std::to_string(100 * shadowMoves / std::max<int64_t>(1, state.iterations())) +
+                   "% of frames");
+}
+void BM_DragFrameLargestBoard(benchmark::State& state) {
+    DragFrames(state, nullptr);
+}
+BENCHMARK(BM_DragFrameLargestBoard)->Unit(benchmark::kMicrosecond);
+
+#ifdef VEMO_BENCH_WITH_SDL
+// The whole frame as a player's machine without a GPU draws it: headless,
+// 540 x 960, SDL's software renderer.
+void BM_DragFrameLargestBoardSdlSoftware(benchmark::State& state) {
+    sdl::SdlOptions options;
+    options.headless = true;
+    options.softwareRenderer = true;
+    options.width = 540;
+    options.height = 960;
+    sdl::SdlBackend backend(options);
+    DragFrames(state, &backend);
+}
+BENCHMARK(BM_DragFrameLargestBoardSdlSoftware)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
