@@ -408,6 +408,7 @@ void Engine::HandleEvent(const InputEvent& event) {
 }
 
 void Engine::RunFrame(double dt) {
+    inFrame_ = true;
     ++frame_;
     dt = std::max(0.0, dt);
     time_ += dt;
@@ -444,6 +445,13 @@ void Engine::RunFrame(double dt) {
     Layout();
     BuildDrawList();
     backend_.Present(frameList_);
+    inFrame_ = false;
+    for (const auto& file : pendingShots_) {
+        if (!backend_.SaveScreenshot(file)) {
+            Log("screenshot " + file.filename().string() + " could not be written");
+        }
+    }
+    pendingShots_.clear();
 }
 
 void Engine::RunHooks(float dt) {
@@ -500,7 +508,12 @@ bool Engine::SaveScreenshot(const std::string& fileName) {
         Log("SaveScreenshot: \"" + fileName + "\" is not a bare file name");
         return false;
     }
-    return backend_.SaveScreenshot(dataFolder_.empty() ? name : dataFolder_ / name);
+    const std::filesystem::path file = dataFolder_.empty() ? name : dataFolder_ / name;
+    if (inFrame_) {
+        pendingShots_.push_back(file);
+        return true;
+    }
+    return backend_.SaveScreenshot(file);
 }
 
 // ---- Dump --------------------------------------------------------------------

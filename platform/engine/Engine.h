@@ -197,7 +197,10 @@ public:
     // Where persistent files go (store, screenshots, logs); the app sets it.
     void SetDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
     const std::filesystem::path& DataFolder() const { return dataFolder_; }
-    // Writes the last presented frame as a PNG in the data folder.
+    // Writes a PNG of the screen in the data folder. Asked for during a frame
+    // (by game code), it captures that frame once drawn, so it shows what the
+    // frame changed, and returns true when the name is acceptable; outside a
+    // frame it writes the last frame at once and says whether that worked.
     bool SaveScreenshot(const std::string& fileName);
     bool OpenUrl(const std::string& url) { return backend_.OpenUrl(url); }
     void Quit() { quitRequested_ = true; }
@@ -365,6 +368,8 @@ private:
     bool backKeyDown_ = false;
     bool hasFocus_ = true;
 
+    bool inFrame_ = false;
+    std::vector<std::filesystem::path> pendingShots_;
     DrawList frameList_;
     size_t drawCount_ = 0;
     std::vector<uint32_t> drawRoots_;

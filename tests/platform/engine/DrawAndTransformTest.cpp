@@ -215,6 +215,17 @@ TEST(EngineServices, TheEngineInstallsItsClockForGameCode) {
         EXPECT_TRUE(engine.SaveScreenshot("engine-shot.png"));
         EXPECT_EQ(backend.screenshots.back(),
                   std::filesystem::path(VEMO_TEST_BINARY_DIR) / "engine-shot.png");
+        // Asked for by game code during a frame, the capture shows that
+        // frame: here the image added in the same call.
+        SceneObject shooter = engine.CreateObject("Shooter");
+        engine.Tween(shooter, 0.0f, 1.0f, 0.0).OnComplete([&engine, shooter] {
+            shooter.AddImage();
+            engine.SaveScreenshot("clear.png");
+        });
+        const size_t shots = backend.screenshots.size();
+        engine.RunFrame(0);
+        ASSERT_EQ(backend.screenshots.size(), shots + 1);
+        EXPECT_EQ(backend.lastFrame.commands.size(), 1u);
     }
     EXPECT_NE(&GetClock(), &clock);
 }
