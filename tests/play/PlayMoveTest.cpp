@@ -132,5 +132,30 @@ TEST_F(PlayMove, TheBlockCannotBeDraggedPastTheGridsEdges) {
     ExpectGridInvariant();
 }
 
+#ifdef VEMO_PLAY_WITH_SCREENS
+TEST_F(PlayMove, AResetPutsEveryBlockBackAndTheLevelCanStillBeCleared) {
+    OpenAndSettle(LevelPack::JOY, 2);
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+    ASSERT_NE(VemoData::MapData, VemoData::MapDataInit);
+    ASSERT_GT(E().Find("MenuController").Send("Reset"), 0);
+    Wait(1.0);
+    EXPECT_EQ(VemoData::MapData, VemoData::MapDataInit);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        EXPECT_EQ(Block(i).PositionRow, Block(i).initialPositionRow);
+        const Vector3 at = E().Find("Block_" + std::to_string(i)).WorldPosition();
+        const Vector3 start =
+            CellWorldPosition(E(), Block(i).initialPositionRow, Block(i).initialPositionColumn);
+        EXPECT_NEAR(at.y, start.y, 1e-4);
+    }
+    ExpectGridInvariant();
+    ASSERT_TRUE(VemoData::touchEnabled);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    EXPECT_TRUE(BoardRules::isClear());
+    EXPECT_FALSE(VemoData::touchEnabled);
+}
+#endif
+
 }  // namespace
 }  // namespace vemo::playtest
