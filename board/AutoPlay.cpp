@@ -121,7 +121,7 @@ void GuideColorSelect::Start() {
     if (image == nullptr) {
         return;
     }
-    const std::string sprite = SkinSprite("Sprites/skin", CurrentSkin(GetEngine()));
+    const std::string sprite = SkinSprite("Sprites/skin", CurrentSkin());
     if (!sprite.empty()) {
         image->sprite = sprite;
     }

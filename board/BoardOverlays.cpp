@@ -40,16 +40,21 @@ void MapShapeOverlay::Update(float) {
     ShowGrid(Object(), VemoData::MapShapeData);
 }
 
-int CurrentSkin(engine::Engine& engine) {
-    static uint64_t frame = UINT64_MAX;
-    static const engine::Engine* owner = nullptr;
-    static int skin = 10;
-    if (frame != engine.FrameCount() || owner != &engine) {
-        frame = engine.FrameCount();
-        owner = &engine;
-        skin = SecurePlayerPrefs::GetInt(VemoData::Skin, 10);
-    }
-    return skin;
+namespace {
+const int* scopedSkin = nullptr;
+}  // namespace
+
+SkinReading::SkinReading() : skin_(SecurePlayerPrefs::GetInt(VemoData::Skin, 10)) {
+    previous_ = scopedSkin;
+    scopedSkin = &skin_;
+}
+
+SkinReading::~SkinReading() {
+    scopedSkin = previous_;
+}
+
+int CurrentSkin() {
+    return scopedSkin != nullptr ? *scopedSkin : SecurePlayerPrefs::GetInt(VemoData::Skin, 10);
 }
 
 std::string SkinSprite(const std::string& prefix, int skin) {
@@ -71,7 +76,7 @@ void PutSkin(SceneObject object, const std::string& prefix) {
     if (image == nullptr) {
         return;
     }
-    const std::string sprite = SkinSprite(prefix, CurrentSkin(*object.GetEngine()));
+    const std::string sprite = SkinSprite(prefix, CurrentSkin());
     if (!sprite.empty()) {
         image->sprite = sprite;
     }

@@ -45,8 +45,21 @@ public:
     void Awake() override;
 };
 
-// The stored skin number, read once per frame however many cells ask.
-int CurrentSkin(engine::Engine& engine);
+// The stored skin number ("Skin", default 10).
+int CurrentSkin();
+// While one lives, CurrentSkin answers the number read when it was made, so
+// a board build reads the store once rather than once per cell.
+class SkinReading {
+public:
+    SkinReading();
+    ~SkinReading();
+    SkinReading(const SkinReading&) = delete;
+    SkinReading& operator=(const SkinReading&) = delete;
+
+private:
+    int skin_;
+    const int* previous_;
+};
 // The sprite path for a skin, or empty when the content has no such sprite.
 std::string SkinSprite(const std::string& prefix, int skin);
 

@@ -1,6 +1,7 @@
 #include "board/LoaderBehaviour.h"
 
 #include "board/BlockColor.h"
+#include "board/BoardOverlays.h"
 #include "board/BoardRules.h"
 #include "board/LevelError.h"
 #include "board/MapColor.h"
@@ -123,6 +124,7 @@ std::string CellSuffix(const SingleBlockData& cell) {
 }  // namespace
 
 void LoaderBehaviour::HintBlockGeneration() {
+    const SkinReading skin;
     const engine::BehaviourTypeInfo* blinking = GetEngine().FindType("HintBlinking");
     for (BlockData& block : BlockList::instance->blockList) {
         const SceneObject container =
@@ -148,6 +150,7 @@ void LoaderBehaviour::HintBlockGeneration() {
 }
 
 void LoaderBehaviour::BlockGeneration() {
+    const SkinReading skin;
     for (BlockData& block : BlockList::instance->blockList) {
         const SceneObject container =
             MakeContainer("Block_" + std::to_string(block.blockId), block.PositionRow,
@@ -171,6 +174,7 @@ void LoaderBehaviour::BlockGeneration() {
 }
 
 void LoaderBehaviour::ShadowBlockGeneration() {
+    const SkinReading skin;
     const engine::Color frame = MapColor::instance->ColorSelect(Map::OUTLINE_BLOCK);
     for (BlockData& block : BlockList::instance->blockList) {
         const SceneObject container =

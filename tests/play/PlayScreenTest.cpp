@@ -121,3 +121,38 @@ TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
 
 }  // namespace
 }  // namespace vemo::playtest
+
+namespace vemo::playtest {
+namespace {
+
+// Guide pictures as the tutorial overlays carry them: a block cell named by
+// its step, and the empty cell "Map0" that follows the map colours.
+class GuidePictures : public PlayFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GuidePictures, TakeTheSkinAndPaletteAndFollowTheMapColoursOnTheFirstLevels) {
+    const int level = GetParam();
+    skin = 2;
+    OpenAndSettle(LevelPack::JOY, level);
+    SceneObject step = E().CreateObject("1");
+    step.AddImage();
+    step.AddBehaviour("GuideColorSelect");
+    SceneObject empty = E().CreateObject("Map0");
+    empty.AddImage();
+    empty.AddBehaviour("GuideColorSelect");
+    Step();
+    EXPECT_EQ(step.GetImage()->sprite, "Sprites/skin2");
+    EXPECT_EQ(step.GetImage()->color, BlockColor::instance->ColorSelect(vemo::Block::STEP2));
+    const engine::Color day = MapColor::instance->ColorSelect(Map::STEP0);
+    EXPECT_EQ(empty.GetImage()->color, day);
+
+    VemoData::SelectedMapColor = 1;
+    Step();
+    const engine::Color night = MapColor::instance->ColorSelect(Map::STEP0);
+    ASSERT_NE(night, day);
+    EXPECT_EQ(empty.GetImage()->color, level < 4 ? night : day);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GuidePictures, ::testing::Values(3, 4));
+
+}  // namespace
+}  // namespace vemo::playtest
