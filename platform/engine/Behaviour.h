@@ -106,6 +106,12 @@ public:
     template <class T>
     TweenRef<T> Tween(T from, T to, double seconds, Ease ease = Ease::Linear) const;
 
+    // An idle game sleeps until the next event, timed wait or tween; a
+    // behaviour whose Update moves things by itself asks for every frame
+    // while it does.
+    void WantFrames(bool want) { wantsFrames_ = want; }
+    bool WantsFrames() const { return wantsFrames_; }
+
     // Keeps the first instance (recorded in `instance`, kept across scene
     // loads); a later copy destroys its own object and returns false. The
     // static is cleared when the kept instance is destroyed.
@@ -125,6 +131,7 @@ private:
     PointerHandler* pointer_ = nullptr;
     bool started_ = false;
     bool destroyed_ = false;
+    bool wantsFrames_ = false;
 };
 
 // The argument a named operation receives: none, a text, or an object.

@@ -486,6 +486,12 @@ bool Engine::IsAnimating() const {
             return true;
         }
     }
+    for (const Behaviour* b : behaviours_) {
+        if (b->wantsFrames_ && !b->destroyed_ && IsAlive(b->self_) &&
+            ActiveInHierarchy(b->self_.index)) {
+            return true;
+        }
+    }
     return false;
 }
 

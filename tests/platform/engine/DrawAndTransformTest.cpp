@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "platform/engine/Services.h"
@@ -152,6 +153,10 @@ TEST_F(Drawing, ParticlesFallWhilePlayingAndDieOutAfterStop) {
     Frames(70);
     EXPECT_TRUE(p.particles.empty());
     EXPECT_FALSE(engine.IsAnimating());
+    // Nothing moves: an idle game may sleep until the next timed wait.
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilNextWake()));
+    engine.Find("Starfall").AddBehaviour<DemoCounter>()->WantFrames(true);
+    EXPECT_TRUE(engine.IsAnimating());
 }
 
 TEST_F(Drawing, AudioSourcesPlayThroughTheBackend) {

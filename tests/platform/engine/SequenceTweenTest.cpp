@@ -92,6 +92,16 @@ TEST_F(Sequences, WaitsCarryLeftoverTimeSoTimelinesDoNotDrift) {
     }
 }
 
+TEST_F(Sequences, AGameWaitingOnlyForATimedStepMaySleepUntilThen) {
+    timeline->StartSequence(timeline->Waits(0.5, 1));
+    Frames(6, 0.05);
+    EXPECT_FALSE(engine.IsAnimating());
+    EXPECT_NEAR(engine.SecondsUntilNextWake(), 0.2, 1e-9);
+    timeline->StartSequence(timeline->Guarded(&frameDestroyed));  // waits for frames
+    EXPECT_TRUE(engine.IsAnimating());
+    EXPECT_EQ(engine.SecondsUntilNextWake(), 0);
+}
+
 TEST_F(Sequences, ShortWaitsInsideOneFrameAllEndInThatFrame) {
     timeline->StartSequence(timeline->Waits(0.01, 3));
     EXPECT_TRUE(timeline->frames.empty());  // runs to the first wait, no further
