@@ -61,7 +61,7 @@ std::string Usage() {
            "\")\n"
            "  --script FILE         run a scripted session on a stepped clock, then exit\n"
            "  --pack P --level N    open level N of pack P (joy, relax, happy, delight,\n"
-           "                        journey, or 0-4)\n"
+           "                        journey, or 0-4) on the play screen (or --scene)\n"
            "  --help                this text\n";
 }
 
@@ -122,6 +122,7 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 return false;
             }
             out.scene = std::string(v);
+            out.sceneGiven = true;
         } else if (a == "--pack") {
             if (!value(v)) {
                 return false;
@@ -158,6 +159,9 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
             error = "--level: pack " + std::string(p.name) + " has levels 1 to " +
                     std::to_string(p.levels);
             return false;
+        }
+        if (!out.sceneGiven) {
+            out.scene = PlayScene;
         }
     }
     return true;

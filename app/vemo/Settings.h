@@ -13,6 +13,8 @@ namespace vemo::app {
 
 // The scene the game opens with when no --scene is given.
 inline constexpr const char* DefaultScene = "Demo";
+// The scene --pack/--level open when no --scene is given.
+inline constexpr const char* PlayScene = "Play";
 
 struct Settings {
     bool help = false;
@@ -23,6 +25,7 @@ struct Settings {
     std::filesystem::path screenshotDir;  // empty: the data folder
     std::filesystem::path script;         // empty: play interactively
     std::string scene = DefaultScene;
+    bool sceneGiven = false;
     // A level to open straight away; both or neither.
     std::optional<LevelPack> pack;
     std::optional<int> level;

@@ -73,12 +73,16 @@ void FindContent() {
     }
 }
 
-// Every behaviour a scene file may name. Until the game's own screens are
-// in, that is the engine's demo.
+// Every behaviour a scene file may name: the engine's demo, the board's and
+// the screens' (those built in).
 void RegisterBehaviours(engine::Engine& engine) {
     engine::RegisterDemoBehaviours(engine);
+#ifdef VEMO_BOARD
     RegisterBoardBehaviours(engine);
+#endif
+#ifdef VEMO_SCREENS
     RegisterScreenBehaviours(engine);
+#endif
 }
 
 // The interactive loop: frames at up to 60 per second, paced by vsync where
@@ -151,13 +155,11 @@ int Run(const Settings& settings) {
     engine::SetPreferences(store.get());
     // --pack P --level N: that level becomes the pack's current one and the
     // play screen (or the scene asked for, such as "AutoPlay") opens on it.
-    std::string scene = settings.scene;
+    // (ParseSettings picks the play screen when no --scene is given.)
+    const std::string& scene = settings.scene;
     if (settings.pack) {
         VemoData::CurrentPack = *settings.pack;
         SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
-        if (scene == DefaultScene) {
-            scene = "Play";
-        }
     }
 
     sdl::SdlOptions options;
