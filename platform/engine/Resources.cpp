@@ -47,6 +47,15 @@ std::optional<std::string> Resources::ReadFile(const fs::path& file) {
     return bytes.str();
 }
 
+std::optional<fs::path> Resources::SpriteFile(std::string_view resourcePath) {
+    auto file = Resolve(resourcePath, ".png");
+    std::error_code ec;
+    if (!file || !fs::is_regular_file(*file, ec)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
     const auto file = Resolve(resourcePath, ".txt");
     if (!file) {

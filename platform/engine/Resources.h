@@ -22,6 +22,8 @@ public:
     // absolute paths) resolve to nothing.
     static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
                                                         std::string_view extension);
+    // The PNG file of a sprite ("Sprites/skin1"), or nothing when there is none.
+    static std::optional<std::filesystem::path> SpriteFile(std::string_view resourcePath);
     // A text resource (".txt"), or nothing when it does not exist.
     static std::optional<std::string> LoadText(std::string_view resourcePath);
     // Any file's bytes under the content folder by its resolved path.

@@ -142,6 +142,12 @@ TEST_F(SceneLoad, BrokenSceneKeepsTheCurrentOneAndMissingSceneIsRefused) {
     Frames(1);
     EXPECT_EQ(engine.ActiveSceneName(), "Demo");
     EXPECT_TRUE(engine.Find("Board"));
+    // Sprites are found by resource path, never outside the content folder.
+    TempContent content("sprites");
+    content.Write("Prefebs/skin1.png", "not really a picture");
+    EXPECT_TRUE(Resources::SpriteFile("Prefebs/skin1"));
+    EXPECT_FALSE(Resources::SpriteFile("Prefebs/skin2"));
+    EXPECT_FALSE(Resources::SpriteFile("../Prefebs/skin1"));
     // A broken template leaves Instantiate with nothing and a log line.
     EXPECT_FALSE(engine.Instantiate("Prefebs/NoSuch"));
     EXPECT_TRUE(Logged("Prefebs/NoSuch"));
