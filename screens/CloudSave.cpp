@@ -1,6 +1,5 @@
 #include "screens/CloudSave.h"
 
-#include <string>
 #include <utility>
 
 #include "platform/engine/Log.h"
@@ -8,33 +7,26 @@
 namespace vemo::CloudSave {
 namespace {
 
-Handlers& Current() {
-    static Handlers handlers;
-    return handlers;
-}
-
-bool Run(const Handler& handler, const char* what) {
-    if (!handler) {
-        engine::Log(std::string("cloud save: no cloud service to ") + what +
-                    " with; progress stays in the local store");
-        return false;
-    }
-    handler();
-    return true;
+Handler& Current() {
+    static Handler handler;
+    return handler;
 }
 
 }  // namespace
 
-Handlers Install(Handlers handlers) {
-    return std::exchange(Current(), std::move(handlers));
+Handler InstallSync(Handler sync) {
+    return std::exchange(Current(), std::move(sync));
 }
 
 bool Sync() {
-    return Run(Current().sync, "synchronise");
-}
-
-bool Save() {
-    return Run(Current().save, "save");
+    const Handler& handler = Current();
+    if (!handler) {
+        engine::Log(
+            "cloud save: no cloud service to synchronise with; progress stays in the local store");
+        return false;
+    }
+    handler();
+    return true;
 }
 
 }  // namespace vemo::CloudSave

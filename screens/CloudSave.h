@@ -1,8 +1,7 @@
-// The play screens' door to the cloud save: synchronise (after a long
-// absence, after signing in from the save dialog) and save (after a clear).
-// The cloud-save service installs its handlers when it starts; until then a
-// request is logged and dropped, and the progress stays safe in the local
-// store.
+// The play screens' door to the cloud synchronisation (after a long absence,
+// after signing in from the save dialog). The cloud-save service installs its
+// handler when it starts; until then a request is logged and dropped, and the
+// progress stays safe in the local store.
 #pragma once
 
 #include <functional>
@@ -11,15 +10,11 @@ namespace vemo::CloudSave {
 
 using Handler = std::function<void()>;
 
-// Installs the handlers; empty ones remove them. Returns the previous pair.
-struct Handlers {
-    Handler sync;
-    Handler save;
-};
-Handlers Install(Handlers handlers);
+// Installs the handler (GPGSync of the cloud-save service); an empty one
+// removes it. Returns the previous one.
+Handler InstallSync(Handler sync);
 
-// GPGSync / GPGSave of the cloud-save service. True when a handler ran.
+// Runs the installed handler; false when there is none.
 bool Sync();
-bool Save();
 
 }  // namespace vemo::CloudSave

@@ -60,9 +60,9 @@ protected:
     AudioManagerTest() {
         RegisterScreenBehaviours(engine);
         syncs = 0;
-        previous = CloudSave::Install({[] { ++syncs; }, {}});
+        previous = CloudSave::InstallSync([] { ++syncs; });
     }
-    ~AudioManagerTest() override { CloudSave::Install(previous); }
+    ~AudioManagerTest() override { CloudSave::InstallSync(previous); }
 
     AudioManager* Make(const std::string& name = "AudioManager", engine::SceneObject parent = {}) {
         engine::SceneObject object = engine.CreateObject(name, parent);
@@ -94,7 +94,7 @@ protected:
     }
 
     static inline int syncs = 0;
-    CloudSave::Handlers previous;
+    CloudSave::Handler previous;
     NullBackend backend;
     engine::Engine engine{backend, clock};
 };

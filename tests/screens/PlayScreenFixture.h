@@ -31,13 +31,12 @@ protected:
         gameServices.Initialize(clients::GameServicesConfiguration{});
         gameServices.Activate();
         syncs = 0;
-        saves = 0;
-        previousCloud_ = CloudSave::Install({[] { ++syncs; }, [] { ++saves; }});
+        previousCloud_ = CloudSave::InstallSync([] { ++syncs; });
         // Today's daily bonus was offered already, unless a test says otherwise.
         SecurePlayerPrefs::SetInt(VemoData::LaunchDay, clock.Now().DayOfYear());
     }
     ~PlayScreenFixture() override {
-        CloudSave::Install(previousCloud_);
+        CloudSave::InstallSync(previousCloud_);
         engine::SetLogSink(previousSink_);
     }
 
@@ -96,14 +95,13 @@ protected:
     }
 
     static inline int syncs = 0;
-    static inline int saves = 0;
     std::vector<std::string> log;
     engine::NullBackend backend;
     engine::Engine engine{backend, clock};
 
 private:
     engine::LogSink previousSink_;
-    CloudSave::Handlers previousCloud_;
+    CloudSave::Handler previousCloud_;
 };
 
 }  // namespace vemo
