@@ -1,0 +1,76 @@
+// The board's side of hints and reports: a pending hint revealed by a press,
+// revealed hints blinking again when the board is rebuilt, the nudge after a
+// long idle, and the achievement a clear unlocks at an exact total.
+#include "services/GPGIDs.h"
+#include "tests/play/PlayFixture.h"
+
+namespace vemo::playtest {
+namespace {
+
+class PlayHint : public PlayFixture {};
+
+TEST_F(PlayHint, APendingHintIsRevealedOnTheFirstBlockPressedThatHasNone) {
+    OpenAndSettle(LevelPack::JOY, 2);
+    VemoData::HintList = {1};
+    VemoData::isHint = true;
+    E().Find("HintDescription").GetText()->color = {1, 1, 1, 1};
+    // Block 1's hint is out already: pressing it keeps the hint pending.
+    Press(Centre(Object(Block(1).singleBlockList[0].blockObject).CanvasBounds()));
+    Release();
+    EXPECT_TRUE(VemoData::isHint);
+    EXPECT_EQ(VemoData::HintList, std::vector<int>{1});
+    Press(Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds()));
+    Release();
+    EXPECT_FALSE(VemoData::isHint);
+    EXPECT_EQ(VemoData::HintList, (std::vector<int>{1, 0}));
+    EXPECT_EQ(E().Find("HintDescription").GetText()->color.a, 0);
+    ExpectGridInvariant();
+}
+
+TEST_F(PlayHint, RevealedHintsComeBackOnTopOnlyOnThePacksNewestLevel) {
+    for (const int cleared : {1, 0}) {
+        SCOPED_TRACE(cleared);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, cleared);
+        VemoData::HintList = {0, 7};  // 7 names no block of this level
+        Open(LevelPack::JOY, 2);
+        Wait(1.3);
+        const SceneObject board = E().Find("BlockBoard");
+        const SceneObject hint = E().Find("HintBlock_0");
+        const bool onTop = hint.SiblingIndex() + 1 == board.ChildCount();
+        EXPECT_EQ(onTop, cleared == 1);  // level 2 is the newest when 1 is cleared
+        EXPECT_EQ(VemoData::HintList, (std::vector<int>{0, 7}));
+    }
+}
+
+TEST_F(PlayHint, TheHintButtonIsNudgedAfterMoreThanThreeIdleMinutes) {
+    SecurePlayerPrefs::SetInt(VemoData::NumHint, 2);
+    OpenAndSettle(LevelPack::JOY, 2);
+    const Vector2 cell = Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds());
+    const engine::DateTime start = VemoData::startTime;
+    clock.SetNow(start + engine::TimeSpan::FromSeconds(179));
+    Press(cell);
+    Release();
+    EXPECT_FALSE(VemoData::isHintBlinking);  // not yet three minutes
+    clock.SetNow(start + engine::TimeSpan::FromSeconds(181));
+    Press(cell);
+    Release();
+    EXPECT_TRUE(VemoData::isHintBlinking);
+    EXPECT_EQ(VemoData::startTime, clock.Now());
+}
+
+TEST_F(PlayHint, TheClearThatMakesOneHundredUnlocksItsAchievement) {
+    InstallServices();
+    services.SetSignedIn(true);
+    SecurePlayerPrefs::SetInt(VemoData::ClearedRelaxLevel, 99);
+    OpenAndSettle(LevelPack::JOY, 1);
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+    ASSERT_FALSE(VemoData::touchEnabled);
+    ASSERT_EQ(services.ScoreReports().size(), 1u);
+    EXPECT_EQ(services.ScoreReports()[0].score, 100);
+    ASSERT_EQ(services.ProgressReports().size(), 1u);
+    EXPECT_EQ(services.ProgressReports()[0].achievementId, GPGIDs::achievement_clear_100_levels);
+    EXPECT_EQ(services.ProgressReports()[0].progress, 100.0);
+}
+
+}  // namespace
+}  // namespace vemo::playtest
