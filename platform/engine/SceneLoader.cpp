@@ -49,6 +49,11 @@ public:
         if (it == root.end() || !it->is_array()) {
             Fail("/objects", "expected an array of objects");
         }
+        size_t count = 0;
+        for (const json& o : *it) {
+            count += Count(o);
+        }
+        proto_->nodes.reserve(count);
         for (size_t i = 0; i < it->size(); ++i) {
             Node((*it)[i], -1, "/objects/" + std::to_string(i));
         }
@@ -141,6 +146,19 @@ private:
                 Fail(path + "/" + key, "unknown key " + Quote(key));
             }
         }
+    }
+
+    // Objects written in the file (template instances count one).
+    static size_t Count(const json& j) {
+        size_t n = 1;
+        if (j.is_object()) {
+            if (auto c = j.find("children"); c != j.end() && c->is_array()) {
+                for (const json& child : *c) {
+                    n += Count(child);
+                }
+            }
+        }
+        return n;
     }
 
     int Node(const json& j, int parent, const std::string& path) {
