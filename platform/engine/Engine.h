@@ -192,6 +192,8 @@ public:
     int TargetFrameRate() const { return targetFrameRate_; }
     void SetScreenSleep(bool allowed);
     bool ScreenSleepAllowed() const { return screenSleep_; }
+    // Kept for the back end; the engine itself always routes one pointer
+    // (a second finger's press during a touch is ignored).
     void SetMultiTouch(bool enabled) { multiTouch_ = enabled; }
     bool MultiTouchEnabled() const { return multiTouch_; }
     // Where persistent files go (store, screenshots, logs); the app sets it.
