@@ -79,6 +79,7 @@ void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
     type.Operation("NextLevel", &MenuController::NextLevel);
     type.Operation("PrevLevel", &MenuController::PrevLevel);
     type.Operation("Reset", &MenuController::Reset);
+    type.Operation("ResetDone", &MenuController::ResetDone);
     type.Operation("Next", &MenuController::Next);
     type.Operation("Facebook", &MenuController::Facebook);
     type.Operation("MoreGame", &MenuController::MoreGame);
@@ -293,10 +294,14 @@ void MenuController::Reset() {
             }
         }
     }
-    StartSequence(ResetDone());
+    ResetDone();
 }
 
-engine::Task MenuController::ResetDone() {
+void MenuController::ResetDone() {
+    StartSequence(ResetDoneSequence());
+}
+
+engine::Task MenuController::ResetDoneSequence() {
     co_await engine::Wait(0.7);
     VemoData::touchEnabled = true;
 }

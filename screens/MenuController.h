@@ -40,6 +40,8 @@ public:
     void NextLevel();
     void PrevLevel();
     void Reset();
+    // Gives input back 0.7 s after a reset, once the blocks have landed.
+    void ResetDone();
     void Next();
     void Facebook();
     void MoreGame();
@@ -67,7 +69,7 @@ public:
     static void Hide(const engine::SceneObject& group);
 
 private:
-    engine::Task ResetDone();
+    engine::Task ResetDoneSequence();
     void ShowHintCount(int stock);
     void PopIn(const engine::SceneObject& dialog);
     void RequestRewardedVideo();

@@ -296,3 +296,78 @@ TEST_F(HintButtons, ButtonsSoundOnlyWhereTheyShould) {
 
 }  // namespace
 }  // namespace vemo
+
+namespace vemo {
+namespace {
+
+class ClearMenuButtons : public PlayScreenFixture {
+protected:
+    // Enough hints that no social offer covers the screen.
+    ClearMenuButtons() { SecurePlayerPrefs::SetInt(VemoData::NumHint, 5); }
+
+    bool LoggedScene(const std::string& scene) const {
+        for (const auto& line : log) {
+            if (line.find("\"" + scene + "\"") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ClearMenuButtons, NextGoesWhereTheProgressLeads) {
+    struct Case {
+        int playedLevel, cleared, clearedElsewhere;
+        const char* scene;
+    } cases[] = {
+        {200, 200, 0, "Main"},  // the pack's last level
+        {50, 50, 0, "Skin"},    // a first clear that makes 50 in all
+        {12, 30, 20, "Play"},   // a replay below the newest cleared level
+        {51, 51, 0, "Play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        log.clear();
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, c.cleared);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedRelaxLevel, c.clearedElsewhere);
+        Open(c.playedLevel);
+        // The clear has stored the level after the one played.
+        SecurePlayerPrefs::SetInt(VemoData::CurrentJoyLevel, c.playedLevel + 1);
+        MenuController::Show(Find("ClearMenu"));
+        Click("ClearNextButton");
+        if (std::string(c.scene) == "Play") {
+            EXPECT_TRUE(engine.SceneLoadPending());
+        } else {
+            // No such screen in this build yet: the request names it.
+            EXPECT_TRUE(LoggedScene(c.scene)) << (log.empty() ? "" : log.back());
+        }
+        Frames(2);
+    }
+}
+
+TEST_F(ClearMenuButtons, CaptureNamesTheFileByLevel) {
+    Open(12);
+    Click("CaptureButton");
+    Frames(2);
+    ASSERT_FALSE(backend.screenshots.empty());
+    EXPECT_EQ(backend.screenshots.back().filename(), "12.png");
+}
+
+TEST_F(ClearMenuButtons, TheKeptAudioManagerCountsPlayingTimeOnFocusLoss) {
+    Open(3);
+    VemoData::LoadedTime = clock.Now();
+    clock.SetNow(clock.Now() + engine::TimeSpan::FromSeconds(90));
+    engine.HandleEvent({engine::InputEvent::Type::FocusLost, 0, 0});
+    Frames(1);
+    // 90 s away from the loaded time, plus the frame that saw the event.
+    EXPECT_NEAR(std::stod(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "")), 90000, 20);
+    Open(4);  // one audio manager across the reload
+    int managers = 0;
+    for (const engine::SceneObject& root : engine.Roots()) {
+        managers += root.Name() == "AudioManager" ? 1 : 0;
+    }
+    EXPECT_EQ(managers, 1);
+}
+
+}  // namespace
+}  // namespace vemo
