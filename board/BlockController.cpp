@@ -44,6 +44,10 @@ void BlockController::Start() {
 void BlockController::OnApplicationFocus(bool hasFocus) {
     if (hasFocus) {
         VemoData::startTime = engine::GetClock().Now();
+    } else if (carrying_ && VemoData::touchEnabled) {
+        // The finger's release may never come back to us: the block goes
+        // down on its shadow now, so its strength is on the grid again.
+        PutDown();
     }
 }
 
@@ -175,25 +179,31 @@ void BlockController::OnPointerUp(const engine::PointerEvent&) {
         return;
     }
     if (carrying_ && SelectedObject) {
-        carrying_ = false;
-        BlockData& record = *BoardColoring::Record(blockIndex);
-        SelectedObject.SetWorldPosition(ShadowObject.WorldPosition());
-        const SceneObject hit = Probe(SelectedObject.WorldPosition());
-        if (hit) {
-            const auto cell = Util::SingleBlockIndex(hit.Name());
-            record.PositionRow = cell[0];
-            record.PositionColumn = cell[1];
-        }
-        BoardRules::AddRGBtoMap(record, VemoData::MapData);
-        BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
-        ShowShadow(false);
-        if (!isClear()) {
-            BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
-        } else {
-            ClearPath();
-        }
+        PutDown();
     }
     HintNudgeCheck();
+}
+
+void BlockController::PutDown() {
+    carrying_ = false;
+    BlockData* record = BoardColoring::Record(blockIndex);
+    if (record == nullptr || !SelectedObject) {
+        return;
+    }
+    SelectedObject.SetWorldPosition(ShadowObject.WorldPosition());
+    if (const SceneObject hit = Probe(SelectedObject.WorldPosition())) {
+        const auto cell = Util::SingleBlockIndex(hit.Name());
+        record->PositionRow = cell[0];
+        record->PositionColumn = cell[1];
+    }
+    BoardRules::AddRGBtoMap(*record, VemoData::MapData);
+    BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
+    ShowShadow(false);
+    if (!isClear()) {
+        BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
+    } else {
+        ClearPath();
+    }
 }
 
 void BlockController::HintNudgeCheck() {

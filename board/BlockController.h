@@ -9,7 +9,8 @@
 // progress stored, scores reported, the blocks' replay and the clear menu.
 //
 // One carry at a time: a press that comes while a block is carried is
-// ignored, and only the release that ends a carry puts strength back.
+// ignored, and only the release that ends a carry puts strength back. Losing
+// focus mid-carry puts the block down as a release would.
 #pragma once
 
 #include <string>
@@ -56,6 +57,9 @@ public:
 
 private:
     void ShadowUpdate();
+    // Ends the carry: the block lands on its shadow, its strength goes back
+    // on the grid, and a solved board runs the clear.
+    void PutDown();
     engine::SceneObject Probe(engine::Vector3 blockWorld) const;
     void ClearPath();
     void HintNudgeCheck();

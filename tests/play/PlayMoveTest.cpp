@@ -103,6 +103,26 @@ TEST_F(PlayMove, ASecondPressDuringACarryIsIgnoredAndStrengthReturnsToTheGrid) {
     EXPECT_EQ(VemoData::MapData, grid);
 }
 
+TEST_F(PlayMove, LosingFocusMidCarryPutsTheBlockDown) {
+    OpenAndSettle(LevelPack::JOY, 2);
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn, /*release=*/false);
+    ASSERT_TRUE(Controller().Carrying());
+    Send(engine::InputEvent::Type::FocusLost, pointer);
+    EXPECT_FALSE(Controller().Carrying());
+    EXPECT_EQ(Block(0).PositionRow, Block(0).fitPositionRow);
+    ExpectGridInvariant();
+    // The release that follows, if it comes, changes nothing.
+    const VemoData::Grid grid = VemoData::MapData;
+    Send(engine::InputEvent::Type::FocusGained, pointer);
+    Release();
+    EXPECT_EQ(VemoData::MapData, grid);
+    // And the next press picks a block up again.
+    Press(Centre(Object(Block(1).singleBlockList[0].blockObject).CanvasBounds()));
+    EXPECT_TRUE(Controller().Carrying());
+    Release();
+    ExpectGridInvariant();
+}
+
 TEST_F(PlayMove, TouchStaysOffUntilTheBoardHasSlidIn) {
     Open(LevelPack::JOY, 2);
     Wait(0.5);
