@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "app/vemo/Settings.h"
-#include "board/BoardHooks.h"
 #include "board/RegisterBoard.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -24,7 +23,6 @@
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlBackend.h"
-#include "screens/CloudSave.h"
 #include "screens/ScreenBehaviours.h"
 
 namespace vemo::app {
@@ -84,9 +82,6 @@ void RegisterBehaviours(engine::Engine& engine) {
 #endif
 #ifdef VEMO_SCREENS
     RegisterScreenBehaviours(engine);
-    // The board asks for the cloud save after a clear through its hook; the
-    // screens hold the door to the cloud-save service.
-    BoardHooks::SetCloudSave([] { CloudSave::Save(); });
 #endif
 }
 
