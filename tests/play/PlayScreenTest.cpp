@@ -156,3 +156,30 @@ INSTANTIATE_TEST_SUITE_P(Levels, GuidePictures, ::testing::Values(3, 4));
 
 }  // namespace
 }  // namespace vemo::playtest
+
+namespace vemo::playtest {
+namespace {
+
+TEST_F(PlayScreen, OutlineCellsAreNamedAndTheOverlaysPrintTheGrids) {
+    OpenAndSettle(LevelPack::JOY, 1);
+    // setName names the outline cells row by row.
+    const SceneObject outlines = E().Find("MapOutline");
+    EXPECT_EQ(outlines.Child(13).Name(), "MapOutline_1_1");
+    EXPECT_EQ(outlines.Child(239).Name(), "MapOutline_19_11");
+    const SceneObject data = E().Find("MapDataView");
+    const SceneObject shape = E().Find("MapShapeView");
+    data.SetActive(true);
+    shape.SetActive(true);
+    Step();
+    const int r = Block(0).PositionRow, c = Block(0).PositionColumn;
+    const size_t i = static_cast<size_t>(r * VemoData::Column + c);
+    EXPECT_EQ(data.Child(i).GetText()->text, std::to_string(VemoData::MapData[r][c]));
+    EXPECT_EQ(data.Child(i).GetText()->text, "3");
+    const size_t board =
+        static_cast<size_t>(VemoData::MapRowMin * VemoData::Column + VemoData::MapColumnMin);
+    EXPECT_EQ(shape.Child(board).GetText()->text, "1");
+    EXPECT_EQ(shape.Child(i).GetText()->text, "0");
+}
+
+}  // namespace
+}  // namespace vemo::playtest
