@@ -3,8 +3,8 @@
 content/scenes/AutoPlay.json (the level playing itself, for demos).
 
 The board is the 20 x 12 grid of 84-unit cells, 1008 x 1680 canvas units,
-centred across the 1080-unit canvas with room above it for the level caption
-and the menu buttons and below it for the banner. "BlockBoard" hangs at the
+centred across the 1080-unit canvas, between the menu bar with the level
+caption at the top and the tool bar at the bottom. "BlockBoard" hangs at the
 top centre of the grid, so its world position is (0, y) and the board slides
 straight up into place when a level opens.
 
@@ -18,7 +18,9 @@ SCENES = ROOT / "content" / "scenes"
 
 ROWS, COLUMNS, CELL = 20, 12, 84
 CANVAS_W = 1080
-GRID_TOP = 130  # canvas units from the top: caption and menu above
+# Canvas units from the top. The menu bar above may overlap row 0, which no
+# level uses; row 19 ends where the tool bar begins (1790).
+GRID_TOP = 110
 BOARD_X = CANVAS_W // 2
 GRID_LEFT = -(COLUMNS * CELL) // 2  # from BlockBoard's pivot
 

@@ -6,7 +6,7 @@ in the solution with pointer events, and photographs the cleared board.
 
 The coordinates follow the play screen's layout (tools/scenes/make_play_scenes.py):
 cell (row, column) has its top-left corner at canvas (36 + 84 column,
-130 + 84 row); a carried block rides 0.44 world units (84.48 canvas units)
+110 + 84 row); a carried block rides 0.44 world units (84.48 canvas units)
 above the finger.
 
 Run from anywhere: python3 tools/scenes/make_play_scripts.py
@@ -18,7 +18,7 @@ OUT = ROOT / "tests" / "play" / "scripts"
 LEVELS = ROOT / "content" / "Levels"
 FOLDERS = {"joy": "1Joy", "relax": "2Relax", "happy": "3Happy", "delight": "4Delight",
            "journey": "5Journey"}
-CELL, LEFT, TOP, LIFT = 84, 36, 130, 0.44 * 192
+CELL, LEFT, TOP, LIFT = 84, 36, 110, 0.44 * 192
 
 
 def blocks(pack, level):
