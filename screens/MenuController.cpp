@@ -259,6 +259,9 @@ void MenuController::Next() {
 void MenuController::Reset() {
     AudioManager::Play(&AudioManager::ResetEffect);
     MenuRules::RestoreInitialGrid();
+    // Input comes back 0.7 s from now whatever happens below, so a broken
+    // palette can never leave the board locked.
+    ResetDone();
     engine::Engine& eng = GetEngine();
     if (BlockList::instance) {
         for (BlockData& block : BlockList::instance->blockList) {
@@ -294,7 +297,6 @@ void MenuController::Reset() {
             }
         }
     }
-    ResetDone();
 }
 
 void MenuController::ResetDone() {
