@@ -89,6 +89,11 @@ void BlockController::ShowShadow(bool shown) {
 
 void BlockController::OnPointerDown(const engine::PointerEvent& e) {
     if (!VemoData::touchEnabled) {
+        // Whatever disabled touch (a clear, a reset) has settled the grid;
+        // an open carry just ends.
+        if (carrying_) {
+            ShowShadow(false);
+        }
         SelectedObject = {};
         carrying_ = false;
         return;
@@ -175,6 +180,9 @@ void BlockController::OnDrag(const engine::PointerEvent& e) {
 
 void BlockController::OnPointerUp(const engine::PointerEvent&) {
     if (!VemoData::touchEnabled) {
+        if (carrying_) {
+            ShowShadow(false);
+        }
         carrying_ = false;
         return;
     }
