@@ -10,12 +10,11 @@
 #include <thread>
 
 #include "app/vemo/Settings.h"
-#include "board/RegisterBoard.h"
+#include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/engine/Clock.h"
-#include "platform/engine/DemoBehaviours.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -23,7 +22,7 @@
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlBackend.h"
-#include "screens/ScreenBehaviours.h"
+#include "screens/RegisterGame.h"
 
 namespace vemo::app {
 namespace {
@@ -71,18 +70,6 @@ void FindContent() {
             }
         }
     }
-}
-
-// Every behaviour a scene file may name: the engine's demo, the board's and
-// the screens' (those built in).
-void RegisterBehaviours(engine::Engine& engine) {
-    engine::RegisterDemoBehaviours(engine);
-#ifdef VEMO_BOARD
-    RegisterBoardBehaviours(engine);
-#endif
-#ifdef VEMO_SCREENS
-    RegisterScreenBehaviours(engine);
-#endif
 }
 
 // The interactive loop: frames at up to 60 per second, paced by vsync where
@@ -153,14 +140,7 @@ int Run(const Settings& settings) {
         engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
     }
     engine::SetPreferences(store.get());
-    // --pack P --level N: that level becomes the pack's current one and the
-    // play screen (or the scene asked for, such as "AutoPlay") opens on it.
-    // (ParseSettings picks the play screen when no --scene is given.)
     const std::string& scene = settings.scene;
-    if (settings.pack) {
-        VemoData::CurrentPack = *settings.pack;
-        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
-    }
 
     sdl::SdlOptions options;
     options.headless = settings.headless;
@@ -176,12 +156,23 @@ int Run(const Settings& settings) {
     if (scripted) {
         steppedClock.SetNow(systemClock.Now());
     }
+    engine::SetClock(&clock);
+    // Until the start-up screen takes this over: the first counted stretch
+    // of play starts now, and a new player gets the first-launch values.
+    VemoData::LoadedTime = clock.Now();
+    WriteFirstLaunchValues();
+    // --pack P --level N: that level becomes the pack's current one and the
+    // play screen (or the scene asked for, such as "AutoPlay") opens on it.
+    // (ParseSettings picks the play screen when no --scene is given.)
+    if (settings.pack) {
+        VemoData::CurrentPack = *settings.pack;
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
+    }
     int status = 0;
     {
         engine::Engine engine(backend, clock);
-        engine::SetClock(&clock);
         engine.SetDataFolder(dataDir);
-        RegisterBehaviours(engine);
+        RegisterGameBehaviours(engine);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
         if (scripted) {

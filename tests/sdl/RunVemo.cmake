@@ -13,7 +13,7 @@ function(run_vemo expected_rc out_var)
 endfunction()
 
 # The demo script runs through and leaves its screenshots, dump, store and log.
-run_vemo(0 out --headless --script ${SOURCE}/tests/sdl/demo.vemo --data-dir ${WORK}/data)
+run_vemo(0 out --headless --scene Demo --script ${SOURCE}/tests/sdl/demo.vemo --data-dir ${WORK}/data)
 foreach(f demo_start.png demo.png demo.json prefs.db vemo.log)
   if(NOT EXISTS ${WORK}/data/${f})
     message(FATAL_ERROR "the demo run left no ${f} in the data folder\n${out}")
@@ -25,7 +25,7 @@ if(size LESS 1000)
 endif()
 
 # Screenshots go to --screenshot-dir when one is given.
-run_vemo(0 out --headless --script ${SOURCE}/tests/sdl/demo.vemo --data-dir ${WORK}/data2
+run_vemo(0 out --headless --scene Demo --script ${SOURCE}/tests/sdl/demo.vemo --data-dir ${WORK}/data2
          --screenshot-dir ${WORK}/shots)
 if(NOT EXISTS ${WORK}/shots/demo.png OR EXISTS ${WORK}/data2/demo.png)
   message(FATAL_ERROR "screenshots did not go to --screenshot-dir")
