@@ -6,6 +6,7 @@
 #include <set>
 
 #include "LevelBuilder.h"
+#include "board/RandomSource.h"
 #include "tools/Puzzle.h"
 #include "tools/Rater.h"
 
@@ -124,6 +125,58 @@ TEST(Solver, CountsDistinctSolutionsAndAgreesWithTheObviousModel) {
                 }
             }
         }
+    }
+}
+
+// Random small levels built from a layering of blocks, counted both ways.
+TEST(Solver, AgreesWithTheObviousModelOnRandomLayerings) {
+    SeededRandom dice(20261222);
+    int checked = 0;
+    while (checked < 300) {
+        const int rows = dice.Range(1, 4);
+        const int columns = dice.Range(2, 4);
+        std::vector<std::string> picture(static_cast<size_t>(rows), std::string(columns, 'o'));
+        for (auto& line : picture) {
+            for (char& ch : line) {
+                const int roll = dice.Range(0, 8);
+                ch = roll == 0 ? '.' : roll == 1 ? '1' : roll == 2 ? '2' : 'o';
+            }
+        }
+        int need[3][3] = {};
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const char ch = picture[r][c];
+                need[r][c] = ch == '.' ? 0 : ch == 'o' ? 3 : 3 - (ch - '0');
+            }
+        }
+        std::vector<BlockSpec> blocks;
+        for (int tries = 0; tries < 60 && blocks.size() < 5; ++tries) {
+            const BlockSpec b{dice.Range(1, 4), dice.Range(1, rows + 1),
+                              dice.Range(1, columns + 1)};
+            const int r0 = dice.Range(0, rows - b.rows + 1);
+            const int c0 = dice.Range(0, columns - b.columns + 1);
+            bool fits = true;
+            for (int r = r0; r < r0 + b.rows; ++r)
+                for (int c = c0; c < c0 + b.columns; ++c)
+                    fits = fits && picture[r][c] != '.' && need[r][c] >= b.value;
+            if (!fits)
+                continue;
+            for (int r = r0; r < r0 + b.rows; ++r)
+                for (int c = c0; c < c0 + b.columns; ++c)
+                    need[r][c] -= b.value;
+            blocks.push_back(b);
+        }
+        bool full = !blocks.empty();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                full = full && need[r][c] == 0;
+        if (!full)
+            continue;
+        ++checked;
+        const LevelLayout level = MakeLevel(picture, blocks);
+        const SolveResult result = CountSolutions(Puzzle::FromLayout(level), {1000, 1'000'000});
+        EXPECT_GE(result.solutions, 1);
+        EXPECT_EQ(result.solutions, BruteForceCount(level)) << ::testing::PrintToString(picture);
     }
 }
 
