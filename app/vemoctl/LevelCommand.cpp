@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -52,9 +53,12 @@ std::optional<LevelPack> PackOfFolder(const std::string& name) {
     return std::nullopt;
 }
 
+// The level a file holds, from its name: the game opens "<pack>/<n>" with n in
+// plain decimal, so "017.txt" or "+17.txt" are no level's file (0).
 int LevelNumberOf(const fs::path& file) {
-    const auto n = ParseInt32(file.stem().string());
-    return n && *n > 0 ? *n : 0;
+    const std::string stem = file.stem().string();
+    const auto n = ParseInt32(stem);
+    return n && *n > 0 && std::to_string(*n) == stem ? *n : 0;
 }
 
 void CollectFiles(const fs::path& root, std::vector<fs::path>& out) {
@@ -99,7 +103,7 @@ int Check(const Invocation& call) {
     });
     std::vector<tools::LevelReport> reports;
     int problems = 0;
-    std::map<int, int> counts;
+    std::map<int, std::set<int>> present;  // level numbers per pack
     for (const fs::path& f : files) {
         const auto text = ReadAll(f);
         if (!text) {
@@ -113,22 +117,49 @@ int Check(const Invocation& call) {
             call.out << f.string() << ": " << p << "\n";
             ++problems;
         }
-        if (pack)
-            counts[static_cast<int>(*pack)]++;
+        if (pack && reports.back().level == 0) {
+            call.out << f.string() << ": not a level file name (the game opens "
+                     << tools::PackFolder(*pack) << "/<level number>)\n";
+            ++problems;
+        }
+        if (pack && reports.back().level > 0)
+            present[static_cast<int>(*pack)].insert(reports.back().level);
     }
     const tools::CollectionSummary summary = tools::CheckCollection(reports);
     for (const auto& p : summary.problems) {
         call.out << p << "\n";
         ++problems;
     }
-    // A whole collection must hold every level of every pack it has.
-    for (const auto& [packNumber, n] : counts) {
-        const LevelPack pack = static_cast<LevelPack>(packNumber);
-        const int expected = tools::PackLevelCount(pack);
-        if (targets.size() == 1 && fs::is_directory(targets[0]) && n != expected) {
-            call.out << tools::PackFolder(pack) << ": " << n << " levels, expected " << expected
-                     << "\n";
-            ++problems;
+    // One folder named alone is a whole collection (every pack) or a whole
+    // pack: every level the game can open must be there, and nothing beyond.
+    if (targets.size() == 1 && fs::is_directory(targets[0])) {
+        std::vector<LevelPack> expected;
+        if (const auto pack = PackOfFolder(fs::path(targets[0]).filename().string())) {
+            expected.push_back(*pack);
+        } else {
+            expected = {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                        LevelPack::JOURNEY};
+        }
+        for (const LevelPack pack : expected) {
+            const std::set<int>& have = present[static_cast<int>(pack)];
+            const int count = tools::PackLevelCount(pack);
+            std::string missing;
+            int missingCount = 0;
+            for (int n = 1; n <= count; ++n) {
+                if (!have.contains(n) && ++missingCount <= 10)
+                    missing += (missingCount > 1 ? ", " : "") + std::to_string(n);
+            }
+            if (missingCount > 0) {
+                call.out << tools::PackFolder(pack) << ": " << missingCount << " of " << count
+                         << " levels missing (" << missing << (missingCount > 10 ? ", ..." : "")
+                         << ")\n";
+                ++problems;
+            }
+            for (auto it = have.upper_bound(count); it != have.end(); ++it) {
+                call.out << tools::PackFolder(pack) << ": level " << *it << " is beyond the pack's "
+                         << count << " levels\n";
+                ++problems;
+            }
         }
     }
     char a[32], b[32], c[32], d[32], e[32], f[32];

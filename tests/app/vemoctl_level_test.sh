@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# vemoctl level check on a whole collection: every level the game can open
+# must be there under the name the game opens it by.
+set -u
+ctl="$1"
+levels="$2"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+expect() {  # expect "what" expected-exit line-the-output-must-hold -- command...
+  local what="$1" want_rc="$2" want_line="$3"
+  shift 4
+  local out rc
+  out="$("$@" 2>&1)"
+  rc=$?
+  if [ "$rc" != "$want_rc" ] || ! grep -qF -- "$want_line" <<<"$out"; then
+    echo "FAIL: $what: exit $rc (want $want_rc), no line '$want_line' in:"
+    tail -5 <<<"$out" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
+
+cp -r "$levels" "$dir/Levels"
+expect "the shipped levels" 0 " 0 problems" -- "$ctl" level check "$dir/Levels"
+expect "one pack folder" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy"
+
+mv "$dir/Levels/3Happy/17.txt" "$dir/Levels/3Happy/017.txt"
+expect "a name the game never opens" 1 "017.txt: not a level file name" -- \
+  "$ctl" level check "$dir/Levels"
+expect "... leaves its level missing" 1 "3Happy: 1 of 100 levels missing (17)" -- \
+  "$ctl" level check "$dir/Levels/3Happy"
+mv "$dir/Levels/3Happy/017.txt" "$dir/Levels/3Happy/17.txt"
+
+cp "$dir/Levels/3Happy/100.txt" "$dir/Levels/3Happy/101.txt"
+expect "a level beyond the pack" 1 "3Happy: level 101 is beyond the pack's 100 levels" -- \
+  "$ctl" level check "$dir/Levels"
+rm "$dir/Levels/3Happy/101.txt"
+
+rm -r "$dir/Levels/4Delight"
+expect "a missing pack" 1 "4Delight: 100 of 100 levels missing (1, 2, 3" -- \
+  "$ctl" level check "$dir/Levels"
+
+if [ "$failures" != 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all vemoctl level checks passed"
