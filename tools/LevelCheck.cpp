@@ -13,6 +13,10 @@ namespace vemo::tools {
 
 namespace {
 constexpr int kMaxBlocks = 12;
+// Level number against score, and against block count and board size: how
+// firmly each must rise through a pack.
+constexpr double kMinScoreRank = 0.6;
+constexpr double kMinGrowthRank = 0.5;
 
 bool MustBeUnique(std::optional<LevelPack> pack) {
     return pack && (*pack == LevelPack::HAPPY || *pack == LevelPack::DELIGHT ||
@@ -34,13 +38,21 @@ LevelReport CheckLevel(const std::string& text, const std::string& path,
         return report;
     }
     const LevelLayout& L = report.layout;
+    report.identity = LevelIdentityKey(L);
     VemoData::Grid fill = L.preset;
     VemoData::Grid start{};
+    VemoData::Grid covered{};
     bool fitOk = true;
     bool trayOk = true;
     for (const BlockData& b : L.blocks) {
         const std::string name = "block " + std::to_string(b.blockId);
+        VemoData::Grid own{};
         for (const SingleBlockData& cell : b.singleBlockList) {
+            if (++own[cell.rowId][cell.columnId] == 2) {
+                report.problems.push_back(name + ": its cell (" + std::to_string(cell.rowId) +
+                                          ", " + std::to_string(cell.columnId) +
+                                          ") is listed twice");
+            }
             const int fr = b.fitPositionRow + cell.rowId;
             const int fc = b.fitPositionColumn + cell.columnId;
             if (L.shape[fr][fc] != 1) {
@@ -51,6 +63,9 @@ LevelReport CheckLevel(const std::string& text, const std::string& path,
                 fitOk = false;
             } else {
                 fill[fr][fc] += b.Value;
+                if (own[cell.rowId][cell.columnId] == 1 && ++covered[fr][fc] == 2) {
+                    report.stacked = true;
+                }
             }
             const int sr = b.initialPositionRow + cell.rowId;
             const int sc = b.initialPositionColumn + cell.columnId;
@@ -110,7 +125,6 @@ LevelReport CheckLevel(const std::string& text, const std::string& path,
         report.problems.push_back("more than three solutions");
     }
     report.rating = RateLevel(puzzle);
-    report.identity = LevelIdentityKey(L);
     return report;
 }
 
@@ -208,6 +222,11 @@ CollectionSummary CheckCollection(const std::vector<LevelReport>& reports) {
                 if (pack == LevelPack::JOY && r->level == 1 && blockCount != 1) {
                     out.problems.push_back(r->path + ": the first level is a single block");
                 }
+                if (pack == LevelPack::JOY && r->level >= 2 && !r->stacked) {
+                    out.problems.push_back(r->path +
+                                           ": levels 2 and 3 teach overlapping, but no two "
+                                           "blocks overlap in its solution");
+                }
             }
             s.hardest[static_cast<size_t>(r->rating.hardest)]++;
             s.maxBlocks = std::max(s.maxBlocks, blockCount);
@@ -231,9 +250,21 @@ CollectionSummary CheckCollection(const std::vector<LevelReport>& reports) {
         s.blocksRank = RankCorrelation(number, blocks);
         s.cellsRank = RankCorrelation(number, cells);
         const std::string name = PackFolder(pack);
-        if (s.levels >= 10 && s.scoreRank < 0.6) {
-            out.problems.push_back(name + ": rank correlation of level and score " +
-                                   std::to_string(s.scoreRank) + " (0.6 needed)");
+        if (s.levels >= 10) {
+            const struct {
+                const char* what;
+                double rank;
+                double needed;
+            } bars[] = {{"score", s.scoreRank, kMinScoreRank},
+                        {"block count", s.blocksRank, kMinGrowthRank},
+                        {"board cells", s.cellsRank, kMinGrowthRank}};
+            for (const auto& bar : bars) {
+                if (bar.rank < bar.needed) {
+                    out.problems.push_back(name + ": rank correlation of level and " + bar.what +
+                                           " " + std::to_string(bar.rank) + " (" +
+                                           std::to_string(bar.needed) + " needed)");
+                }
+            }
         }
         if (s.medianScore <= previousMedian) {
             out.problems.push_back(name + ": median score " + std::to_string(s.medianScore) +

@@ -21,6 +21,7 @@ struct LevelReport {
     SolveResult solve;
     Rating rating;
     int boardCells = 0;
+    bool stacked = false;  // some board cell lies under two blocks at their fit positions
     std::string identity;
     std::vector<std::string> problems;
 };

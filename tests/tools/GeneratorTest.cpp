@@ -85,6 +85,12 @@ TEST(LevelCheck, FindsBrokenLevels) {
          "overlaps"},
         {"a spare block", [](LevelLayout& l) { l.blocks.push_back(l.blocks[0]); },
          "not every block"},
+        {"a cell listed twice",
+         [](LevelLayout& l) {
+             l.blocks[1].sizeRow = 2;
+             l.blocks[1].singleBlockList[1] = l.blocks[1].singleBlockList[0];
+         },
+         "listed twice"},
     };
     // Board "oo": a STEP2 and a STEP1 bar, both 1 x 2, at (0, 0).
     for (const Broken& c : cases) {
@@ -106,6 +112,68 @@ TEST(LevelCheck, FindsBrokenLevels) {
             found = found || p.find(c.problem) != std::string::npos;
         EXPECT_TRUE(found) << (report.problems.empty() ? "no problem" : report.problems.front());
     }
+}
+
+// Reports of a made-up pack: level n scores n, and its block count and board
+// size follow `blocks` and `cells`.
+std::vector<LevelReport> PackReports(LevelPack pack, int levels,
+                                     const std::function<int(int)>& blocks,
+                                     const std::function<int(int)>& cells) {
+    std::vector<LevelReport> reports;
+    for (int n = 1; n <= levels; ++n) {
+        LevelReport r;
+        r.path = PackFolder(pack) + "/" + std::to_string(n);
+        r.pack = pack;
+        r.level = n;
+        r.parsed = true;
+        r.layout.blocks.resize(static_cast<size_t>(blocks(n)));
+        r.boardCells = cells(n);
+        r.stacked = true;
+        r.solve.solutions = 1;
+        r.rating.hardest = n <= 3 ? Reasoning::ForcedBlock : Reasoning::LookAhead;
+        r.rating.score = n;
+        r.identity = r.path;
+        reports.push_back(std::move(r));
+    }
+    return reports;
+}
+
+bool HasProblem(const CollectionSummary& summary, const std::string& text) {
+    for (const auto& p : summary.problems) {
+        if (p.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST(LevelCheck, PacksGrowInBlocksAndBoardSize) {
+    const auto rising = [](int n) { return n <= 3 ? 1 : n; };
+    const auto falling = [](int n) { return n <= 3 ? 1 : 20 - n; };
+    EXPECT_TRUE(
+        CheckCollection(PackReports(LevelPack::RELAX, 12, rising, rising)).problems.empty());
+    const CollectionSummary fewer =
+        CheckCollection(PackReports(LevelPack::RELAX, 12, falling, rising));
+    EXPECT_TRUE(HasProblem(fewer, "level and block count"));
+    EXPECT_FALSE(HasProblem(fewer, "level and board cells"));
+    EXPECT_TRUE(HasProblem(CheckCollection(PackReports(LevelPack::RELAX, 12, rising, falling)),
+                           "level and board cells"));
+}
+
+TEST(LevelCheck, JoyOpenersTeachOverlapping) {
+    const auto one = [](int) { return 1; };
+    std::vector<LevelReport> joy = PackReports(LevelPack::JOY, 3, one, one);
+    EXPECT_TRUE(CheckCollection(joy).problems.empty());
+    joy[2].stacked = false;
+    const CollectionSummary summary = CheckCollection(joy);
+    ASSERT_EQ(summary.problems.size(), 1u);
+    EXPECT_TRUE(HasProblem(summary, "1Joy/3: levels 2 and 3 teach overlapping"));
+    // Stacking found in a real level's fit positions.
+    using test::MakeLevel;
+    LevelLayout level = MakeLevel({"oo"}, {{2, 1, 2}, {1, 1, 2}});
+    for (auto& b : level.blocks)
+        b.initialPositionRow = 5;
+    level.blocks[1].initialPositionColumn = 3;
+    EXPECT_TRUE(CheckLevel(FormatLevelText(level), "two", LevelPack::JOY, 2).stacked);
 }
 
 TEST(LevelCheck, RankCorrelation) {
