@@ -125,7 +125,6 @@ std::string CellSuffix(const SingleBlockData& cell) {
 
 void LoaderBehaviour::HintBlockGeneration() {
     const SkinReading skin;
-    const engine::BehaviourTypeInfo* blinking = GetEngine().FindType("HintBlinking");
     for (BlockData& block : BlockList::instance->blockList) {
         const SceneObject container =
             MakeContainer("HintBlock_" + std::to_string(block.blockId), block.fitPositionRow,
@@ -138,11 +137,6 @@ void LoaderBehaviour::HintBlockGeneration() {
                 block.fitPositionRow + cell.rowId, block.fitPositionColumn + cell.columnId);
             if (engine::Image* image = hint.GetImage()) {
                 image->color = color;
-            }
-            // The hint cells' blinking comes with the hint screens; a build
-            // without them shows no blinking rather than failing.
-            if (blinking != nullptr && hint.Behaviours().empty()) {
-                hint.AddBehaviour("HintBlinking");
             }
             cell.blockObject = hint.Handle();
         }

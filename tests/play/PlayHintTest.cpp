@@ -25,6 +25,13 @@ TEST_F(PlayHint, APendingHintIsRevealedOnTheFirstBlockPressedThatHasNone) {
     EXPECT_EQ(VemoData::HintList, (std::vector<int>{1, 0}));
     EXPECT_EQ(E().Find("HintDescription").GetText()->color.a, 0);
     ExpectGridInvariant();
+    // The revealed outline really blinks: fully shown, then faded out.
+    for (const SingleBlockData& cell : Block(0).hintBlockList) {
+        EXPECT_EQ(Object(cell.blockObject).GetImage()->color.a, 1);
+    }
+    Wait(0.6);
+    EXPECT_EQ(Object(Block(0).hintBlockList[0].blockObject).GetImage()->color.a, 0);
+    EXPECT_EQ(Object(Block(1).hintBlockList[0].blockObject).GetImage()->color.a, 0);
 }
 
 TEST_F(PlayHint, RevealedHintsComeBackOnTopOnlyOnThePacksNewestLevel) {
@@ -38,6 +45,13 @@ TEST_F(PlayHint, RevealedHintsComeBackOnTopOnlyOnThePacksNewestLevel) {
         const SceneObject hint = E().Find("HintBlock_0");
         const bool onTop = hint.SiblingIndex() + 1 == board.ChildCount();
         EXPECT_EQ(onTop, cleared == 1);  // level 2 is the newest when 1 is cleared
+        // Blinking again (shown since the restore at 1.1 s), or still hidden.
+        const float alpha = Object(Block(0).hintBlockList[0].blockObject).GetImage()->color.a;
+        if (cleared == 1) {
+            EXPECT_GT(alpha, 0.9f);
+        } else {
+            EXPECT_EQ(alpha, 0);
+        }
         EXPECT_EQ(VemoData::HintList, (std::vector<int>{0, 7}));
     }
 }
