@@ -1,5 +1,10 @@
 #include "platform/engine/MainThreadQueue.h"
 
+#include <exception>
+#include <string>
+
+#include "platform/engine/Log.h"
+
 namespace vemo::engine {
 
 MainThreadQueue& MainThreadQueue::Main() {
@@ -18,8 +23,14 @@ size_t MainThreadQueue::RunPending() {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
     }
+    // One failing callback must not cost the others of the batch their
+    // delivery: each is caught and logged on its own.
     for (auto& work : batch) {
-        work();
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log(std::string("error in posted work: ") + e.what());
+        }
     }
     return batch.size();
 }

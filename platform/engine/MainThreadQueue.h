@@ -16,7 +16,8 @@ public:
 
     void Post(std::function<void()> work);
     // Runs what was posted before this call; work posted while these run waits
-    // for the next call. Returns how many ran.
+    // for the next call. A callback that throws is logged and the rest still
+    // run. Returns how many ran.
     size_t RunPending();
     bool Empty() const;
     // Drops everything pending (a scripted run starting over, tests).

@@ -2,6 +2,8 @@
 // never from inside the call, at the scripted drain or clock time, and never
 // after the fake is gone.
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/clients/fakes/FakeGameServicesClient.h"
 #include "platform/clients/fakes/FakeScheduler.h"
@@ -37,6 +39,19 @@ TEST_F(DeliveryTest, CallbackArrivesOnlyWhenTheQueueIsDrained) {
     EXPECT_TRUE(client.IsAuthenticated());
     Drain();
     EXPECT_EQ(calls, 1) << "delivered exactly once";
+}
+
+TEST_F(DeliveryTest, ACallbackThatFailsCostsNoOtherCallbackItsDelivery) {
+    std::vector<int> ran;
+    auto& queue = engine::MainThreadQueue::Main();
+    queue.Post([&] { ran.push_back(1); });
+    queue.Post([] { throw std::runtime_error("saved game unreadable"); });
+    queue.Post([&] { ran.push_back(3); });
+    EXPECT_EQ(Drain(), 3u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(queue.Empty());
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("saved game unreadable"), std::string::npos);
 }
 
 TEST_F(DeliveryTest, CallMadeFromACallbackIsAnsweredOnALaterDrainNotReentrantly) {
