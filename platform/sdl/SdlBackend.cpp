@@ -361,7 +361,7 @@ void SdlBackend::Render(const engine::DrawList& frame) {
     size_t first = 0;
     for (size_t i = frame.commands.size(); i-- > 0;) {
         const engine::DrawCommand& c = frame.commands[i];
-        if (c.kind == engine::DrawCommand::Kind::Image && c.sprite.empty() &&
+        if (c.kind == engine::DrawCommand::Kind::Image && c.sprite.empty() && !c.clip &&
             Channel(c.color.a) == 255 && NormalAngle(c.rotation) == 0.0 && Finite(c)) {
             const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
             if (r.x <= canvas.x && r.y <= canvas.y && r.x + r.w >= canvas.x + canvas.w &&
@@ -371,10 +371,31 @@ void SdlBackend::Render(const engine::DrawList& frame) {
             }
         }
     }
+    // A command with a clip (the viewport of a scrolling list) shows only
+    // inside it; the renderer's clip changes only when the clip does.
+    bool clipped = false;
+    SDL_Rect clip = canvas;
     for (size_t i = first; i < frame.commands.size(); ++i) {
         const engine::DrawCommand& cmd = frame.commands[i];
         if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
             continue;  // invisible, or nonsense that would poison the maths
+        }
+        if (cmd.clip) {
+            const SDL_Rect want =
+                ToPixels(cmd.clipX, cmd.clipY, cmd.clipWidth, cmd.clipHeight, layout);
+            SDL_Rect inside{};
+            if (!SDL_IntersectRect(&canvas, &want, &inside)) {
+                continue;  // the viewport is off the canvas or empty
+            }
+            if (!clipped || !SDL_RectEquals(&inside, &clip)) {
+                clip = inside;
+                SDL_RenderSetClipRect(renderer_, &clip);
+            }
+            clipped = true;
+        } else if (clipped) {
+            clip = canvas;
+            SDL_RenderSetClipRect(renderer_, &clip);
+            clipped = false;
         }
         if (cmd.kind == engine::DrawCommand::Kind::Image) {
             DrawImage(cmd, layout);

@@ -182,6 +182,41 @@ TEST_P(Drawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
     ExpectPixel(shot, 10, 100, {0, 0, 0}, 0);  // the bars stay the clear colour
 }
 
+TEST_P(Drawing, ClippedCommandsShowOnlyInsideTheirViewport) {
+    std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    MakeSprite("Sprites/white", 4, 4, white);
+    auto clipTo = [](DrawCommand c, float x, float y, float w, float h) {
+        c.clip = true;
+        c.clipX = x;
+        c.clipY = y;
+        c.clipWidth = w;
+        c.clipHeight = h;
+        return c;
+    };
+    DrawList frame;
+    frame.clear = Color{0, 0, 0, 1};
+    frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{0, 0, 1, 1}));
+    // An opaque full-canvas panel inside a viewport hides nothing outside it.
+    frame.commands.push_back(clipTo(Rect(0, 0, 1080, 1920, Color{0, 1, 0, 1}), 0, 1400, 1080, 200));
+    // A list item half out of its viewport, a plain one and a sprite.
+    frame.commands.push_back(
+        clipTo(Rect(100, 100, 400, 400, Color{1, 0, 0, 1}), 200, 200, 800, 200));
+    frame.commands.push_back(
+        clipTo(Sprite("Sprites/white", 600, 100, 400, 400, Color{1, 1, 1, 1}), 200, 200, 800, 200));
+    // After the clipped ones, an unclipped command draws everywhere again.
+    frame.commands.push_back(Rect(100, 800, 200, 200, Color{1, 1, 0, 1}));
+    const test::Image shot = Draw(frame);
+    ExpectPixel(shot, X(500), Y(1000), {0, 0, 255}, 0);
+    ExpectPixel(shot, X(500), Y(1500), {0, 255, 0}, 0);
+    ExpectPixel(shot, X(150), Y(300), {0, 0, 255}, 0);  // left of the viewport
+    ExpectPixel(shot, X(300), Y(150), {0, 0, 255}, 0);  // above it
+    ExpectPixel(shot, X(300), Y(300), {255, 0, 0}, 0);
+    ExpectPixel(shot, X(300), Y(450), {0, 0, 255}, 0);  // below it
+    ExpectPixel(shot, X(800), Y(300), {255, 255, 255}, 0);
+    ExpectPixel(shot, X(800), Y(150), {0, 0, 255}, 0);
+    ExpectPixel(shot, X(200), Y(900), {255, 255, 0}, 0);
+}
+
 TEST_P(Drawing, SpritesAreTintedByTheirColourAndAlpha) {
     // A sprite with a white left half and an orange right half.
     std::vector<uint32_t> pixels(8 * 8);
