@@ -228,6 +228,14 @@ void BlockController::HintNudgeCheck() {
 
 void BlockController::ClearPath() {
     VemoData::touchEnabled = false;
+    // The cleared level is over: from now on only the clear menu (and the
+    // dialogs above it) take presses. The banner's layer covers the rest of
+    // the screen at once, so a reset cannot pull the records back to the
+    // tray while the replay draws the blocks on their places, and a level
+    // step cannot count from the current level the clear has moved on.
+    if (engine::UIGroup* banner = Clear.GetGroup()) {
+        banner->input = true;
+    }
     BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
     VemoData::HintList.clear();
     const ClearRules::ClearReport report = ClearRules::RecordClear(progress, VemoData::CurrentPack);

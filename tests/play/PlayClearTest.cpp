@@ -97,6 +97,41 @@ TEST_F(PlayClear, ReplayingAClearedLevelStoresOnlyTheCurrentLevel) {
     EXPECT_EQ(GroupAlpha("Save"), 0);  // level 2 is not the newest cleared one
 }
 
+TEST_F(PlayClear, AfterAClearOnlyTheClearMenuTakesPresses) {
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 5);
+    OpenAndSettle(LevelPack::JOY, 2);
+    ASSERT_TRUE(E().Find("NextLevelButton").ActiveInHierarchy());
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    ASSERT_FALSE(VemoData::touchEnabled);
+    const VemoData::Grid solved = VemoData::MapData;
+    // A reset during the replay would put the records back at the start
+    // while the replay draws the blocks on their places; a level step would
+    // count from the current level the clear has already moved on.
+    for (const char* button : {"ResetButton", "NextLevelButton", "PrevLevelButton"}) {
+        SCOPED_TRACE(button);
+        Press(Centre(E().Find(button).CanvasBounds()));
+        Release();
+        Wait(1.0);
+        EXPECT_EQ(E().ActiveSceneName(), "Play");
+        EXPECT_FALSE(VemoData::touchEnabled);
+        EXPECT_EQ(VemoData::MapData, solved);
+        EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::CurrentJoyLevel, 0), 3);
+    }
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        EXPECT_EQ(Block(i).PositionRow, Block(i).fitPositionRow);
+        EXPECT_EQ(Block(i).PositionColumn, Block(i).fitPositionColumn);
+    }
+    // The clear menu's own buttons still answer.
+    Press(Centre(E().Find("ClearNextButton").CanvasBounds()));
+    Release();
+    Step();
+    EXPECT_EQ(E().ActiveSceneName(), "Play");
+    EXPECT_EQ(Util::CurrentLevel(), 3);
+    EXPECT_EQ(E().Find("CurrentLevel").GetText()->text, "Level 3");
+}
+
 TEST_F(PlayClear, TheTenthClearOffersTheCloudSaveWhenSignedOut) {
     InstallServices();
     SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 1);
