@@ -34,33 +34,46 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
                 : std::string();
 }
 
-bool Exec(sqlite3* db, const char* sql, std::string* error) {
+// SQLITE_OK, or the primary result code with the message in *error.
+int Exec(sqlite3* db, const char* sql, std::string* error) {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) {
-            *error = message ? message : sqlite3_errmsg(db);
-        }
-        sqlite3_free(message);
-        return false;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        *error = message ? message : sqlite3_errmsg(db);
     }
-    return true;
+    sqlite3_free(message);
+    return rc & 0xff;
 }
 
-// Runs the database's own consistency check; "ok" is the only good answer.
-bool QuickCheck(sqlite3* db, std::string* error) {
+// Runs the database's own consistency check; "ok" is the only good answer,
+// any other is damage (SQLITE_CORRUPT).
+int QuickCheck(sqlite3* db, std::string* error) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) {
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
         *error = sqlite3_errmsg(db);
-        return false;
+        return rc & 0xff;
     }
-    const int rc = sqlite3_step(stmt);
-    const std::string answer = rc == SQLITE_ROW ? ColumnText(stmt, 0) : sqlite3_errmsg(db);
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const std::string answer = ColumnText(stmt, 0);
+        rc = answer == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        if (rc != SQLITE_OK) {
+            *error = answer;
+        }
+    } else {
+        *error = sqlite3_errmsg(db);
+    }
     sqlite3_finalize(stmt);
-    if (answer != "ok") {
-        *error = answer;
-        return false;
-    }
-    return true;
+    return rc & 0xff;
+}
+
+// Failures that say the file holds no usable store. Anything else (locked by
+// another program, read-only, out of space, an I/O error) is no fault of the
+// file, which must then stay where it is with the player's values in it.
+bool FileIsBroken(int rc) {
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT ||
+           rc == SQLITE_ERROR || rc == SQLITE_SCHEMA;
 }
 
 sqlite3* OpenFile(const fs::path& path, std::string* error) {
@@ -116,12 +129,18 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     sqlite3_close(db_);
 }
 
-bool SqlitePreferenceStore::Prepare(std::string* error) {
-    if (!Exec(db_, "PRAGMA journal_mode=WAL", error) ||
-        !Exec(db_, "PRAGMA synchronous=FULL", error) || !QuickCheck(db_, error) ||
-        !Exec(db_, "CREATE TABLE IF NOT EXISTS prefs(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
-              error)) {
-        return false;
+int SqlitePreferenceStore::Prepare(std::string* error) {
+    int rc = Exec(db_, "PRAGMA journal_mode=WAL", error);
+    if (rc == SQLITE_OK)
+        rc = Exec(db_, "PRAGMA synchronous=FULL", error);
+    if (rc == SQLITE_OK)
+        rc = QuickCheck(db_, error);
+    if (rc == SQLITE_OK)
+        rc = Exec(db_,
+                  "CREATE TABLE IF NOT EXISTS prefs(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                  error);
+    if (rc != SQLITE_OK) {
+        return rc;
     }
     const struct {
         sqlite3_stmt** stmt;
@@ -136,13 +155,13 @@ bool SqlitePreferenceStore::Prepare(std::string* error) {
         {&list_, "SELECT name, value FROM prefs ORDER BY name"},
     };
     for (const auto& s : statements) {
-        if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) !=
-            SQLITE_OK) {
+        rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+        if (rc != SQLITE_OK) {
             *error = sqlite3_errmsg(db_);
-            return false;
+            return rc & 0xff;
         }
     }
-    return true;
+    return SQLITE_OK;
 }
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& dataDir,
@@ -161,15 +180,18 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string why;
         sqlite3* db = OpenFile(path, &why);
+        int rc = SQLITE_CANTOPEN;
         if (db) {
             std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(db, path));
-            if (store->Prepare(&why)) {
+            rc = store->Prepare(&why);
+            if (rc == SQLITE_OK) {
                 store->setAside_ = setAside;
                 return store;
             }
         }
-        // A folder we cannot write to is not the file's fault: keep the file.
-        if (attempt == 1 || !fs::exists(path, ec) || access(dataDir.c_str(), W_OK) != 0) {
+        // A folder we cannot write to is not the file's fault either: keep the file.
+        if (attempt == 1 || !FileIsBroken(rc) || !fs::exists(path, ec) ||
+            access(dataDir.c_str(), W_OK) != 0) {
             *error = "cannot open preference store " + path.string() + ": " + why;
             return nullptr;
         }

@@ -22,7 +22,9 @@ public:
     // Opens (or creates) prefs.db inside dataDir. A file that is not a usable
     // store is renamed aside to prefs.db.broken-N (kept for support), logged
     // once, and a fresh store is started in its place. Returns null with a
-    // message in *error when the folder cannot hold a store at all.
+    // message in *error, leaving the file as it is, when the folder cannot
+    // hold a store or the file is fine but cannot be used now (locked by
+    // another program, read-only, an I/O error).
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& dataDir,
                                                        std::string* error);
     ~SqlitePreferenceStore() override;
@@ -44,7 +46,8 @@ public:
 
 private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
-    bool Prepare(std::string* error);
+    // SQLITE_OK, or the result code of the first step that failed.
+    int Prepare(std::string* error);
     void Report(const char* what) const;
 
     sqlite3* db_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/engine/SqlitePreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,25 @@ TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
     // An empty file is simply a new database: nothing to set aside.
     WriteFile(db, "");
     auto store = Open();
+    EXPECT_TRUE(store->SetAsidePath().empty());
+}
+
+TEST_F(SqliteStoreTest, AStoreHeldByAnotherProgramIsKeptNotSetAside) {
+    Open()->SetString("ClearedJoyLevel", "57");
+    // A support tool holds the file locked while the game starts.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::string error;
+    EXPECT_EQ(SqlitePreferenceStore::Open(dir, &error), nullptr);
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "prefs.db.broken-1"));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    auto store = Open();
+    EXPECT_EQ(store->GetString("ClearedJoyLevel"), "57");
     EXPECT_TRUE(store->SetAsidePath().empty());
 }
 
