@@ -257,6 +257,14 @@ void MenuController::Next() {
 // ---- Reset ------------------------------------------------------------------------
 
 void MenuController::Reset() {
+    // Only a board in play is reset. While touch is off the blocks are
+    // already on their way somewhere: the board is still sliding in (the
+    // blocks would fly to where their cells were, not where they come to
+    // rest, and input would come back before the board has landed), or an
+    // earlier reset is still bringing them home.
+    if (!VemoData::touchEnabled) {
+        return;
+    }
     AudioManager::Play(&AudioManager::ResetEffect);
     MenuRules::RestoreInitialGrid();
     // Input comes back 0.7 s from now whatever happens below, so a broken

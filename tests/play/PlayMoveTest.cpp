@@ -175,6 +175,27 @@ TEST_F(PlayMove, AResetPutsEveryBlockBackAndTheLevelCanStillBeCleared) {
     EXPECT_TRUE(BoardRules::isClear());
     EXPECT_FALSE(VemoData::touchEnabled);
 }
+
+TEST_F(PlayMove, AResetWhileTheBoardSlidesInLeavesTheBlocksOnTheirCells) {
+    // The blocks fly in world space; the board they belong to is still
+    // moving, so a reset now would leave them off their cells for good.
+    Open(LevelPack::JOY, 4);
+    Wait(0.2);
+    ASSERT_FALSE(VemoData::touchEnabled);
+    E().Find("MenuController").Send("Reset");
+    Wait(0.8);
+    EXPECT_FALSE(VemoData::touchEnabled);  // the slide gives touch back, not the reset
+    Wait(0.4);
+    ASSERT_TRUE(VemoData::touchEnabled);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        const Vector3 at = E().Find("Block_" + std::to_string(i)).WorldPosition();
+        const Vector3 start =
+            CellWorldPosition(E(), Block(i).initialPositionRow, Block(i).initialPositionColumn);
+        EXPECT_NEAR(at.x, start.x, 1e-4) << "block " << i;
+        EXPECT_NEAR(at.y, start.y, 1e-4) << "block " << i;
+    }
+    ExpectGridInvariant();
+}
 #endif
 
 }  // namespace
