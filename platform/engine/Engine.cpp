@@ -481,8 +481,9 @@ bool Engine::IsAnimating() const {
         tweens_.Count() > 0 || scheduler_.AnyNextFrame() || pointer_.down) {
         return true;
     }
-    for (const auto& slot : slots_) {
-        if (slot->used && !slot->dying && slot->particles && slot->particles->IsAlive()) {
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        const Record& r = *GetIndex(i);
+        if (r.used && !r.dying && r.particles && r.particles->IsAlive() && ActiveInHierarchy(i)) {
             return true;
         }
     }

@@ -265,9 +265,10 @@ void Engine::Layout() {
 // ---- Particles ---------------------------------------------------------------
 
 void Engine::StepParticles(float dt) {
-    for (auto& slot : slots_) {
-        Record& r = *slot;
-        if (!r.used || r.dying || !r.particles) {
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        Record& r = *GetIndex(i);
+        // A hidden system pauses, as it is not drawn either.
+        if (!r.used || r.dying || !r.particles || !ActiveInHierarchy(i)) {
             continue;
         }
         ParticleSystem& p = *r.particles;

@@ -149,6 +149,14 @@ TEST_F(Drawing, ParticlesFallWhilePlayingAndDieOutAfterStop) {
     for (const auto& q : p.particles) {
         EXPECT_LT(q.position.y, 0.1f);  // falling (velocity y < 0, y up)
     }
+    // Hidden, the system pauses: nothing is drawn and an idle game may sleep.
+    stars.SetActive(false);
+    EXPECT_FALSE(engine.IsAnimating());
+    Frames(5);
+    EXPECT_EQ(p.particles.size(), alive);
+    EXPECT_TRUE(backend.lastFrame.commands.empty());
+    stars.SetActive(true);
+    EXPECT_TRUE(engine.IsAnimating());
     p.Stop();
     Frames(70);
     EXPECT_TRUE(p.particles.empty());
