@@ -418,6 +418,8 @@ void Engine::RunFrame(double dt) {
         MainThreadQueue::Main().RunPending();
     } catch (const std::exception& e) {
         Log(std::string("error in posted work: ") + e.what());
+    } catch (...) {
+        Log("error in posted work: unknown exception");
     }
     if (!pendingScene_.empty()) {
         SwitchScene();
@@ -431,12 +433,17 @@ void Engine::RunFrame(double dt) {
     });
     tweens_.Step(dt, alive,
                  [this](ObjectHandle owner, const char* what, const std::function<void()>& call) {
+                     const auto report = [&](const std::string& why) {
+                         const Record* r = Get(owner);
+                         Log(std::string("error in ") + what + " of \"" +
+                             (r ? r->name : std::string("?")) + "\": " + why);
+                     };
                      try {
                          call();
                      } catch (const std::exception& e) {
-                         const Record* r = Get(owner);
-                         Log(std::string("error in ") + what + " of \"" +
-                             (r ? r->name : std::string("?")) + "\": " + e.what());
+                         report(e.what());
+                     } catch (...) {
+                         report("unknown exception");
                      }
                  });
     StepParticles(static_cast<float>(dt));

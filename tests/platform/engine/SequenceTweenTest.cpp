@@ -235,6 +235,13 @@ TEST_F(Tweens, AStepMayDestroyTheOwnerAndACompletionMayStartTheNextTween) {
     });
     Frames(3, 0.1);
     EXPECT_EQ(chain, (std::vector<float>{2.0f}));
+
+    // A callback that throws anything at all is logged; the frame goes on.
+    engine.Tween(other, 0.0f, 1.0f, 0.1).OnStep([](float) { throw 42; });
+    engine.Tween(other, 0.0f, 1.0f, 0.1).OnComplete([] { throw GameError("no luck"); });
+    EXPECT_NO_THROW(Frames(1, 0.1));
+    EXPECT_TRUE(Logged("error in tween step of \"Other\": unknown exception"));
+    EXPECT_TRUE(Logged("error in tween completion of \"Other\": no luck"));
 }
 
 }  // namespace
