@@ -206,6 +206,11 @@ std::optional<std::vector<uint8_t>> PrefsCipher::Base64Decode(std::string_view t
                 return std::nullopt;  // a character after "=", or outside the alphabet
             }
         }
+        // Bits that the padding drops must be zero, so every byte string has
+        // exactly one text (and a stored entry cannot be altered unnoticed).
+        if ((padding == 2 && (v[1] & 0x0F) != 0) || (padding == 1 && (v[2] & 0x03) != 0)) {
+            return std::nullopt;
+        }
         const uint32_t triple = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) |
                                 (uint32_t(v[2]) << 6) | uint32_t(v[3]);
         out.push_back(static_cast<uint8_t>(triple >> 16));

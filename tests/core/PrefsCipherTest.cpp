@@ -62,6 +62,12 @@ TEST(PrefsCipherDecode, AnythingButAWholeUntamperedEntryReadsAsMissing) {
     const std::string shortPlain = "abc";
     const std::string tooShort =
         PrefsCipher::Base64Encode(TestCipher().Encrypt({shortPlain.begin(), shortPlain.end()}));
+    // A longer entry ends in "==": the bits its padding drops are set.
+    std::string strayBits = TestCipher().EncodeValue("a value of twenty ch");
+    EXPECT_TRUE(strayBits.ends_with("=="));
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char& last = strayBits[strayBits.size() - 3];
+    last = alphabet[alphabet.find(last) ^ 1];
     const std::string rejected[] = {
         "",
         "not base64!",
@@ -72,6 +78,7 @@ TEST(PrefsCipherDecode, AnythingButAWholeUntamperedEntryReadsAsMissing) {
         wrongHash,
         tooShort,
         "=" + good.substr(1),
+        strayBits,
     };
     for (const auto& s : rejected) {
         EXPECT_EQ(TestCipher().DecodeValue(s), std::nullopt) << '"' << s << '"';
@@ -87,7 +94,8 @@ TEST(PrefsCipherBase64, StrictDecoding) {
     EXPECT_EQ(PrefsCipher::Base64Decode("TWE="), (std::vector<uint8_t>{'M', 'a'}));
     EXPECT_EQ(PrefsCipher::Base64Decode("TQ=="), (std::vector<uint8_t>{'M'}));
     EXPECT_EQ(PrefsCipher::Base64Decode(""), std::vector<uint8_t>{});
-    for (const char* bad : {"TQ=", "T===", "TQ==TQ==", "TW-u", "TWE=\n", "TQ=a"}) {
+    // The last two ("TR==", "TWF=") spell "M" and "Ma" with stray bits in the padding.
+    for (const char* bad : {"TQ=", "T===", "TQ==TQ==", "TW-u", "TWE=\n", "TQ=a", "TR==", "TWF="}) {
         EXPECT_EQ(PrefsCipher::Base64Decode(bad), std::nullopt) << bad;
     }
 }
