@@ -324,7 +324,9 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
                 return false;
             }
             Frame();  // the load happens at the start of the next frame
-            if (engine_.ActiveSceneName() != c.name) {
+            // A failed reload of the active scene leaves its name in place:
+            // the load's own error tells.
+            if (engine_.ActiveSceneName() != c.name || !engine_.LastLoadError().empty()) {
                 error = "scene: " + Quote(c.name) + " did not load" +
                         (engine_.LastLoadError().empty() ? "" : ": " + engine_.LastLoadError());
                 return false;

@@ -8,6 +8,7 @@
 #include "platform/engine/DemoBehaviours.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NullBackend.h"
+#include "tests/platform/engine/TempContent.h"
 #include "tests/sdl/SdlTestSupport.h"
 
 namespace vemo::engine {
@@ -135,6 +136,17 @@ TEST_F(Script, FailuresWhileRunningNameTheLineAndStopThere) {
         EXPECT_EQ(r.line, c.line) << c.script;
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
     }
+}
+
+TEST_F(Script, ReloadingTheActiveSceneFailsWhenItsFileIsBroken) {
+    TempContent content("script-reload");
+    content.Write("scenes/A.json", R"({"objects": [{"name": "X"}]})");
+    ASSERT_TRUE(Run("scene A\n").ok);
+    content.Write("scenes/A.json", R"({"objects": [{"name": "X", "colour": 1}]})");
+    engine.ForgetParsedContent();
+    const ScriptResult r = Run("scene A\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("unknown key \"colour\""), std::string::npos) << r.error;
 }
 
 TEST_F(Script, QuitEndsTheScriptAndAShortWaitRunsOneFrame) {
