@@ -117,6 +117,14 @@ TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
     }
     const engine::Color full = BlockColor::instance->ColorSelect(vemo::Block::STEP3);
     EXPECT_EQ(Object(Block(2).singleBlockList[0].blockObject).GetImage()->color, full);
+    // Every block is heard going up and coming down.
+    int up = 0, down = 0;
+    for (const auto& call : backend.sounds) {
+        up += call.clip == "audio/block_up" ? 1 : 0;
+        down += call.clip == "audio/block_down" ? 1 : 0;
+    }
+    EXPECT_EQ(up, n);
+    EXPECT_EQ(down, n);
 }
 
 }  // namespace

@@ -131,9 +131,23 @@ def play_scene():
     return {"objects": objects}
 
 
+def audio_manager():
+    # The play menu template brings the game's sound player; the demo, which
+    # has no menu, brings its own so the blocks are heard going up and down.
+    return {
+        "name": "AudioManager",
+        "audio": {"clip": "audio/music", "volume": 0.55, "loop": True, "playOnAwake": False},
+        "behaviours": [{"type": "AudioManager", "fields": {
+            "blockUpEffect": "audio/block_up", "blockDownEffect": "audio/block_down",
+            "btnEffect": "audio/button", "resetEffect": "audio/reset",
+            "clearEffect": "audio/clear"}}],
+    }
+
+
 def autoplay_scene():
     objects = [{"name": "Main Camera", "camera": {"background": [0.95, 0.94, 0.92, 1]}}]
     objects += palettes()
+    objects.append(audio_manager())
     objects.append(board([{"type": "AutoPlay", "fields": {
         "Clear": "Clear", "ClearMenu": "ClearMenu", "finger": "Finger"}}]))
     objects.append({
