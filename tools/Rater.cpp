@@ -58,21 +58,11 @@ public:
     // True when the state plainly cannot be finished: a kind with copies left
     // but nowhere to go, or a cell that can no longer reach exactly 3.
     bool Dead(const State& s) const {
-        std::vector<CellMask> reach(p_.kinds.size());
+        std::vector<std::vector<int>> options;
+        std::vector<CellMask> reach;
+        Options(s, options, reach);
         for (size_t k = 0; k < p_.kinds.size(); ++k) {
-            if (s.copiesLeft[k] == 0) {
-                continue;
-            }
-            const BlockKind& kind = p_.kinds[k];
-            const CellMask fits = s.need.AtLeast(kind.value);
-            bool any = false;
-            for (size_t i = 0; i < kind.placements.size(); ++i) {
-                if (!s.banned[k][i] && kind.placements[i].cells.SubsetOf(fits)) {
-                    reach[k] |= kind.placements[i].cells;
-                    any = true;
-                }
-            }
-            if (!any) {
+            if (s.copiesLeft[k] > 0 && options[k].empty()) {
                 return true;
             }
         }
