@@ -475,6 +475,11 @@ SceneObject SceneObject::Parent() const {
 
 void SceneObject::SetParent(SceneObject parent, bool keepWorldPosition) const {
     VEMO_RECORD_OR();
+    if (r->dying) {
+        // Moved out of its destroyed subtree it would never be freed: it
+        // goes with the subtree it was in when it was destroyed.
+        return;
+    }
     uint32_t newParent = Engine::None;
     if (parent.engine_ == engine_ && engine_->IsAlive(parent.handle_)) {
         newParent = parent.handle_.index;

@@ -102,6 +102,19 @@ TEST_F(Behaviours, HooksRunInLifecycleOrder) {
     EXPECT_EQ(events, (std::vector<std::string>{"Destroy One"}));
     EXPECT_EQ(one.Name(), "");  // a stale reference reads defaults
     one.SetName("x");           // and writes nothing
+
+    // A child of a destroyed object goes with it, even when code moves it
+    // elsewhere later in the same frame.
+    events.clear();
+    const SceneObject parent = engine.CreateObject("Parent");
+    const SceneObject child = engine.CreateObject("Child", parent);
+    child.AddBehaviour<Recorder>();
+    parent.Destroy();
+    child.SetParent(engine.Find("Two"));
+    Frames(1);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(events, (std::vector<std::string>{"Awake Child", "Destroy Child"}));
+    EXPECT_EQ(engine.Find("Two").ChildCount(), 0u);
 }
 
 TEST_F(Behaviours, NamedOperationsReachEveryBehaviourThatHasThem) {
