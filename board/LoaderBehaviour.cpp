@@ -3,7 +3,6 @@
 #include "board/BlockColor.h"
 #include "board/BoardOverlays.h"
 #include "board/BoardRules.h"
-#include "board/LevelError.h"
 #include "board/MapColor.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
@@ -35,11 +34,9 @@ void LoaderBehaviour::Awake() {
     try {
         loader_.LoadData(level);
         loaded_ = true;
-    } catch (const LevelError& e) {
-        error_ = e.what();
-        engine::Log("Loader: cannot load level " + std::to_string(level) + ": " + error_);
-        ShowLoadError();
     } catch (const std::exception& e) {
+        // A LevelError names the file, line and field; anything else says
+        // what went wrong. Either way the player gets the message panel.
         error_ = e.what();
         engine::Log("Loader: cannot load level " + std::to_string(level) + ": " + error_);
         ShowLoadError();
