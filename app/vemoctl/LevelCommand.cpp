@@ -319,10 +319,17 @@ int Generate(const Invocation& call) {
                             LevelPack::JOURNEY}) {
             const auto levels = tools::GeneratePack(p, options, seen);
             const fs::path dir = fs::path(out) / tools::PackFolder(p);
-            fs::create_directories(dir);
+            std::error_code ec;
+            fs::create_directories(dir, ec);
+            if (ec) {
+                call.err << "vemoctl level: cannot make the folder " << dir.string() << ": "
+                         << ec.message() << "\n";
+                return ExitFailed;
+            }
             for (size_t i = 0; i < levels.size(); ++i) {
                 std::ofstream file(dir / (std::to_string(i + 1) + ".txt"), std::ios::binary);
                 file << FormatLevelText(levels[i].layout);
+                file.close();  // a full disk shows when the last bytes go out
                 if (!file) {
                     call.err << "vemoctl level: cannot write into " << dir.string() << "\n";
                     return ExitFailed;

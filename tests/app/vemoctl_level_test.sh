@@ -41,6 +41,9 @@ rm -r "$dir/Levels/4Delight"
 expect "a missing pack" 1 "4Delight: 100 of 100 levels missing (1, 2, 3" -- \
   "$ctl" level check "$dir/Levels"
 
+expect "generate into a folder that cannot be made" 1 "cannot make the folder" -- \
+  "$ctl" level generate --seed 1 --threads 4 --out /dev/null/levels
+
 if [ "$failures" != 0 ]; then
   echo "$failures check(s) failed"
   exit 1
