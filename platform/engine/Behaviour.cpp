@@ -25,9 +25,6 @@ SequenceId Behaviour::StartSequence(Task task) const {
 void Behaviour::StopSequence(SequenceId id) const {
     engine_->StopSequence(id);
 }
-bool Behaviour::KeepSingletonSlot(Behaviour** slot, Behaviour* self) {
-    return engine_->KeepSingleton(slot, self);
-}
 
 // ---- Field values from scene files ---------------------------------------------
 

@@ -117,17 +117,28 @@ public:
     // static is cleared when the kept instance is destroyed.
     template <class T>
     bool KeepSingleton(T*& instance) {
-        return KeepSingletonSlot(reinterpret_cast<Behaviour**>(&instance), this);
+        T* self = static_cast<T*>(this);
+        if (instance != nullptr && instance != self) {
+            Object().Destroy();
+            return false;
+        }
+        instance = self;
+        releaseSingleton_ = [&instance, self] {
+            if (instance == self) {
+                instance = nullptr;
+            }
+        };
+        Object().KeepAcrossLoads();
+        return true;
     }
 
 private:
     friend class Engine;
-    bool KeepSingletonSlot(Behaviour** slot, Behaviour* self);
 
     Engine* engine_ = nullptr;
     ObjectHandle self_;
     std::string typeName_;
-    Behaviour** singletonSlot_ = nullptr;
+    std::function<void()> releaseSingleton_;  // clears the static of KeepSingleton
     PointerHandler* pointer_ = nullptr;
     bool started_ = false;
     bool destroyed_ = false;

@@ -288,17 +288,6 @@ int Engine::Send(SceneObject target, std::string_view operation,
     return ran;
 }
 
-bool Engine::KeepSingleton(Behaviour** slot, Behaviour* self) {
-    if (*slot != nullptr && *slot != self) {
-        SceneObject(this, self->self_).Destroy();
-        return false;
-    }
-    *slot = self;
-    self->singletonSlot_ = slot;
-    SceneObject(this, self->self_).KeepAcrossLoads();
-    return true;
-}
-
 SequenceId Engine::StartSequence(SceneObject owner, Task task) {
     if (!task.Valid() || owner.GetEngine() != this || !IsAlive(owner.Handle())) {
         return {};

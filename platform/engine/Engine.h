@@ -293,7 +293,6 @@ private:
     void FreeRecord(uint32_t index);
     void DestroySceneObjects();
     void SweepDestroyed();
-    bool KeepSingleton(Behaviour** slot, Behaviour* self);
     Behaviour* AddBehaviour(uint32_t index, const BehaviourTypeInfo& type);
     void Guard(const Behaviour* b, std::string_view what, const std::function<void()>& call);
     std::string Describe(const Behaviour* b) const;

@@ -352,8 +352,8 @@ void Engine::DestroyNow(uint32_t index) {
             if (!b->destroyed_) {
                 Guard(b, "OnDestroy", [b] { b->OnDestroy(); });
             }
-            if (b->singletonSlot_ != nullptr && *b->singletonSlot_ == b) {
-                *b->singletonSlot_ = nullptr;
+            if (b->releaseSingleton_) {
+                b->releaseSingleton_();
             }
             b->destroyed_ = true;
         }

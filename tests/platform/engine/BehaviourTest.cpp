@@ -60,6 +60,14 @@ public:
 };
 Keeper* Keeper::instance = nullptr;
 
+// A singleton whose Behaviour base is not its first one.
+class HandKeeper : public PointerHandler, public Behaviour {
+public:
+    static HandKeeper* instance;
+    void Awake() override { KeepSingleton(instance); }
+};
+HandKeeper* HandKeeper::instance = nullptr;
+
 class Behaviours : public EngineFixture {
 protected:
     Behaviours() {
@@ -68,6 +76,7 @@ protected:
         engine.Register<Echo>("Echo");
         engine.Register<Faulty>("Faulty");
         engine.Register<Keeper>("Keeper");
+        engine.Register<HandKeeper>("HandKeeper");
     }
     TempContent content{"behaviours"};
 };
@@ -183,6 +192,18 @@ TEST_F(Behaviours, SceneChangesAtTheNextFrameAndKeptObjectsSurvive) {
     first.Destroy();
     Frames(1);
     EXPECT_EQ(Keeper::instance, nullptr);
+
+    // The static holds the behaviour itself whatever its bases.
+    const SceneObject hand = engine.CreateObject("Hand");
+    HandKeeper* kept = hand.AddBehaviour<HandKeeper>();
+    EXPECT_EQ(HandKeeper::instance, kept);
+    const SceneObject copy = engine.CreateObject("HandCopy");
+    copy.AddBehaviour<HandKeeper>();
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(HandKeeper::instance, kept);
+    hand.Destroy();
+    Frames(1);
+    EXPECT_EQ(HandKeeper::instance, nullptr);
 }
 
 TEST_F(Behaviours, InstantiatedTemplatesAreWiredInsideAndStartNextFrame) {
