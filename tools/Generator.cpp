@@ -508,7 +508,7 @@ std::vector<Rated> FillSlot(const SlotPlan& plan, uint64_t seed, int want) {
 LevelLayout JoyOpener(int level) {
     Grid shape{}, preset{};
     std::vector<Rect> rects;
-    const int rows = level == 3 ? 2 : 2;
+    const int rows = 2;
     const int columns = level == 3 ? 4 : 3;
     const int left = (kGridColumns - columns) / 2;
     for (int r = 0; r < rows; ++r) {
