@@ -5,6 +5,7 @@
 
 #include "Deployment.h"
 #include "board/BlockColor.h"
+#include "board/BlockController.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -100,17 +101,11 @@ void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
 }
 
 void MenuController::Show(const SceneObject& group) {
-    if (engine::UIGroup* g = group.GetGroup()) {
-        g->alpha = 1;
-        g->input = true;
-    }
+    ShowGroup(group, true);
 }
 
 void MenuController::Hide(const SceneObject& group) {
-    if (engine::UIGroup* g = group.GetGroup()) {
-        g->alpha = 0;
-        g->input = false;
-    }
+    ShowGroup(group, false);
 }
 
 void MenuController::ShowHintCount(int stock) {
