@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/engine/Resources.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/sdl/SdlTestSupport.h"
 
@@ -93,7 +94,7 @@ protected:
     }
 
     void MakeSprite(const std::string& name, int w, int h, std::vector<uint32_t> argb) {
-        ASSERT_TRUE(test::WritePng(scratch_.Path() / "content" / (name + ".png"), w, h, argb));
+        ASSERT_TRUE(WritePng(scratch_.Path() / "content" / (name + ".png"), w, h, argb));
     }
 
     // Canvas pixels to output pixels of this 600 x 960 canvas.

@@ -53,20 +53,6 @@ Image ReadPng(const std::filesystem::path& file) {
     return image;
 }
 
-bool WritePng(const std::filesystem::path& file, int width, int height,
-              const std::vector<uint32_t>& argb) {
-    std::filesystem::create_directories(file.parent_path());
-    std::vector<uint32_t> copy = argb;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        return false;
-    }
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
 ScratchDir::ScratchDir() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /

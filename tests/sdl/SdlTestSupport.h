@@ -24,10 +24,6 @@ struct Image {
 };
 Image ReadPng(const std::filesystem::path& file);
 
-// Writes a PNG from ARGB pixels (for sprites the tests make themselves).
-bool WritePng(const std::filesystem::path& file, int width, int height,
-              const std::vector<uint32_t>& argb);
-
 // A fresh folder under the system's temporary folder, removed afterwards.
 class ScratchDir {
 public:
