@@ -90,12 +90,18 @@ engine::VoiceId SdlAudio::Play(engine::SoundId sound, float volume, bool loop) {
     if (!open_ || sound < 0 || sound >= static_cast<int>(chunks_.size())) {
         return -1;
     }
-    const int channel = Mix_PlayChannel(-1, chunks_[static_cast<size_t>(sound)], loop ? -1 : 0);
+    // The channel's volume is set before the sound starts on it: set after,
+    // the first moments would play at the volume of the channel's last sound.
+    int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || channel >= kChannels) {
         return -1;
     }
     const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
     Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    channel = Mix_PlayChannel(channel, chunks_[static_cast<size_t>(sound)], loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) {
+        return -1;
+    }
     const int generation = ++generation_[static_cast<size_t>(channel)] & 0xFFFFF;
     return channel + kChannels * generation;
 }
