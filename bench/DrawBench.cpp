@@ -77,10 +77,20 @@ fs::path MakeContent() {
     return root;
 }
 
+// The bench's content folder, made once and removed when the run ends.
+struct Content {
+    Content() : root(MakeContent()) {}
+    ~Content() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path root;
+};
+
 struct World {
     explicit World(vemo::engine::Backend& backend) : engine(backend, clock) {
-        static const fs::path content = MakeContent();
-        vemo::engine::Resources::SetRoot(content);
+        static const Content content;
+        vemo::engine::Resources::SetRoot(content.root);
         engine.LoadScene("Bench");
         Frame();
     }
