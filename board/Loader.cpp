@@ -19,7 +19,9 @@ void Loader::PrepareState() {
         VemoData::SelectedColorSet =
             dice.Range(0, static_cast<int>(BlockColor::instance->ColorSetList.size()));
     }
-    VemoData::SelectedMapColor = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0);
+    // The switch is 0 for day and anything else for night; the map palette
+    // has just those two sets, so a stored 2 must not select a third.
+    VemoData::SelectedMapColor = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0 ? 1 : 0;
     VemoData::MapData = {};
     VemoData::MapDataInit = {};
     VemoData::MapShapeData = {};

@@ -88,6 +88,18 @@ TEST_F(PlayScreen, ThePalettesOfTheFirstLoadServeTheNextOnes) {
     EXPECT_EQ(static_cast<int>(BlockList::instance->blockList.size()), VemoData::NumBlock);
 }
 
+TEST_F(PlayScreen, AnyNightModeValueButZeroShowsTheNightColours) {
+    // A stored switch of 2 (an old build, a restored save, a hand edit) is
+    // night mode: the map palette has only a day and a night set.
+    SecurePlayerPrefs::SetInt(VemoData::NightMode, 2);
+    OpenAndSettle(LevelPack::JOY, 1);
+    EXPECT_EQ(VemoData::SelectedMapColor, 1);
+    EXPECT_TRUE(E().Find("Block_0"));
+    const engine::Color night = MapColor::instance->ColorSelect(Map::STEP0);
+    const int r = VemoData::MapRowMin, c = VemoData::MapColumnMin;
+    EXPECT_EQ(E().Find(CellName(r, c)).GetImage()->color, night);
+}
+
 TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
     Open(LevelPack::JOY, 3, "AutoPlay");
     const int n = VemoData::NumBlock;
