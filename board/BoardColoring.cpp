@@ -61,14 +61,10 @@ void ModifyShadowColor(engine::Engine& engine, int index) {
 }
 
 void ResetBlockColor(engine::Engine& engine, int index) {
-    BlockData* block = Record(index);
-    if (block == nullptr) {
+    if (Record(index) == nullptr) {
         return;
     }
-    const engine::Color own = BlockColor::instance->ColorSelect(block->blockColor);
-    for (const SingleBlockData& cell : block->singleBlockList) {
-        Paint(Cell(engine, cell), own);
-    }
+    ResetColor(engine, index);
     const engine::SceneObject container = engine.Find("Block_" + std::to_string(index));
     for (const engine::SceneObject& image :
          container.FindInChildren(engine::ComponentKind::Image)) {

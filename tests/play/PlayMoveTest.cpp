@@ -2,6 +2,7 @@
 // drag, a second finger, and the grid staying consistent through it all.
 #include "tests/play/PlayFixture.h"
 
+#include "board/BlockColor.h"
 #include "board/BoardRules.h"
 
 namespace vemo::playtest {
@@ -42,6 +43,12 @@ TEST_F(PlayMove, AStrengthPastThreeIsRefusedAndTheBlockLandsOnItsLastLegalPlace)
     DragBlockTo(1, row, col, /*release=*/false);
     BlockController& bc = Controller();
     EXPECT_TRUE(bc.Carrying());
+    // Carried, the block shows its own step at 70 % whatever it mixed with.
+    engine::Color own = BlockColor::instance->ColorSelect(Block(1).blockColor);
+    own.a = VemoData::BlockOpacity;
+    for (const SingleBlockData& cell : Block(1).singleBlockList) {
+        EXPECT_EQ(Object(cell.blockObject).GetImage()->color, own);
+    }
     EXPECT_FALSE(bc.CheckMoveAvailable(row, col));
     EXPECT_FALSE(Block(1).PositionRow == row && Block(1).PositionColumn == col);
     // The shadow waits where the record says the block will land.
