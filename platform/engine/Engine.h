@@ -317,7 +317,10 @@ private:
     static Clip Narrow(Clip clip, const CanvasRect& rect);
     void OverlapNode(uint32_t index, const Affine& parent, Vector2 point, int layerBit,
                      uint32_t& hit) const;
+    // Roots in drawing order (by "order", then sibling order), in a buffer
+    // reused by the next call; SortedRoots is a copy that callbacks may outlive.
     const std::vector<uint32_t>& RootsInOrder() const;
+    uint32_t FirstCamera(uint32_t index) const;  // depth first, active ones; None if none
     void ScrollBy(uint32_t index, Vector2 canvasDelta);
     void Traverse(uint32_t index, bool includeInactive,
                   const std::function<void(uint32_t)>& visit) const;
@@ -373,7 +376,6 @@ private:
     std::vector<std::filesystem::path> pendingShots_;
     DrawList frameList_;
     size_t drawCount_ = 0;
-    std::vector<uint32_t> drawRoots_;
     mutable std::vector<uint32_t> queryRoots_;
 
     uint64_t frame_ = 0;

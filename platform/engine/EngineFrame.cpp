@@ -448,34 +448,10 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha, Clip cl
 
 void Engine::BuildDrawList() {
     drawCount_ = 0;
-    std::vector<uint32_t>& roots = drawRoots_;
-    roots = roots_;
-    std::stable_sort(roots.begin(), roots.end(), [this](uint32_t x, uint32_t y) {
-        return GetIndex(x)->order < GetIndex(y)->order;
-    });
-    // The first active camera, depth first, gives the clear colour.
-    frameList_.clear = Color{0, 0, 0, 1};
-    const Camera* camera = nullptr;
-    const auto findCamera = [this, &camera](auto& self, uint32_t index) -> void {
-        const Record& r = *GetIndex(index);
-        if (camera != nullptr || !r.active || r.dying) {
-            return;
-        }
-        if (r.camera) {
-            camera = r.camera.get();
-            return;
-        }
-        for (uint32_t child : r.children) {
-            self(self, child);
-        }
-    };
-    for (uint32_t root : roots) {
-        findCamera(findCamera, root);
-    }
-    if (camera != nullptr) {
-        frameList_.clear = camera->background;
-    }
-    for (uint32_t root : roots) {
+    // The main camera gives the clear colour.
+    const SceneObject camera = MainCamera();
+    frameList_.clear = camera ? camera.GetCamera()->background : Color{0, 0, 0, 1};
+    for (uint32_t root : RootsInOrder()) {
         DrawNode(root, Affine{}, 1.0f, Clip{});
     }
     frameList_.commands.resize(drawCount_);

@@ -153,11 +153,7 @@ bool Engine::ActiveInHierarchy(uint32_t index) const {
 }
 
 std::vector<uint32_t> Engine::SortedRoots() const {
-    std::vector<uint32_t> roots = roots_;
-    std::stable_sort(roots.begin(), roots.end(), [this](uint32_t x, uint32_t y) {
-        return GetIndex(x)->order < GetIndex(y)->order;
-    });
-    return roots;
+    return RootsInOrder();
 }
 
 void Engine::Traverse(uint32_t index, bool includeInactive,
@@ -255,15 +251,25 @@ SceneObject Engine::FindWithTag(std::string_view tag) const {
     return all.empty() ? SceneObject() : all.front();
 }
 
+uint32_t Engine::FirstCamera(uint32_t index) const {
+    const Record& r = *GetIndex(index);
+    if (!r.active || r.dying) {
+        return None;
+    }
+    if (r.camera) {
+        return index;
+    }
+    for (uint32_t child : r.children) {
+        if (const uint32_t found = FirstCamera(child); found != None) {
+            return found;
+        }
+    }
+    return None;
+}
+
 SceneObject Engine::MainCamera() const {
-    for (uint32_t root : SortedRoots()) {
-        uint32_t found = None;
-        Traverse(root, false, [&](uint32_t i) {
-            if (found == None && GetIndex(i)->camera) {
-                found = i;
-            }
-        });
-        if (found != None) {
+    for (uint32_t root : RootsInOrder()) {
+        if (const uint32_t found = FirstCamera(root); found != None) {
             return ObjectOf(found);
         }
     }
