@@ -8,6 +8,21 @@
 set(VEMO_PREFS_KEY_PASSPHRASE "iwofklmv5ipwzk07ktav3r9a2r39mgu2" CACHE STRING "Pass phrase for preference entry names")
 set(VEMO_PREFS_CIPHER_PASSPHRASE "ri3n1wflo2h2b4c9stmal1ztyc7qai7d" CACHE STRING "Pass phrase for preference values")
 set(VEMO_PREFS_SALT_HEX "eb0b6610924217f2" CACHE STRING "8-byte derivation salt, hex")
+# Refused here, without being shown: a salt of another form would only fail
+# when the game first opens its store, at a player's first launch.
+foreach(setting VEMO_PREFS_KEY_PASSPHRASE VEMO_PREFS_CIPHER_PASSPHRASE)
+  string(LENGTH "${${setting}}" vemo_length)
+  if(NOT vemo_length EQUAL 32 OR NOT "${${setting}}" MATCHES "^[a-z0-9]+$")
+    message(FATAL_ERROR "${setting} must be 32 lower-case ASCII letters and digits")
+  endif()
+endforeach()
+string(LENGTH "${VEMO_PREFS_SALT_HEX}" vemo_length)
+if(NOT vemo_length EQUAL 16 OR NOT VEMO_PREFS_SALT_HEX MATCHES "^[0-9a-fA-F]+$")
+  message(FATAL_ERROR "VEMO_PREFS_SALT_HEX must be 16 hexadecimal digits")
+endif()
+if(VEMO_PREFS_KEY_PASSPHRASE STREQUAL VEMO_PREFS_CIPHER_PASSPHRASE)
+  message(FATAL_ERROR "VEMO_PREFS_KEY_PASSPHRASE and VEMO_PREFS_CIPHER_PASSPHRASE must differ")
+endif()
 
 # Advertising units.
 set(VEMO_AD_BANNER_ID "vemo-house-banner" CACHE STRING "Banner ad unit")
