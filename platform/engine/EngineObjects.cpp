@@ -754,7 +754,11 @@ bool SceneObject::Has(ComponentKind kind) const {
 
 Behaviour* SceneObject::AddBehaviour(std::string_view typeName) const {
     VEMO_RECORD_OR(nullptr);
-    (void)r;
+    if (r->dying) {
+        // Added during its object's destruction (from an OnDestroy) it would
+        // be freed with the object while the engine still listed it.
+        return nullptr;
+    }
     const BehaviourTypeInfo* type = engine_->FindType(typeName);
     if (type == nullptr) {
         Log("AddBehaviour: unknown behaviour \"" + std::string(typeName) + "\"");

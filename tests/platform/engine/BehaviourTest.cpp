@@ -124,6 +124,13 @@ TEST_F(Behaviours, HooksRunInLifecycleOrder) {
     EXPECT_FALSE(child);
     EXPECT_EQ(events, (std::vector<std::string>{"Awake Child", "Destroy Child"}));
     EXPECT_EQ(engine.Find("Two").ChildCount(), 0u);
+
+    // Nothing joins an object on its way out, by type or by name: it would
+    // be freed with the object without ever being destroyed.
+    const SceneObject going = engine.CreateObject("Going");
+    going.Destroy();
+    EXPECT_EQ(going.AddBehaviour<Recorder>(), nullptr);
+    EXPECT_EQ(going.AddBehaviour("Recorder"), nullptr);
 }
 
 TEST_F(Behaviours, NamedOperationsReachEveryBehaviourThatHasThem) {
