@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ protected:
             engine::SetLogSink([this](std::string_view line) { log.emplace_back(line); });
         RegisterBoardBehaviours(engine);
         RegisterScreenBehaviours(engine);
+        // Screenshots (the photo button, a clear) go to the build tree, not
+        // into whatever folder the tests were started from.
+        const std::filesystem::path output =
+            std::filesystem::path(VEMO_TEST_BINARY_DIR) / "screens-output";
+        std::filesystem::create_directories(output);
+        engine.SetDataFolder(output);
         gameServices.Initialize(clients::GameServicesConfiguration{});
         gameServices.Activate();
         syncs = 0;
