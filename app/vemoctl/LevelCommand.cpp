@@ -134,7 +134,11 @@ int Check(const Invocation& call) {
     // pack: every level the game can open must be there, and nothing beyond.
     if (targets.size() == 1 && fs::is_directory(targets[0])) {
         std::vector<LevelPack> expected;
-        if (const auto pack = PackOfFolder(fs::path(targets[0]).filename().string())) {
+        // "content/Levels/3Happy/" names the folder "3Happy" too.
+        const fs::path folder = fs::path(targets[0]).lexically_normal();
+        const fs::path name =
+            folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+        if (const auto pack = PackOfFolder(name.string())) {
             expected.push_back(*pack);
         } else {
             expected = {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,

@@ -24,6 +24,7 @@ expect() {  # expect "what" expected-exit line-the-output-must-hold -- command..
 cp -r "$levels" "$dir/Levels"
 expect "the shipped levels" 0 " 0 problems" -- "$ctl" level check "$dir/Levels"
 expect "one pack folder" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy"
+expect "one pack folder, with a slash" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy/"
 
 mv "$dir/Levels/3Happy/17.txt" "$dir/Levels/3Happy/017.txt"
 expect "a name the game never opens" 1 "017.txt: not a level file name" -- \
