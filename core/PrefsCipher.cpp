@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/engine/Utf8.h"
+
 namespace vemo {
 
 namespace {
@@ -23,47 +25,6 @@ std::vector<uint8_t> Pbkdf2(std::string_view passphrase, const std::array<uint8_
         throw std::runtime_error("PBKDF2 derivation failed");
     }
     return out;
-}
-
-// Structural UTF-8 check (no overlongs, no surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t extra;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) {
-            return false;  // cut short
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
 }
 
 int Base64Value(char c) {
@@ -132,7 +93,7 @@ std::optional<std::string> PrefsCipher::DecodeValue(std::string_view stored) con
         return std::nullopt;
     }
     const std::string s(plain->begin(), plain->end());
-    if (!IsValidUtf8(s) || s.size() < static_cast<size_t>(_hashLen)) {
+    if (!engine::IsValidUtf8(s) || s.size() < static_cast<size_t>(_hashLen)) {
         return std::nullopt;
     }
     std::string value = s.substr(0, s.size() - _hashLen);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Utf8.h"
+
 namespace vemo::clients {
 
 namespace {
@@ -13,35 +15,6 @@ struct Record {
 
 [[noreturn]] void Fail(std::string_view source, int line, const std::string& why) {
     throw TermTableError(std::string(source) + ":" + std::to_string(line) + ": " + why);
-}
-
-bool ValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        if (byte < 0x80) {
-            length = 1;
-        } else if ((byte & 0xE0) == 0xC0 && byte >= 0xC2) {
-            length = 2;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-        } else if ((byte & 0xF8) == 0xF0 && byte <= 0xF4) {
-            length = 4;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
 }
 
 // Splits CSV text into records; blank lines are skipped.
@@ -140,7 +113,7 @@ TermTable TermTable::Parse(std::string_view text, std::string_view sourceName) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    if (!ValidUtf8(text)) {
+    if (!engine::IsValidUtf8(text)) {
         Fail(sourceName, 1, "the file is not UTF-8 text");
     }
     const auto records = SplitRecords(text, sourceName);

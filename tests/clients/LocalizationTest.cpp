@@ -170,6 +170,8 @@ TEST_F(LocalizationTest, BrokenTablesAreRejectedWithFileAndLine) {
         {"stray quote", "Key,English\nA,A\"B\n", "t.csv:2:"},
         {"repeated language", "Key,English,English\nA,A,A\n", "t.csv:1:"},
         {"not UTF-8", "Key,English\nA,\xFF\n", "t.csv:1:"},
+        {"a surrogate in UTF-8", "Key,English\nA,\xED\xA0\x80\n", "t.csv:1:"},
+        {"an overlong slash", "Key,English\nA,\xE0\x80\xAF\n", "t.csv:1:"},
     };
     for (const auto& c : cases) {
         try {
