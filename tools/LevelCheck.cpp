@@ -46,6 +46,13 @@ LevelReport CheckLevel(const std::string& text, const std::string& path,
     bool trayOk = true;
     for (const BlockData& b : L.blocks) {
         const std::string name = "block " + std::to_string(b.blockId);
+        // Blocks are rectangles: the board's overlap and drag rules go by
+        // sizeRow x sizeColumn, so the cells must fill exactly that.
+        if (static_cast<int>(b.singleBlockList.size()) != b.sizeRow * b.sizeColumn) {
+            report.problems.push_back(name + ": its " + std::to_string(b.singleBlockList.size()) +
+                                      " cells do not fill its " + std::to_string(b.sizeRow) +
+                                      " x " + std::to_string(b.sizeColumn) + " rectangle");
+        }
         VemoData::Grid own{};
         for (const SingleBlockData& cell : b.singleBlockList) {
             if (++own[cell.rowId][cell.columnId] == 2) {

@@ -85,6 +85,8 @@ TEST(LevelCheck, FindsBrokenLevels) {
          "overlaps"},
         {"a spare block", [](LevelLayout& l) { l.blocks.push_back(l.blocks[0]); },
          "not every block"},
+        {"a block that is no rectangle", [](LevelLayout& l) { l.blocks[0].sizeRow = 2; },
+         "do not fill its 2 x 2 rectangle"},
         {"a cell listed twice",
          [](LevelLayout& l) {
              l.blocks[1].sizeRow = 2;
