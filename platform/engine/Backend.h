@@ -13,12 +13,12 @@ namespace vemo::engine {
 struct InputEvent {
     enum class Type : uint8_t {
         PointerDown,
-        PointerMove,  // with the pointer held or not
+        PointerMove,  // the pointer moved (the engine uses only held moves)
         PointerUp,
-        Back,         // Escape, or a phone's back key
+        Back,  // Escape, or a phone's back key
         FocusLost,
         FocusGained,
-        Quit,         // the window was closed
+        Quit,  // the window was closed
     };
     Type type = Type::PointerMove;
     // Canvas pixels, origin top-left, y downward (already mapped out of the
@@ -50,7 +50,7 @@ public:
     virtual bool IsPlaying(VoiceId voice) const = 0;
 
     // The system.
-    virtual std::string SystemLanguage() const = 0;  // "en", "fr", ... 
+    virtual std::string SystemLanguage() const = 0;  // "en", "fr", ...
     virtual bool OpenUrl(const std::string& url) = 0;
     virtual bool NetworkReachable() const = 0;
     virtual void SetScreenSleep(bool allowed) = 0;

@@ -197,6 +197,11 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     IMG_Init(IMG_INIT_PNG);
     fonts_ = std::make_unique<FontLibrary>();
     audio_ = std::make_unique<SdlAudio>(options.headless);
+    // The pointer only matters while it is pressed: a mouse merely moving
+    // over the window queues nothing, so it does not wake an idle game into
+    // drawing frames. Motion is taken from a left press to its release.
+    // (After the video start-up, which resets the event states.)
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 }
 
 void SdlBackend::CreateWindowed(const SdlOptions& options) {
@@ -788,7 +793,9 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                    pointer(e.type == SDL_MOUSEBUTTONDOWN ? Type::PointerDown : Type::PointerUp,
+                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    SDL_EventState(SDL_MOUSEMOTION, down ? SDL_ENABLE : SDL_IGNORE);
+                    pointer(down ? Type::PointerDown : Type::PointerUp,
                             static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 }
                 break;

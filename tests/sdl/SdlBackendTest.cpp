@@ -497,6 +497,26 @@ TEST_P(HeadlessEvents, MouseTouchAndKeysBecomeOnePointerBackAndFocus) {
     EXPECT_FLOAT_EQ(events[1].y, 480);
 }
 
+TEST_P(HeadlessEvents, AMouseMovingWithNoButtonHeldWakesNothing) {
+    using Type = engine::InputEvent::Type;
+    // SDL queues no motion events at all while they are ignored, so a mouse
+    // hovering over an idle window does not wake it into drawing frames.
+    auto button = [this](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        EXPECT_EQ(SDL_PushEvent(&e), 1);
+        std::vector<engine::InputEvent> events;
+        backend_->PollEvents(events);
+        return events.size() == 1 ? events[0].type : Type::Quit;
+    };
+    EXPECT_EQ(SDL_GetEventState(SDL_MOUSEMOTION), SDL_IGNORE);
+    EXPECT_EQ(button(SDL_MOUSEBUTTONDOWN), Type::PointerDown);
+    EXPECT_EQ(SDL_GetEventState(SDL_MOUSEMOTION), SDL_ENABLE);  // a drag
+    EXPECT_EQ(button(SDL_MOUSEBUTTONUP), Type::PointerUp);
+    EXPECT_EQ(SDL_GetEventState(SDL_MOUSEMOTION), SDL_IGNORE);
+}
+
 TEST_P(HeadlessEvents, SystemCallsAnswerWithoutADisplay) {
     EXPECT_FALSE(backend_->SystemLanguage().empty());
     EXPECT_FALSE(backend_->OpenUrl("file:///etc/passwd"));
