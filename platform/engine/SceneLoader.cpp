@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "platform/engine/ContentError.h"
 #include "platform/engine/Engine.h"
@@ -79,6 +80,22 @@ private:
         } catch (const json::exception& e) {
             Fail(path, std::string("bad value: ") + e.what());
         }
+    }
+
+    // A whole number that fits an int (a float or a huge number is refused,
+    // not converted).
+    int Int(const json& j, const std::string& path) const {
+        if (!j.is_number_integer()) {
+            Fail(path, "expected a whole number, got " + j.dump());
+        }
+        const auto wide =
+            j.is_number_unsigned()
+                ? static_cast<long long>(std::min<uint64_t>(j.get<uint64_t>(), uint64_t{1} << 40))
+                : j.get<long long>();
+        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+            Fail(path, "the number " + j.dump() + " is too large");
+        }
+        return static_cast<int>(wide);
     }
 
     Vector2 Vec2(const json& j, const std::string& path) const {
@@ -215,7 +232,7 @@ private:
         } else if (key == "active") {
             At(index).active = Get<bool>(v, path);
         } else if (key == "order") {
-            At(index).order = Get<int>(v, path);
+            At(index).order = Int(v, path);
         } else if (key == "position") {
             At(index).position = Vec3(v, path, At(index).position.z);
         } else if (key == "size") {
@@ -302,7 +319,7 @@ private:
                 else if (k == "padding")
                     g.padding = Vec2(x, p);
                 else if (k == "columns") {
-                    g.columns = Get<int>(x, p);
+                    g.columns = Int(x, p);
                     if (g.columns < 1)
                         Fail(p, "needs at least one column");
                 } else
@@ -358,7 +375,7 @@ private:
                 else if (k == "spin")
                     s.spinMax = Get<float>(x, p);
                 else if (k == "max")
-                    s.maxParticles = Get<int>(x, p);
+                    s.maxParticles = Int(x, p);
                 else if (k == "playOnAwake")
                     s.playOnAwake = Get<bool>(x, p);
                 else if (k == "fadeOut")

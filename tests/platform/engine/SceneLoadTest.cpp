@@ -123,6 +123,10 @@ TEST_F(SceneLoad, BrokenFilesNameTheFileAndThePlace) {
          "/objects/0/children/0/template: template \"Prefebs/NoSuch\" is broken"},
         {R"({"objects": [ {"image": {"color": [1, 2]}} ]})", "/objects/0/image/color"},
         {R"({"objects": [ {"grid": {"columns": 0}} ]})", "/objects/0/grid/columns"},
+        {R"({"objects": [ {"grid": {"columns": 2.5}} ]})",
+         "/objects/0/grid/columns: expected a whole number"},
+        {R"({"objects": [ {"order": 1e20} ]})", "/objects/0/order: expected a whole number"},
+        {R"({"objects": [ {"particles": {"max": 4294967296}} ]})", "/objects/0/particles/max"},
     };
     for (const auto& c : cases) {
         try {
