@@ -327,8 +327,8 @@ private:
     std::vector<uint32_t> SortedRoots() const;
     nlohmann::json DumpNode(uint32_t index) const;
     int LayerBit(std::string_view layer);
-    void PlayAudio(AudioSource& source, const std::string& clip, float volume, bool loop,
-                   VoiceId* voice);
+    // The voice playing the clip, or -1 when it cannot play.
+    VoiceId PlayAudio(const std::string& clip, float volume, bool loop);
     SoundId Sound(const std::string& clip);
 
     Backend& backend_;

@@ -472,19 +472,12 @@ SoundId Engine::Sound(const std::string& clip) {
     return id;
 }
 
-void Engine::PlayAudio(AudioSource&, const std::string& clip, float volume, bool loop,
-                       VoiceId* voice) {
+VoiceId Engine::PlayAudio(const std::string& clip, float volume, bool loop) {
     if (clip.empty()) {
-        return;
+        return -1;
     }
     const SoundId sound = Sound(clip);
-    if (sound < 0) {
-        return;
-    }
-    const VoiceId v = backend_.Play(sound, volume, loop);
-    if (voice != nullptr) {
-        *voice = v;
-    }
+    return sound < 0 ? -1 : backend_.Play(sound, volume, loop);
 }
 
 void AudioSource::Play() {
@@ -492,7 +485,7 @@ void AudioSource::Play() {
         return;
     }
     Stop();
-    engine_->PlayAudio(*this, clip, volume, loop, &voice_);
+    voice_ = engine_->PlayAudio(clip, volume, loop);
 }
 
 void AudioSource::Stop() {
@@ -504,7 +497,7 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const std::string& clipPath, float volumeScale) {
     if (engine_ != nullptr) {
-        engine_->PlayAudio(*this, clipPath, volume * volumeScale, false, nullptr);
+        engine_->PlayAudio(clipPath, volume * volumeScale, false);
     }
 }
 
