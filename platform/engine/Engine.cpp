@@ -378,9 +378,9 @@ SceneObject Engine::Instantiate(std::string_view templatePath, SceneObject paren
         Log(std::string("Instantiate: ") + e.what());
         return {};
     }
-    uint32_t parentIndex = None;
-    if (parent.GetEngine() == this && IsAlive(parent.Handle())) {
-        parentIndex = parent.Handle().index;
+    uint32_t parentIndex;
+    if (!ParentIndex(parent, "Instantiate \"" + std::string(templatePath) + "\"", parentIndex)) {
+        return {};
     }
     const auto roots = BuildPrototype(*proto, parentIndex);
     return roots.empty() ? SceneObject() : ObjectOf(roots.front());

@@ -280,6 +280,9 @@ private:
         return SceneObject(const_cast<Engine*>(this), HandleOf(index));
     }
     uint32_t NewRecord(std::string name, uint32_t parent);
+    // The slot of a new object's parent (None: a root); false, logged, when
+    // the parent given is destroyed or being destroyed.
+    bool ParentIndex(SceneObject parent, std::string_view what, uint32_t& index) const;
     void Attach(uint32_t index, uint32_t parent, size_t position = SIZE_MAX);
     void Detach(uint32_t index);
     std::vector<uint32_t>& SiblingsOf(uint32_t index);

@@ -178,10 +178,26 @@ std::vector<SceneObject> Engine::Roots() const {
     return out;
 }
 
+bool Engine::ParentIndex(SceneObject parent, std::string_view what, uint32_t& index) const {
+    index = None;
+    if (parent.GetEngine() != this || parent.Handle().IsNull()) {
+        return true;  // no parent: a new root
+    }
+    if (!IsAlive(parent.Handle())) {
+        const Record* r = Get(parent.Handle());
+        Log(std::string(what) + ": the parent " +
+            (r ? "\"" + r->name + "\" is being destroyed" : std::string("is gone")) +
+            ": nothing built");
+        return false;
+    }
+    index = parent.Handle().index;
+    return true;
+}
+
 SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
-    uint32_t parentIndex = None;
-    if (parent.GetEngine() == this && IsAlive(parent.Handle())) {
-        parentIndex = parent.Handle().index;
+    uint32_t parentIndex;
+    if (!ParentIndex(parent, "CreateObject \"" + name + "\"", parentIndex)) {
+        return {};
     }
     return ObjectOf(NewRecord(std::move(name), parentIndex));
 }

@@ -235,6 +235,19 @@ TEST_F(Behaviours, InstantiatedTemplatesAreWiredInsideAndStartNextFrame) {
     EXPECT_EQ(pair.FindChild("Inner").CanvasBounds().y, 120);
     Frames(1);
     EXPECT_EQ(events.back(), "Update Pair");
+
+    // Under a parent that is being destroyed nothing is built (rather than
+    // a stray root at the canvas corner).
+    SceneObject going = engine.Find("Root");
+    going.Destroy();
+    EXPECT_FALSE(engine.Instantiate("Prefebs/Pair", going));
+    EXPECT_FALSE(engine.CreateObject("Late", going));
+    EXPECT_TRUE(Logged("\"Root\" is being destroyed"));
+    Frames(1);
+    for (const SceneObject& root : engine.Roots()) {
+        EXPECT_NE(root.Name(), "Pair");
+        EXPECT_NE(root.Name(), "Late");
+    }
 }
 
 }  // namespace
