@@ -1,15 +1,18 @@
 #!/bin/sh
-# Idle CPU of the game window: starts vemo in a window under Xvfb, lets the
-# demo scene settle, then reads the process's CPU time over 10 seconds from
-# /proc/<pid>/stat. Target: under 2 % of one core.
-#   bench/IdleCpu.sh build/app/vemo/vemo
+# Idle CPU of the game window: starts vemo in a window under Xvfb on a play
+# screen with nothing animating (a level past the tutorials, before the hint
+# button's three-minute nudge), lets it settle, then reads the process's CPU
+# time over 10 seconds from /proc/<pid>/stat. Target: under 2 % of one core.
+#   bench/IdleCpu.sh build/app/vemo/vemo [vemo options, e.g. --scene Demo]
 set -eu
-VEMO=${1:?usage: IdleCpu.sh path/to/vemo}
+VEMO=${1:?usage: IdleCpu.sh path/to/vemo [options]}
+shift
+OPTIONS=${*:---pack joy --level 12}
 DATA=$(mktemp -d)
 trap 'rm -rf "$DATA"' EXIT
 cat > "$DATA/measure.sh" <<INNER
 #!/bin/sh
-SDL_AUDIODRIVER=dummy "$VEMO" --windowed 540x960 --data-dir "$DATA/data" &
+SDL_AUDIODRIVER=dummy "$VEMO" --windowed 540x960 --data-dir "$DATA/data" $OPTIONS &
 PID=\$!
 sleep 3
 ticks() { awk '{print \$14 + \$15}' /proc/\$PID/stat; }

@@ -139,15 +139,13 @@ void MenuController::Start() {
     }
     UpdateLevelSteps();
 
-    // 5. Tutorials.
-    if (level == 1) {
-        if (engine::UIGroup* g = tutorial1.GetGroup()) {
-            g->alpha = 1;
-        }
-    } else if (level == 2 || level == 3) {
-        if (engine::UIGroup* g = tutorial.GetGroup()) {
-            g->alpha = 1;
-        }
+    // 5. Tutorials. The cards wait inactive, so that on other levels their
+    // looping demonstrations neither run nor catch presses over the tray.
+    const engine::SceneObject shownTutorial =
+        level == 1 ? tutorial1 : (level == 2 || level == 3 ? tutorial : engine::SceneObject{});
+    if (engine::UIGroup* g = shownTutorial.GetGroup()) {
+        shownTutorial.SetActive(true);
+        g->alpha = 1;
     }
 
     // 6. A rewarded video for the hint offer; its reward is a hint, and a

@@ -61,6 +61,10 @@ TEST_F(MenuSetUp, TutorialsLevelStepsAndSocialOffersFollowTheLevel) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         EXPECT_EQ(Alpha("Tutorial1"), c.tutorial1 ? 1 : 0);
         EXPECT_EQ(Alpha("Tutorial"), c.tutorial ? 1 : 0);
+        // A hidden card is inactive too: its demonstration does not loop and
+        // it catches no press over the tray.
+        EXPECT_EQ(Find("Tutorial1").ActiveSelf(), c.tutorial1);
+        EXPECT_EQ(Find("Tutorial").ActiveSelf(), c.tutorial);
         EXPECT_EQ(Find("PrevLevelButton").ActiveSelf(), c.prev);
         EXPECT_EQ(Find("NextLevelButton").ActiveSelf(), c.next);
         EXPECT_EQ(Shown("FacebookMenu"), c.facebook);
