@@ -546,7 +546,9 @@ std::string PackFolder(LevelPack pack) {
     }
 }
 
-int PackLevelCount(LevelPack pack) { return Util::TotalLevelOf(pack); }
+int PackLevelCount(LevelPack pack) {
+    return Util::TotalLevelOf(pack);
+}
 
 std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions& options,
                                          std::vector<std::string>& seenKeys) {

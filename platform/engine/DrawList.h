@@ -15,8 +15,17 @@ struct Color {
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };
 
-enum class TextAlign : uint8_t { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter,
-                                 MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign : uint8_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct DrawCommand {
     enum class Kind : uint8_t { Image, Text };

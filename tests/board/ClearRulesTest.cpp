@@ -61,9 +61,14 @@ TEST_F(ClearRulesTest, EveryThirdFirstClearEarnsAHintUnlessTheStockIsFull) {
         bool earned;
         int countAfter, hintsAfter;
     } cases[] = {
-        {0, 4, false, 1, 4},   {1, 4, false, 2, 4},   {2, 4, true, 0, 5}, {2, 9, true, 0, 10},
-        {2, 10, false, 0, 10}, {1, 10, false, 0, 10}, {3, 4, true, 0, 5},  // a count left at 3 by
-                                                                           // an older version
+        {0, 4, false, 1, 4},
+        {1, 4, false, 2, 4},
+        {2, 4, true, 0, 5},
+        {2, 9, true, 0, 10},
+        {2, 10, false, 0, 10},
+        {1, 10, false, 0, 10},
+        {3, 4, true, 0, 5},     // a count left at 3 by
+                                // an older version
         {2, 11, false, 3, 11},  // more than the cap: nothing earned, the count waits
     };
     for (const auto& c : cases) {
