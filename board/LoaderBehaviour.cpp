@@ -157,10 +157,9 @@ void LoaderBehaviour::BlockGeneration() {
                 image->color = color;
             }
             cell.blockObject = single.Handle();
-            if (VemoData::InGrid(r, c)) {
-                VemoData::MapData[r][c] += block.Value;
-            }
         }
+        // Blocks add their strength wherever they start, on the board or off it.
+        BoardRules::AddRGBtoMap(block, VemoData::MapData);
     }
 }
 
