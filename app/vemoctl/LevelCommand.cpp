@@ -204,14 +204,21 @@ std::optional<LevelLayout> LoadOne(const Invocation& call, const std::string& fi
     }
 }
 
-int Dump(const Invocation& call) {
+// `dump FILE` and `solve FILE`: exactly one file, which must read as a level.
+int LoadTheOneFile(const Invocation& call, std::optional<LevelLayout>& level) {
     if (call.args.size() != 2) {
         call.err << kUsage;
         return ExitUsage;
     }
-    const auto level = LoadOne(call, call.args[1]);
-    if (!level)
-        return ExitFailed;
+    level = LoadOne(call, call.args[1]);
+    return level ? ExitOk : ExitFailed;
+}
+
+int Dump(const Invocation& call) {
+    std::optional<LevelLayout> level;
+    if (const int rc = LoadTheOneFile(call, level); rc != ExitOk) {
+        return rc;
+    }
     nlohmann::ordered_json j;
     j["bounds"] = {{"rowMin", level->rowMin},
                    {"columnMin", level->columnMin},
@@ -253,13 +260,10 @@ int Dump(const Invocation& call) {
 }
 
 int Solve(const Invocation& call) {
-    if (call.args.size() != 2) {
-        call.err << kUsage;
-        return ExitUsage;
+    std::optional<LevelLayout> level;
+    if (const int rc = LoadTheOneFile(call, level); rc != ExitOk) {
+        return rc;
     }
-    const auto level = LoadOne(call, call.args[1]);
-    if (!level)
-        return ExitFailed;
     const tools::Puzzle puzzle = tools::Puzzle::FromLayout(*level);
     const tools::SolveResult result = tools::CountSolutions(puzzle, {10, 5'000'000});
     const tools::Rating rating = tools::RateLevel(puzzle);
