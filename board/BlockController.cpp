@@ -238,7 +238,11 @@ void BlockController::ClearPath() {
     }
     BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
     VemoData::HintList.clear();
-    const ClearRules::ClearReport report = ClearRules::RecordClear(progress, VemoData::CurrentPack);
+    // Cleared and current level, the hint counter and stock, and the playing
+    // time: one batch of the store, so a kill cannot keep half of a clear.
+    const ClearRules::ClearReport report =
+        ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
+    hintEarned = report.hintEarned;
     if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
         if (report.leaderboardScore) {
             services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
@@ -340,7 +344,7 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
                 });
         });
     if (progress.needIncreaseHintGetCount) {
-        if (ClearRules::AwardHint()) {
+        if (hintEarned) {
             co_await engine::Wait(0.5);
             if (engine::UIGroup* group = HintGet.GetGroup()) {
                 group->alpha = 1;
