@@ -6,6 +6,7 @@
 #include "screens/HintBehaviours.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo {
 
@@ -18,6 +19,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<LocalizedText>("LocalizedText");
     engine.Register<CenterPivot>("CenterPivot");
     engine.Register<GuideSlide>("GuideSlide");
+    engine.Register<StoreNotice>("StoreNotice");
 }
 
 }  // namespace vemo
