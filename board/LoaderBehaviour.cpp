@@ -213,7 +213,10 @@ engine::Task LoaderBehaviour::ObjectsGeneration() {
     const SceneObject board = board_;
     Tween(Vector3{0, -10, 90}, rest, 1.0, engine::Ease::OutCubic)
         .OnStep([board](Vector3 p) { board.SetWorldPosition(p); })
-        .OnComplete([] { VemoData::touchEnabled = true; });
+        .OnComplete([] {
+            Loader::boardInPlay = true;
+            VemoData::touchEnabled = true;
+        });
     co_await engine::Wait(1.0);
 
     if (!VemoData::HintList.empty() && Util::CurrentLevel() == Util::ClearedLevel() + 1) {
