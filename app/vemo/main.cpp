@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/vemo/Settings.h"
+#include "board/RandomSource.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -172,6 +173,12 @@ int Run(const Settings& settings) {
     {
         engine::Engine engine(backend, clock);
         engine.SetDataFolder(dataDir);
+        // The palette of every level is drawn from these dice; the log keeps
+        // the seed so that a run can be shown again with --seed.
+        const uint64_t seed = settings.seed ? *settings.seed : engine::Random::PlatformSeed();
+        engine.Random().Seed(seed);
+        const ScopedGameRandom dice(engine.Random());
+        engine::Log("vemo: random seed " + std::to_string(seed));
         RegisterGameBehaviours(engine);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
