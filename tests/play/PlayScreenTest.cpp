@@ -88,6 +88,35 @@ TEST_F(PlayScreen, ThePalettesOfTheFirstLoadServeTheNextOnes) {
     EXPECT_EQ(static_cast<int>(BlockList::instance->blockList.size()), VemoData::NumBlock);
 }
 
+TEST_F(PlayScreen, EveryBoardSceneGivesAllColourSetsTheNinthColourOfSetZero) {
+    // The palette outlives the scene; the upkeep runs again with each board
+    // scene, so a ninth entry changed since is set back to set 0's.
+    for (const char* scene : {"Play", "AutoPlay"}) {
+        SCOPED_TRACE(scene);
+        Open(LevelPack::JOY, 3, scene);
+        ASSERT_NE(BlockColor::instance, nullptr);
+        std::vector<ColorSet>& sets = BlockColor::instance->ColorSetList;
+        ASSERT_GE(sets.size(), 2u);
+        for (ColorSet& set : sets) {
+            ASSERT_GE(set.colorData.size(), 9u);
+        }
+        const engine::Color shared = sets[0].colorData[8].color;
+        const engine::Color tenth =
+            sets.back().colorData.size() > 9 ? sets.back().colorData[9].color : engine::Color{};
+        sets.back().colorData[8].color = {0.1f, 0.2f, 0.3f, 0.4f};
+        sets.back().colorData[7].color = {0.5f, 0.6f, 0.7f, 0.8f};
+        Open(LevelPack::JOY, 4, scene);
+        for (const ColorSet& set : sets) {
+            EXPECT_EQ(set.colorData[8].color, shared);
+        }
+        // Only the ninth entry is shared.
+        EXPECT_EQ(sets.back().colorData[7].color, (engine::Color{0.5f, 0.6f, 0.7f, 0.8f}));
+        if (sets.back().colorData.size() > 9) {
+            EXPECT_EQ(sets.back().colorData[9].color, tenth);
+        }
+    }
+}
+
 TEST_F(PlayScreen, AnyNightModeValueButZeroShowsTheNightColours) {
     // A stored switch of 2 (an old build, a restored save, a hand edit) is
     // night mode: the map palette has only a day and a night set.

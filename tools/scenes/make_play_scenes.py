@@ -89,6 +89,8 @@ def palettes():
     return [
         {"name": "BlockColor", "behaviours": ["BlockColor"]},
         {"name": "MapColor", "behaviours": ["MapColor"]},
+        # Shares the ninth colour of set 0 with every set at each board scene.
+        {"name": "BlockColorCopy", "behaviours": ["BlockColorCopy"]},
         {"name": "BlockList", "behaviours": ["BlockList"]},
         {"name": "Loader", "behaviours": [{"type": "Loader", "fields": {"cam": "Main Camera"}}]},
     ]
