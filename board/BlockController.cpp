@@ -214,6 +214,13 @@ void BlockController::PutDown() {
     }
 }
 
+void BlockController::OnDestroy() {
+    if (hintAwardPending_) {
+        hintAwardPending_ = false;
+        ClearRules::AwardHint();
+    }
+}
+
 void BlockController::HintNudgeCheck() {
     const engine::DateTime now = engine::GetClock().Now();
     playedTime = now - VemoData::startTime;
@@ -239,6 +246,7 @@ void BlockController::ClearPath() {
     BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
     VemoData::HintList.clear();
     const ClearRules::ClearReport report = ClearRules::RecordClear(progress, VemoData::CurrentPack);
+    hintAwardPending_ = progress.needIncreaseHintGetCount;
     if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
         if (report.leaderboardScore) {
             services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
@@ -340,6 +348,7 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
                 });
         });
     if (progress.needIncreaseHintGetCount) {
+        hintAwardPending_ = false;
         if (ClearRules::AwardHint()) {
             co_await engine::Wait(0.5);
             if (engine::UIGroup* group = HintGet.GetGroup()) {

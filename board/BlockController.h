@@ -25,6 +25,9 @@ public:
     static void Describe(engine::BehaviourType<BlockController>& type);
 
     void Start() override;
+    // A clear whose replay was cut short (the window closed, the back key
+    // left the screen) still counts towards the next earned hint.
+    void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnPointerDown(const engine::PointerEvent& e) override;
     void OnDrag(const engine::PointerEvent& e) override;
@@ -67,6 +70,7 @@ private:
     engine::SceneObject BlockOfCell(engine::SceneObject cell, int& index) const;
 
     bool carrying_ = false;
+    bool hintAwardPending_ = false;  // a first clear whose replay has not ended
     engine::SceneObject first_, last_;
 };
 

@@ -1,11 +1,14 @@
 #include "screens/ScreenBehaviours.h"
 
 #include "platform/engine/Engine.h"
+#include "screens/AndroidBackButtonCtrl.h"
 #include "screens/AudioManager.h"
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/SelectSkinController.h"
+#include "screens/SettingsController.h"
 
 namespace vemo {
 
@@ -18,6 +21,9 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<LocalizedText>("LocalizedText");
     engine.Register<CenterPivot>("CenterPivot");
     engine.Register<GuideSlide>("GuideSlide");
+    engine.Register<SettingsController>("SettingsController");
+    engine.Register<SelectSkinController>("SelectSkinController");
+    engine.Register<AndroidBackButtonCtrl>("AndroidBackButtonCtrl");
 }
 
 }  // namespace vemo

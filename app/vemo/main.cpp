@@ -23,6 +23,7 @@
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 
 namespace vemo::app {
@@ -199,6 +200,10 @@ int Run(const Settings& settings) {
         } else {
             Play(engine, backend, systemClock);
         }
+        // However the game ends (the exit dialog, the window's close button,
+        // the end of a script) it ends as a confirmed exit: the banners go;
+        // every setting and all progress were stored as they were made.
+        AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
     if (store) {

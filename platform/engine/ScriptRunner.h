@@ -9,6 +9,7 @@
 //   release                 pointer up where it last was
 //   key back                the back key (Escape, a phone's back button)
 //   focus lost|gained       the window loses or gains focus
+//   close                   the window's close button: the game ends there
 //   clock YYYY-MM-DDTHH:MM:SS   sets the local date-time
 //   scene NAME              loads a scene (it is active after one frame)
 //   expect-scene NAME       fails unless NAME is the active scene
@@ -39,6 +40,7 @@ struct ScriptCommand {
         Drag,
         Release,
         KeyBack,
+        Close,
         Focus,
         Clock,
         Scene,

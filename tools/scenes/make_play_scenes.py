@@ -128,6 +128,9 @@ def play_scene():
     objects.append(board(["BlockController"]))
     objects.append({"template": "Prefebs/PlayMenu", "name": "PlayMenu", "order": 10})
     objects.append(load_error())
+    # The back key leads to the level grid.
+    objects.append({"name": "AndroidBackButtonCtrl", "behaviours": [
+        {"type": "AndroidBackButtonCtrl", "fields": {"sceneToGo": "Select"}}]})
     objects.append(overlay("MapDataView", "MapData"))
     objects.append(overlay("MapShapeView", "MapShape"))
     return {"objects": objects}
