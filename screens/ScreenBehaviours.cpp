@@ -4,8 +4,11 @@
 #include "screens/AudioManager.h"
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
+#include "screens/Init.h"
 #include "screens/LocalizedText.h"
+#include "screens/MainController.h"
 #include "screens/MenuController.h"
+#include "screens/SelectController.h"
 
 namespace vemo {
 
@@ -18,6 +21,12 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<LocalizedText>("LocalizedText");
     engine.Register<CenterPivot>("CenterPivot");
     engine.Register<GuideSlide>("GuideSlide");
+    engine.Register<Init>("Init");
+    engine.Register<Starfall>("Starfall");
+    engine.Register<MainController>("MainController");
+    engine.Register<AttendanceController>("AttendanceController");
+    engine.Register<SelectMenuController>("SelectMenuController");
+    engine.Register<SelectLevelController>("SelectLevelController");
 }
 
 }  // namespace vemo

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "tools/art/MenuSprites.h"
+
 namespace vemo::art {
 
 namespace {
@@ -630,6 +632,7 @@ std::vector<SpriteInfo> Build() {
         {"clear_burst", 256, 256, 0, "\"ClearImage\" level clear ring, tinted STEP3", ClearBurst});
     s.push_back({"particle", 64, 64, 0, "soft round particle (falling stars, sparkles)", Particle});
     s.push_back({"stamp", 192, 192, 0, "attendance card stamp", Stamp});
+    AppendMenuSprites(s);
     return s;
 }
 
