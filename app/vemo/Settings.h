@@ -12,9 +12,9 @@
 
 namespace vemo::app {
 
-// The scene the game opens with when no --scene is given: the play screen
-// on the current pack's current level, until the start-up screen exists.
-inline constexpr const char* DefaultScene = "Play";
+// The scene the game opens with when no --scene is given: the title, which
+// sets the game up and goes on to the main menu.
+inline constexpr const char* DefaultScene = "Init";
 // The scene --pack/--level open when no --scene is given.
 inline constexpr const char* PlayScene = "Play";
 

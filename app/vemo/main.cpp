@@ -159,10 +159,13 @@ int Run(const Settings& settings) {
         steppedClock.SetNow(systemClock.Now());
     }
     engine::SetClock(&clock);
-    // Until the start-up screen takes this over: the first counted stretch
-    // of play starts now, and a new player gets the first-launch values.
-    VemoData::LoadedTime = clock.Now();
-    WriteFirstLaunchValues();
+    // The title screen starts the first counted stretch of play and writes a
+    // new player's starting values; a run that opens another screen straight
+    // away (a level link, a demo) does it here.
+    if (scene != "Init") {
+        VemoData::LoadedTime = clock.Now();
+        WriteFirstLaunchValues();
+    }
     // --pack P --level N: that level becomes the pack's current one and the
     // play screen (or the scene asked for, such as "AutoPlay") opens on it.
     // (ParseSettings picks the play screen when no --scene is given.)

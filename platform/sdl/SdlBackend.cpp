@@ -805,6 +805,20 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                             static_cast<float>(e.motion.y));
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) {
+                    break;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                engine::InputEvent ev;
+                ev.type = Type::Wheel;
+                WindowToCanvas(static_cast<float>(mx), static_cast<float>(my), ev.x, ev.y);
+                const bool flipped = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+                ev.wheel = static_cast<float>(flipped ? -e.wheel.y : e.wheel.y);
+                out.push_back(ev);
+                break;
+            }
             case SDL_FINGERDOWN:
                 // One finger is the pointer; others are ignored until it lifts.
                 if (!activeFinger_) {

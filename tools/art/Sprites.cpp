@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "tools/art/MenuSprites.h"
+
 namespace vemo::art {
 
 namespace {
@@ -633,6 +635,7 @@ std::vector<SpriteInfo> Build() {
     s.push_back({"particle", 64, 64, 0, "soft round particle (falling stars, sparkles)", Particle});
     s.push_back({"stamp", 192, 192, 0, "attendance card stamp", Stamp});
     AddSettingsSprites(s);
+    AppendMenuSprites(s);
     return s;
 }
 
