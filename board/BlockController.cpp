@@ -214,13 +214,6 @@ void BlockController::PutDown() {
     }
 }
 
-void BlockController::OnDestroy() {
-    if (hintAwardPending_) {
-        hintAwardPending_ = false;
-        ClearRules::AwardHint();
-    }
-}
-
 void BlockController::HintNudgeCheck() {
     const engine::DateTime now = engine::GetClock().Now();
     playedTime = now - VemoData::startTime;
@@ -245,8 +238,11 @@ void BlockController::ClearPath() {
     }
     BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
     VemoData::HintList.clear();
-    const ClearRules::ClearReport report = ClearRules::RecordClear(progress, VemoData::CurrentPack);
-    hintAwardPending_ = progress.needIncreaseHintGetCount;
+    // Cleared and current level, the hint counter and stock, and the playing
+    // time: one batch of the store, so a kill cannot keep half of a clear.
+    const ClearRules::ClearReport report =
+        ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
+    hintEarned = report.hintEarned;
     if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
         if (report.leaderboardScore) {
             services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
@@ -348,8 +344,7 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
                 });
         });
     if (progress.needIncreaseHintGetCount) {
-        hintAwardPending_ = false;
-        if (ClearRules::AwardHint()) {
+        if (hintEarned) {
             co_await engine::Wait(0.5);
             if (engine::UIGroup* group = HintGet.GetGroup()) {
                 group->alpha = 1;
