@@ -168,6 +168,18 @@ TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
     EXPECT_EQ(down, n);
 }
 
+TEST_F(PlayScreen, TheAutoPlayBurstGrowsAboutTheMiddleOfTheScreen) {
+    Open(LevelPack::JOY, 3, "AutoPlay");
+    // "ClearEffect" at 3 + 0.6 N, the banner 0.2 s later; half a second in.
+    Wait(3.0 + 0.6 * VemoData::NumBlock + 0.2 + 0.5);
+    ASSERT_EQ(GroupAlpha("Clear"), 1);
+    const SceneObject burst = E().Find("ClearImage");
+    const engine::CanvasRect r = burst.CanvasBounds();
+    EXPECT_GT(r.width, 2 * burst.Size().x);
+    EXPECT_NEAR(r.x + r.width / 2, 540, 1);
+    EXPECT_NEAR(r.y + r.height / 2, 960, 1);
+}
+
 }  // namespace
 }  // namespace vemo::playtest
 
