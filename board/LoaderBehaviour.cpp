@@ -3,6 +3,7 @@
 #include "board/BlockColor.h"
 #include "board/BoardOverlays.h"
 #include "board/BoardRules.h"
+#include "board/LevelError.h"
 #include "board/MapColor.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
@@ -37,7 +38,7 @@ void LoaderBehaviour::Awake() {
     } catch (const std::exception& e) {
         // A LevelError names the file, line and field; anything else says
         // what went wrong. Either way the player gets the message panel.
-        error_ = e.what();
+        error_ = PrintableText(e.what());
         engine::Log("Loader: cannot load level " + std::to_string(level) + ": " + error_);
         ShowLoadError();
     }

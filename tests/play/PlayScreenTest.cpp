@@ -68,6 +68,37 @@ TEST_F(PlayScreen, ABrokenLevelFileShowsAMessageAndTouchesNoProgress) {
     }
 }
 
+TEST_F(PlayScreen, TheLoadErrorPanelShowsTheFilesControlBytesEscaped) {
+    // A terminal would act on the ESC sequence; the screen would stop at the
+    // NUL and lose the rest of the message.
+    std::vector<std::string> log;
+    engine::LogSink previous =
+        engine::SetLogSink([&log](std::string_view line) { log.emplace_back(line); });
+    using namespace std::string_literals;
+    engine::Resources::SetRoot(ContentWithBrokenLevel(output / "escaped-content",
+                                                      "1 4 2 6\n1 1 1 \x1b]0;x\x07\0\xff 1 1\n"s));
+    Build(backend);
+    Open(LevelPack::JOY, 1);
+    Wait(0.2);
+    engine::SetLogSink(previous);
+    ASSERT_EQ(GroupAlpha("LoadError"), 1);
+    const std::string message = E().Find("LoadErrorText").GetText()->text;
+    EXPECT_NE(message.find("\"\\x1b]0;x\\x07\\x00\\xff\" is not a whole number"), std::string::npos)
+        << message;
+    std::string logged;
+    for (const std::string& line : log) {
+        if (line.find("Levels/1Joy/1") != std::string::npos) {
+            logged = line;
+        }
+    }
+    EXPECT_NE(logged.find("\\x1b]0;x\\x07\\x00\\xff"), std::string::npos) << logged;
+    for (const std::string& shown : {message, logged}) {
+        for (const char raw : {'\x1b', '\x07', '\0', '\xff'}) {
+            EXPECT_EQ(shown.find(raw), std::string::npos) << shown;
+        }
+    }
+}
+
 TEST_F(PlayScreen, ThePalettesOfTheFirstLoadServeTheNextOnes) {
     OpenAndSettle(LevelPack::JOY, 1);
     const engine::ObjectHandle first = E().Find("BlockColor").Handle();
@@ -166,6 +197,18 @@ TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
     }
     EXPECT_EQ(up, n);
     EXPECT_EQ(down, n);
+}
+
+TEST_F(PlayScreen, TheAutoPlayBurstGrowsAboutTheMiddleOfTheScreen) {
+    Open(LevelPack::JOY, 3, "AutoPlay");
+    // "ClearEffect" at 3 + 0.6 N, the banner 0.2 s later; half a second in.
+    Wait(3.0 + 0.6 * VemoData::NumBlock + 0.2 + 0.5);
+    ASSERT_EQ(GroupAlpha("Clear"), 1);
+    const SceneObject burst = E().Find("ClearImage");
+    const engine::CanvasRect r = burst.CanvasBounds();
+    EXPECT_GT(r.width, 2 * burst.Size().x);
+    EXPECT_NEAR(r.x + r.width / 2, 540, 1);
+    EXPECT_NEAR(r.y + r.height / 2, 960, 1);
 }
 
 }  // namespace
