@@ -28,6 +28,9 @@ void ShowGroup(SceneObject object, bool shown) {
 }
 
 void BlockController::Describe(engine::BehaviourType<BlockController>& type) {
+    // Carrying and placing blocks recolours them from the block palette.
+    type.Needs("BlockColor");
+    type.Needs("BlockList");
     type.Operation("ClearEffect", &BlockController::ClearEffect);
 }
 

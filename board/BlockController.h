@@ -25,8 +25,6 @@ public:
     static void Describe(engine::BehaviourType<BlockController>& type);
 
     void Start() override;
-    // A clear whose replay was cut short (the window closed, the back key
-    // left the screen) still counts towards the next earned hint.
     void OnApplicationFocus(bool hasFocus) override;
     void OnPointerDown(const engine::PointerEvent& e) override;
     void OnDrag(const engine::PointerEvent& e) override;

@@ -26,6 +26,11 @@ Vector3 CellWorldPosition(engine::Engine& engine, int row, int column) {
 }
 
 void LoaderBehaviour::Describe(engine::BehaviourType<LoaderBehaviour>& type) {
+    // Reading the level picks a block colour set; building the board paints
+    // it and fills the block list.
+    type.Needs("BlockColor");
+    type.Needs("MapColor");
+    type.Needs("BlockList");
     type.Field("cam", &LoaderBehaviour::cam);
     type.Operation("BackToLevels", &LoaderBehaviour::BackToLevels);
 }

@@ -614,6 +614,30 @@ void SdlBackend::DrawText(const engine::DrawCommand& cmd, const CanvasLayout& la
     }
 }
 
+namespace {
+// Rendered texts stay under this many pixels (four reference canvases).
+constexpr int64_t kMaxTextPixels = int64_t{4} * 1080 * 1920;
+
+// Whether the image of a text can stay under the budget, from a bound that
+// costs one measurement: a wrapped line ends at a space, a newline or a full
+// line, so there are at most (width / wrap) + spaces + newlines + 1 lines.
+bool TextFitsBudget(TTF_Font* font, const std::string& text, int wrapWidth) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) {
+        return true;  // the render fails by itself
+    }
+    const int64_t lineSkip = std::max(TTF_FontLineSkip(font), h);
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    int64_t lines = 1 + breaks;
+    int64_t width = w;
+    if (wrapWidth > 0) {
+        lines += w / wrapWidth + std::count(text.begin(), text.end(), ' ');
+        width = std::min<int64_t>(w, std::max<int64_t>(wrapWidth, lineSkip * 2));
+    }
+    return lines * lineSkip * std::max<int64_t>(width, 1) <= kMaxTextPixels;
+}
+}  // namespace
+
 const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
                                                          int pixelSize, int wrapWidth,
                                                          uint32_t rgba) {
@@ -631,6 +655,13 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     // The colour is rendered in (alpha too), so drawing the text is a plain
     // blended copy on every renderer.
     const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
+    if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
+        static bool told = false;  // once, not every frame
+        if (!std::exchange(told, true))
+            engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
+                        std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        return nullptr;
+    }
     SDL_Surface* surface = nullptr;
     if (wrapWidth > 0 || cmd.text.find('\n') != std::string::npos) {
         TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT

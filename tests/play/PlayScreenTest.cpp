@@ -1,5 +1,7 @@
 // The play screen around the board: a level that cannot be opened, the
 // palettes that outlive scene loads, and the level playing itself.
+#include <unistd.h>
+
 #include <fstream>
 
 #include "board/BlockColor.h"
@@ -146,6 +148,55 @@ TEST_F(PlayScreen, EveryBoardSceneGivesAllColourSetsTheNinthColourOfSetZero) {
             EXPECT_EQ(sets.back().colorData[9].color, tenth);
         }
     }
+}
+
+// The board's behaviours reach the palettes and the block list the moment the
+// scene is built: a play scene (or an automatic-play one) that lacks any of
+// them is a load error naming the file and the behaviour, never a crash, and
+// the screen already showing stays.
+TEST_F(PlayScreen, ASceneWithoutThePalettesOrTheBlockListFailsToLoad) {
+    const fs::path content = fs::path(VEMO_SOURCE_DIR) / "content";
+    const fs::path root = output / ("missing-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    for (const auto& entry : fs::directory_iterator(content)) {
+        if (entry.path().filename() != "scenes") {
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    const struct {
+        const char* scene;
+        const char* removed;
+        const char* expected;
+    } cases[] = {
+        {"Play", "MapColor", "behaviour \"Loader\" needs a \"MapColor\" behaviour"},
+        {"Play", "BlockColor", "behaviour \"Loader\" needs a \"BlockColor\" behaviour"},
+        {"Play", "BlockList", "behaviour \"Loader\" needs a \"BlockList\" behaviour"},
+        {"AutoPlay", "MapColor", "needs a \"MapColor\" behaviour"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(content / "scenes" / (std::string(c.scene) + ".json"));
+        nlohmann::json scene = nlohmann::json::parse(in);
+        auto& objects = scene["objects"];
+        for (auto it = objects.begin(); it != objects.end();) {
+            it = it->value("name", "") == c.removed ? objects.erase(it) : it + 1;
+        }
+        std::ofstream(root / "scenes" / (std::string(c.scene) + ".json")) << scene.dump(1);
+        engine::Resources::SetRoot(root);
+        ASSERT_TRUE(E().LoadScene(c.scene));
+        Step();
+        engine::Resources::SetRoot(content);
+        EXPECT_NE(E().LastLoadError().find(std::string("scenes/") + c.scene + ".json: /objects/"),
+                  std::string::npos)
+            << E().LastLoadError();
+        EXPECT_NE(E().LastLoadError().find(c.expected), std::string::npos)
+            << E().LastLoadError() << "\n  expected: " << c.expected;
+        EXPECT_NE(E().ActiveSceneName(), c.scene);
+        E().ForgetParsedContent();
+    }
+    // The real scene still opens after the broken ones.
+    OpenAndSettle(LevelPack::JOY, 1);
+    fs::remove_all(root);
 }
 
 TEST_F(PlayScreen, AnyNightModeValueButZeroShowsTheNightColours) {

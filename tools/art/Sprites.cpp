@@ -260,7 +260,6 @@ void Toggle(Canvas& c) {
 // ---------------------------------------------------------------- icons ----
 // 64 units square at 2 px per unit, strokes 6.5 units, round caps.
 
-constexpr float kI = 128;
 const Paint kWhite = Solid(Grey(1));
 
 void IconHint(Canvas& c) {
