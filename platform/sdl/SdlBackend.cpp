@@ -339,13 +339,16 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     if (!renderer_) {
         return;
     }
+    if (presented_ && !mustRender_ && frame == lastFrame_) {
+        return;  // the same pixels are on screen already
+    }
     ++frameNumber_;
+    ++framesDrawn_;
     Render(frame);
     SDL_RenderPresent(renderer_);
-    if (window_) {
-        lastFrame_ = frame;
-    }
+    lastFrame_ = frame;
     presented_ = true;
+    mustRender_ = false;
     if (cachedBytes_ > kCacheBudget) {
         EvictCaches();
     }
@@ -816,6 +819,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
         }
         pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
     };
+    audio_->Tick();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -887,6 +891,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                         redrawRequested_ = true;
+                        mustRender_ = true;
                         break;
                     default:
                         break;
@@ -896,9 +901,11 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 // Every texture went with the device: load them again.
                 DropTextures();
                 redrawRequested_ = true;
+                mustRender_ = true;
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 redrawRequested_ = true;
+                mustRender_ = true;
                 break;
             default:
                 break;
@@ -910,7 +917,9 @@ void SdlBackend::WaitForEvents(double seconds) {
     if (!(seconds > 0.0)) {
         return;
     }
-    const int ms = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
+    // Wake in time to close a quiet audio device.
+    seconds = std::min({seconds, audio_->Tick(), 3600.0});
+    const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
     SDL_WaitEventTimeout(nullptr, ms);
 }
 
@@ -927,6 +936,9 @@ void SdlBackend::Stop(engine::VoiceId voice) {
 }
 bool SdlBackend::IsPlaying(engine::VoiceId voice) const {
     return audio_->IsPlaying(voice);
+}
+bool SdlBackend::AudioDeviceOpen() const {
+    return audio_->DeviceOpen();
 }
 
 // ---------------------------------------------------------------- system
