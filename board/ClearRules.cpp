@@ -9,7 +9,7 @@
 namespace vemo::ClearRules {
 
 Progress ReadProgress() {
-    return {Util::CurrentLevel(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
+    return {Util::CurrentLevelInPack(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
 }
 
 ClearReport RecordClear(Progress& progress, LevelPack pack) {

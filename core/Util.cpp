@@ -1,5 +1,6 @@
 #include "core/Util.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GameError.h"
@@ -63,6 +64,9 @@ std::string Util::ClearedLevelKey() {
 
 int Util::CurrentLevel() {
     return SecurePlayerPrefs::GetInt(CurrentLevelKey(), 1);
+}
+int Util::CurrentLevelInPack() {
+    return std::clamp(CurrentLevel(), 1, TotalLevel());
 }
 int Util::ClearedLevel() {
     return SecurePlayerPrefs::GetInt(ClearedLevelKey(), 0);
