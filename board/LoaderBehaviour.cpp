@@ -36,7 +36,7 @@ void LoaderBehaviour::Describe(engine::BehaviourType<LoaderBehaviour>& type) {
 }
 
 void LoaderBehaviour::Awake() {
-    const int level = Util::CurrentLevel();
+    const int level = Util::CurrentLevelInPack();
     try {
         loader_.LoadData(level);
         loaded_ = true;
@@ -225,7 +225,7 @@ engine::Task LoaderBehaviour::ObjectsGeneration() {
         });
     co_await engine::Wait(1.0);
 
-    if (!VemoData::HintList.empty() && Util::CurrentLevel() == Util::ClearedLevel() + 1) {
+    if (!VemoData::HintList.empty() && Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {
         const auto& blocks = BlockList::instance->blockList;
         for (const int index : VemoData::HintList) {
             if (index < 0 || index >= static_cast<int>(blocks.size())) {

@@ -41,6 +41,13 @@ void Init::Start() {
         SecurePlayerPrefs::SetInt(VemoData::LanguageSelect, 1);
         clients::Localization::Main().SetCurrentLanguage(
             clients::Localization::LanguageFromLocale(GetEngine().SystemLanguage()));
+        // The title's own texts were put up before the language was known.
+        for (const engine::SceneObject& root : GetEngine().Roots()) {
+            for (const engine::SceneObject& text :
+                 root.FindInChildren(engine::ComponentKind::Text, true)) {
+                text.Send("Refresh");
+            }
+        }
     }
 
     Blink();

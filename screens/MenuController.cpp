@@ -132,7 +132,7 @@ void MenuController::Start() {
     }
 
     // 3, 4. The caption.
-    level = Util::CurrentLevel();
+    level = Util::CurrentLevelInPack();
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
@@ -229,15 +229,15 @@ void MenuController::ChangeColorSet() {
     LeaveBoard("Play");
 }
 
+// The steps go from the level on screen, which is the stored current level
+// unless that lay outside the pack.
 void MenuController::NextLevel() {
-    const std::string key = Util::CurrentLevelKey();
-    SecurePlayerPrefs::SetInt(key, SecurePlayerPrefs::GetInt(key, 1) + 1);
+    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level + 1);
     LeaveBoard("Play");
 }
 
 void MenuController::PrevLevel() {
-    const std::string key = Util::CurrentLevelKey();
-    SecurePlayerPrefs::SetInt(key, SecurePlayerPrefs::GetInt(key, 1) - 1);
+    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level - 1);
     LeaveBoard("Play");
 }
 

@@ -58,7 +58,7 @@ void SelectLevelController::Start() {
     engine::Engine& eng = GetEngine();
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
-    const int current = Util::CurrentLevel();
+    const int current = Util::CurrentLevelInPack();
     for (int i = 0; i < total; ++i) {
         const SceneObject button = eng.Instantiate("Prefebs/Level", grid);
         if (!button) {

@@ -14,20 +14,6 @@ namespace {
 
 class PlayScreen : public PlayFixture {};
 
-// A content folder that is the game's own except for one broken level.
-fs::path ContentWithBrokenLevel(const fs::path& root, const std::string& levelText) {
-    const fs::path real = fs::path(VEMO_SOURCE_DIR) / "content";
-    fs::remove_all(root);
-    fs::create_directories(root / "Levels" / "1Joy");
-    for (const auto& entry : fs::directory_iterator(real)) {
-        if (entry.path().filename() != "Levels") {
-            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-        }
-    }
-    std::ofstream(root / "Levels" / "1Joy" / "1.txt") << levelText;
-    return root;
-}
-
 TEST_F(PlayScreen, ABrokenLevelFileShowsAMessageAndTouchesNoProgress) {
     struct Case {
         const char* text;
@@ -98,6 +84,23 @@ TEST_F(PlayScreen, TheLoadErrorPanelShowsTheFilesControlBytesEscaped) {
         for (const char raw : {'\x1b', '\x07', '\0', '\xff'}) {
             EXPECT_EQ(shown.find(raw), std::string::npos) << shown;
         }
+    }
+}
+
+TEST_F(PlayScreen, AStoredLevelOutsideThePackOpensTheNearestLevel) {
+    struct Case {
+        int stored, opened;
+    } cases[] = {{201, 200}, {999, 200}, {0, 1}, {-7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 200);
+        Open(LevelPack::JOY, c.stored);
+        Wait(1.5);
+        EXPECT_EQ(GroupAlpha("LoadError"), 0);
+        EXPECT_TRUE(E().Find("Block_0"));
+        EXPECT_EQ(E().Find("CurrentLevel").GetText()->text, "Level " + std::to_string(c.opened));
+        // Nothing is repaired behind the player's back.
+        EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::CurrentJoyLevel, 1), c.stored);
     }
 }
 
