@@ -166,9 +166,9 @@ def settings_panel():
     for i, row in enumerate(SWITCHES):
         children += switch_row(i, *row)
     y = ROW_TOP + len(SWITCHES) * ROW_STEP + 10
-    children.append(wide_button("LanguageButton", y, "#E9EDF5", "icon_language", "Language",
+    children.append(wide_button("SettingsLanguageButton", y, "#E9EDF5", "icon_language", "Language",
                                 "Language", "Language"))
-    children.append(wide_button("SkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
+    children.append(wide_button("SettingsSkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
                                 "Skin", label_color=WHITE))
     children.append(language_panel())
     fields = {}
