@@ -7,6 +7,7 @@
 #include "screens/HintBehaviours.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/NightModeColor.h"
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
 
@@ -24,6 +25,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<SettingsController>("SettingsController");
     engine.Register<SelectSkinController>("SelectSkinController");
     engine.Register<AndroidBackButtonCtrl>("AndroidBackButtonCtrl");
+    engine.Register<NightModeColor>("NightModeColor");
 }
 
 }  // namespace vemo

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/MapColor.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "tests/screens/PlayScreenFixture.h"
@@ -61,6 +62,19 @@ TEST_F(SkinScreen, TheCurrentSkinIsMarkedAndTheGridIsAsTallAsItsRows) {
     }
     // Three rows of 440-unit cells with 40 between them, and 100 below.
     EXPECT_EQ(Find("SkinGrid").Size().y, (440 + 40) * 3 + 100);
+}
+
+TEST_F(SkinScreen, TheScreenFollowsNightModeWithItsTitleReadable) {
+    for (int night : {0, 1}) {
+        SecurePlayerPrefs::SetInt(VemoData::NightMode, night);
+        VemoData::SelectedMapColor = night;
+        OpenSkins();
+        EXPECT_EQ(engine.MainCamera().GetCamera()->background,
+                  MapColor::instance->ColorSelect(Map::BG));
+        const Color title = Find("SkinTitle").GetText()->color;
+        // Dark ink by day, light at night.
+        EXPECT_EQ(title.r > 0.5f, night == 1) << night;
+    }
 }
 
 TEST_F(SkinScreen, ALockedSkinCannotBeChosenAnOpenOneIsStoredAndLeaves) {
