@@ -72,6 +72,33 @@ TEST_F(BackKey, TheSkinScreenGoesBackWhereThePlayerCameFromWithThePanelOpen) {
     EXPECT_TRUE(WentTo("Play"));
 }
 
+// Every button of the play screen's bars leads to its screen.
+TEST_F(BackKey, ThePlayScreensBarsLeadToTheirScreens) {
+    const struct {
+        const char* button;
+        bool clearMenu;
+        const char* scene;
+    } cases[] = {{"SelectLevelButton", false, "Select"},
+                 {"SkinButton", false, "Skin"},
+                 {"ClearLevelsButton", true, "Select"},
+                 {"SettingsButton", false, ""}};  // the panel, on this screen
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        log.clear();
+        Open(4);
+        if (c.clearMenu) {
+            MenuController::Show(Find("ClearMenu"));
+        }
+        Click(c.button);
+        if (*c.scene == 0) {
+            EXPECT_FALSE(engine.SceneLoadPending());
+            EXPECT_TRUE(Shown("SettingsPanel"));
+        } else {
+            EXPECT_TRUE(WentTo(c.scene));
+        }
+    }
+}
+
 class ExitDialog : public BackKey {
 protected:
     void SetUp() override {
