@@ -9,6 +9,7 @@
 #include "screens/LocalizedText.h"
 #include "screens/MainController.h"
 #include "screens/MenuController.h"
+#include "screens/NightModeColor.h"
 #include "screens/SelectController.h"
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
@@ -33,6 +34,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<AttendanceController>("AttendanceController");
     engine.Register<SelectMenuController>("SelectMenuController");
     engine.Register<SelectLevelController>("SelectLevelController");
+    engine.Register<NightModeColor>("NightModeColor");
 }
 
 }  // namespace vemo

@@ -31,7 +31,8 @@ int Toggled(int value) {
 }
 
 bool SkinLocked(int skin, int totalClearedLevel) {
-    return totalClearedLevel < LevelsPerSkin * (skin - 1);
+    // The first skin is open whatever the store says.
+    return skin > 1 && totalClearedLevel < LevelsPerSkin * (skin - 1);
 }
 
 BackAction BackKeyAction(std::string_view sceneToGo, std::string_view prevScene) {

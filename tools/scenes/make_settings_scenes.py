@@ -28,6 +28,8 @@ WHITE = [1, 1, 1, 1]
 DIM = [0.05, 0.06, 0.1, 0.55]
 TEAL = "#3DB6A5"
 AMBER = "#F7B538"
+NIGHT_INK = [0.93, 0.94, 0.97, 1]
+NIGHT_BODY = [0.68, 0.7, 0.76, 1]
 ON = [100 / 255, 110 / 255, 250 / 255, 1]
 OFF = [127 / 255, 127 / 255, 127 / 255, 1]
 
@@ -59,9 +61,14 @@ def text(value, size, color=INK, bold=True, align="MiddleCenter", wrap=False, **
     return t
 
 
-def localized(name, term, english, position, size, font, **kw):
-    return {"name": name, "position": position, "size": size, "text": text(english, font, **kw),
-            "behaviours": [{"type": "LocalizedText", "fields": {"term": term}}]}
+def localized(name, term, english, position, size, font, night=None, **kw):
+    o = {"name": name, "position": position, "size": size, "text": text(english, font, **kw),
+         "behaviours": [{"type": "LocalizedText", "fields": {"term": term}}]}
+    if night is not None:
+        # On a screen whose background follows night mode.
+        o["behaviours"].append({"type": "NightModeColor", "fields": {
+            "day": o["text"]["color"], "night": night}})
+    return o
 
 
 def image(name, position, size, sprite, color=WHITE, catch=False, slice_=None, **extra):
@@ -166,9 +173,9 @@ def settings_panel():
     for i, row in enumerate(SWITCHES):
         children += switch_row(i, *row)
     y = ROW_TOP + len(SWITCHES) * ROW_STEP + 10
-    children.append(wide_button("LanguageButton", y, "#E9EDF5", "icon_language", "Language",
+    children.append(wide_button("SettingsLanguageButton", y, "#E9EDF5", "icon_language", "Language",
                                 "Language", "Language"))
-    children.append(wide_button("SkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
+    children.append(wide_button("SettingsSkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
                                 "Skin", label_color=WHITE))
     children.append(language_panel())
     fields = {}
@@ -196,13 +203,13 @@ def exit_dialog():
                      "image": {"color": [0.93, 0.94, 0.96, 1], "sprite": "Sprites/button_flat",
                                "slice": 28, "catchInput": False}})
     y = top + 740
-    children.append(button("ExitCancelButton", [150, -y], [380, 120], TEAL,
+    children.append(button("ExitCancelButton", [170, -y], [360, 120], TEAL,
                            [on("ExitDialog", "confirmCancel")], [
-        localized("ExitCancelLabel", "Keep Playing", "Keep playing", [0, 0], [380, 120], 40,
+        localized("ExitCancelLabel", "Keep Playing", "Keep playing", [0, 0], [360, 120], 40,
                   color=WHITE)]))
-    children.append(button("ExitOkButton", [550, -y], [380, 120], "#FFFFFF",
+    children.append(button("ExitOkButton", [550, -y], [360, 120], "#E9EDF5",
                            [on("ExitDialog", "confirmOk")], [
-        localized("ExitOkLabel", "Exit", "Exit", [0, 0], [380, 120], 40)]))
+        localized("ExitOkLabel", "Exit", "Exit", [0, 0], [360, 120], 40)]))
     return {"name": "ExitDialog", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
             "group": {"alpha": 0, "input": False},
             "behaviours": [{"type": "AndroidBackButtonCtrl",
@@ -244,10 +251,11 @@ def skin_scene():
         {"name": "SkinTopBar", "position": [0, 0], "size": [CANVAS_W, 132], "children": [
             icon_button("SkinBackButton", [28, -22], 96, "icon_back",
                         [on("AndroidBackButtonCtrl", "Back")]),
-            localized("SkinTitle", "Skins", "Skins", [140, -20], [800, 100], 60),
+            localized("SkinTitle", "Skins", "Skins", [140, -20], [800, 100], 60,
+                      night=NIGHT_INK),
         ]},
         localized("SkinHint", "Skin Unlock Hint", "A new skin every 50 cleared levels",
-                  [60, -150], [960, 70], 36, color=BODY, bold=False),
+                  [60, -150], [960, 70], 36, color=BODY, bold=False, night=NIGHT_BODY),
         {"name": "SkinGrid", "position": [80, -260],
          "size": [COLUMNS * CELL + GAP, rows * (CELL + GAP)],
          "grid": {"cellSize": [CELL, CELL], "spacing": [GAP, GAP], "columns": COLUMNS},
