@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
@@ -173,6 +174,7 @@ int Run(const Settings& settings) {
         engine::Engine engine(backend, clock);
         engine.SetDataFolder(dataDir);
         RegisterGameBehaviours(engine);
+        OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
         if (scripted) {
@@ -184,13 +186,19 @@ int Run(const Settings& settings) {
                         (engine.LastLoadError().empty() ? std::string("no such scene")
                                                         : engine.LastLoadError()));
             status = 1;
-        } else if (scripted) {
-            engine::ScriptRunner runner(engine, steppedClock, shotDir);
-            const engine::ScriptResult result = runner.RunFile(settings.script);
-            engine::Log(settings.script.string() + ": " + result.Message());
-            status = result.ok ? 0 : 1;
         } else {
-            Play(engine, backend, systemClock);
+            // Past the title screen the player is signed in all the same.
+            if (scene != "Init") {
+                online.SignInDirectly();
+            }
+            if (scripted) {
+                engine::ScriptRunner runner(engine, steppedClock, shotDir);
+                const engine::ScriptResult result = runner.RunFile(settings.script);
+                engine::Log(settings.script.string() + ": " + result.Message());
+                status = result.ok ? 0 : 1;
+            } else {
+                Play(engine, backend, systemClock);
+            }
         }
         engine::SetClock(nullptr);
     }
