@@ -13,6 +13,7 @@
 #include "platform/clients/desktop/DesktopShareSheet.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
 #include "screens/CloudSave.h"
 #include "services/AdController.h"
@@ -66,14 +67,22 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
 }
 
 OnlineServices::~OnlineServices() {
-    Finish();
+    parts_->gameServices.WaitIdle();
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
     SavedGames::Instance().SetHost(nullptr);
 }
 
 void OnlineServices::Finish() {
-    parts_->gameServices.WaitIdle();
+    // A chain of the cloud save (open, read, commit) moves one step per
+    // frame: let it end, so a save asked for just before the exit is kept.
+    for (int frame = 0; frame < 100; ++frame) {
+        parts_->gameServices.WaitIdle();
+        if (engine::MainThreadQueue::Main().Empty()) {
+            break;
+        }
+        parts_->engine.RunFrame(0.0);
+    }
 }
 
 void OnlineServices::SignInDirectly() {

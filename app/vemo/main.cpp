@@ -200,6 +200,7 @@ int Run(const Settings& settings) {
                 Play(engine, backend, systemClock);
             }
         }
+        online.Finish();
         engine::SetClock(nullptr);
     }
     if (store) {

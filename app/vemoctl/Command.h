@@ -21,5 +21,6 @@ struct Invocation {
 
 int RunPrefsCommand(const Invocation& call);
 int RunLevelCommand(const Invocation& call);
+int RunCloudCommand(const Invocation& call);
 
 }  // namespace vemo::ctl

@@ -497,6 +497,9 @@ std::multimap<std::string, ProfileFile> CloudFolder::Profiles(
 }
 
 void CloudFolder::SetAside(const fs::path& file) const {
+    if (readOnly_) {
+        return;
+    }
     std::error_code ec;
     const fs::path broken = root_ / "broken";
     fs::create_directories(broken, ec);
