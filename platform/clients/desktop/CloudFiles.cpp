@@ -383,12 +383,8 @@ bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& 
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    // The folder is not flushed: after a crash of the machine the rename
+    // may be undone, which leaves the old file, still whole.
     return true;
 }
 

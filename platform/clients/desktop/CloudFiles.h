@@ -74,8 +74,8 @@ std::optional<ProfileFile> ParseProfile(std::string_view text, std::string* prob
 bool ReadLimited(const std::filesystem::path& file, size_t limit, std::string& out,
                  std::string& problem);
 // Writes `bytes` to a temporary file beside `file`, flushes it to the disk and
-// renames it over `file`, then flushes the folder. False with the reason; the
-// old file is then untouched.
+// renames it over `file`. False with the reason; the old file is then
+// untouched.
 bool WriteAtomically(const std::filesystem::path& file, std::string_view bytes,
                      std::string& problem);
 
