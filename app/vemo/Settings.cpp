@@ -56,6 +56,8 @@ std::string Usage() {
            "  --headless            no window: draw offscreen, silent sound (for scripts, CI)\n"
            "  --data-dir DIR        folder for the save store, screenshots and the log\n"
            "  --screenshot-dir DIR  folder for screenshots (default: the data folder)\n"
+           "  --cloud-dir DIR       the cloud folder for saved games, scores and achievements\n"
+           "                        (default: cloud/ in the data folder)\n"
            "  --scene NAME          scene to open (default \"" +
            std::string(DefaultScene) +
            "\")\n"
@@ -108,6 +110,11 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 return false;
             }
             out.screenshotDir = std::filesystem::path(v);
+        } else if (a == "--cloud-dir") {
+            if (!value(v)) {
+                return false;
+            }
+            out.cloudDir = std::filesystem::path(v);
         } else if (a == "--script") {
             if (!value(v)) {
                 return false;

@@ -25,6 +25,7 @@ struct Settings {
     int height = 960;
     std::filesystem::path dataDir;        // empty: the system's folder for the game
     std::filesystem::path screenshotDir;  // empty: the data folder
+    std::filesystem::path cloudDir;       // empty: services.cfg's, or cloud/ in the data folder
     std::filesystem::path script;         // empty: play interactively
     std::string scene = DefaultScene;
     bool sceneGiven = false;

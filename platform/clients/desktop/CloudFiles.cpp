@@ -383,12 +383,8 @@ bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& 
         ::unlink(temp.c_str());
         return false;
     }
-    // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    // The folder is not flushed: after a crash of the machine the rename
+    // may be undone, which leaves the old file, still whole.
     return true;
 }
 
@@ -497,6 +493,9 @@ std::multimap<std::string, ProfileFile> CloudFolder::Profiles(
 }
 
 void CloudFolder::SetAside(const fs::path& file) const {
+    if (readOnly_) {
+        return;
+    }
     std::error_code ec;
     const fs::path broken = root_ / "broken";
     fs::create_directories(broken, ec);

@@ -74,15 +74,17 @@ std::optional<ProfileFile> ParseProfile(std::string_view text, std::string* prob
 bool ReadLimited(const std::filesystem::path& file, size_t limit, std::string& out,
                  std::string& problem);
 // Writes `bytes` to a temporary file beside `file`, flushes it to the disk and
-// renames it over `file`, then flushes the folder. False with the reason; the
-// old file is then untouched.
+// renames it over `file`. False with the reason; the old file is then
+// untouched.
 bool WriteAtomically(const std::filesystem::path& file, std::string_view bytes,
                      std::string& problem);
 
 // The cloud folder itself.
 class CloudFolder {
 public:
-    explicit CloudFolder(std::filesystem::path root) : root_(std::move(root)) {}
+    // A read-only folder (support tools) reports broken files and leaves them.
+    explicit CloudFolder(std::filesystem::path root, bool readOnly = false)
+        : root_(std::move(root)), readOnly_(readOnly) {}
     const std::filesystem::path& Root() const { return root_; }
 
     // The folder holds its "accounts" folder and takes a file: false with
@@ -113,6 +115,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    bool readOnly_ = false;
 };
 
 // The copy an open keeps: the newest version; when machines wrote the same

@@ -64,7 +64,7 @@ public:
     const std::filesystem::path& CloudDir() const { return settings_.cloudDir; }
     const std::string& DeviceId() const { return settings_.deviceId; }
     // The cloud folder was usable at the last look (start-up's reachability).
-    bool IsReachable() const;
+    bool IsReachable() const override;
     // Why the last operation failed, for the log and the settings panel.
     std::string LastProblem() const;
 
