@@ -22,7 +22,7 @@ int OneMore(int n) {
 }  // namespace
 
 Progress ReadProgress() {
-    return {Util::CurrentLevel(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
+    return {Util::CurrentLevelInPack(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
 }
 
 ClearReport RecordClear(Progress& progress, LevelPack pack) {

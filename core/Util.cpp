@@ -66,6 +66,9 @@ std::string Util::ClearedLevelKey() {
 int Util::CurrentLevel() {
     return SecurePlayerPrefs::GetInt(CurrentLevelKey(), 1);
 }
+int Util::CurrentLevelInPack() {
+    return std::clamp(CurrentLevel(), 1, TotalLevel());
+}
 int Util::ClearedLevel() {
     return SecurePlayerPrefs::GetInt(ClearedLevelKey(), 0);
 }

@@ -22,5 +22,6 @@ struct Invocation {
 
 int RunPrefsCommand(const Invocation& call);
 int RunLevelCommand(const Invocation& call);
+int RunCloudCommand(const Invocation& call);
 
 }  // namespace vemo::ctl

@@ -19,6 +19,7 @@ const CommandEntry kCommands[] = {
     {"prefs", "list|get|set|delete the encrypted save store of a data folder",
      vemo::ctl::RunPrefsCommand},
     {"level", "check|dump|solve|generate level files", vemo::ctl::RunLevelCommand},
+    {"cloud", "show|merge|accounts of a cloud folder of saved games", vemo::ctl::RunCloudCommand},
 };
 
 void PrintUsage(std::ostream& os) {
