@@ -233,8 +233,10 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     }
 }
 
-int SqlitePreferenceStore::Prepare(std::string* error) {
-    int rc = Exec(db_, "PRAGMA journal_mode=WAL", error);
+int SqlitePreferenceStore::Prepare(std::string* error, bool alone) {
+    int rc = alone ? Exec(db_, "PRAGMA locking_mode=EXCLUSIVE", error) : SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = Exec(db_, "PRAGMA journal_mode=WAL", error);
     if (rc == SQLITE_OK)
         rc = Exec(db_, "PRAGMA synchronous=FULL", error);
     if (rc == SQLITE_OK)
@@ -318,12 +320,19 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string why;
-        sqlite3* db = OpenFile(path, &why);
         int rc = SQLITE_CANTOPEN;
-        if (db) {
+        for (const bool alone : {false, true}) {
+            sqlite3* db = OpenFile(path, &why);
+            if (!db) {
+                break;
+            }
             std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(db, path));
-            rc = store->Prepare(&why);
+            rc = store->Prepare(&why, alone);
             if (rc == SQLITE_OK) {
+                if (alone) {
+                    Log("Vemo: preference store " + path.string() +
+                        ": no room for its shared index, opened for this program alone");
+                }
                 store->setAside_ = setAside;
                 store->status_ = found;
                 if (!carried.empty()) {
@@ -331,6 +340,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
                 }
                 store->CheckContents();
                 return store;
+            }
+            // A full disk leaves no room for the index that programs share
+            // beside the file; one that keeps it in memory can still read
+            // the player's values (and its writes wait until there is room).
+            if (alone || (rc != SQLITE_IOERR && rc != SQLITE_FULL) || !fs::exists(path, ec)) {
+                break;
             }
         }
         // A folder we cannot write to is not the file's fault either: keep the file.

@@ -69,8 +69,9 @@ public:
 
 private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
-    // SQLITE_OK, or the result code of the first step that failed.
-    int Prepare(std::string* error);
+    // SQLITE_OK, or the result code of the first step that failed. `alone`
+    // takes the file for this program only, its shared index kept in memory.
+    int Prepare(std::string* error, bool alone);
     // The entry and journal checks of an open store.
     void CheckContents();
     // Stores entries read out of a file that was set aside.

@@ -370,6 +370,28 @@ TEST_F(SqliteStoreTest, ABatchCutShortByAFullDiskLeavesNothingOfItInTheFile) {
     EXPECT_EQ(Pragma(dir / "prefs.db", "SELECT count(*) FROM prefs"), "21");
 }
 
+TEST_F(SqliteStoreTest, OnAFullDiskTheStoreStillOpensAndReads) {
+    Open()->SetString("ClearedJoyLevel", "57");
+    // Closed cleanly: the shared index beside the file is gone, and a full
+    // disk has no room to make it again.
+    ASSERT_FALSE(fs::exists(dir / "prefs.db-shm"));
+    std::unique_ptr<SqlitePreferenceStore> store;
+    {
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.ok);
+        store = Open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetString("ClearedJoyLevel"), "57");
+        EXPECT_FALSE(store->Status().damaged);
+        EXPECT_FALSE(store->SetString("ClearedJoyLevel", "58"));
+        EXPECT_TRUE(store->Status().writeFailing);
+        EXPECT_EQ(store->GetString("ClearedJoyLevel"), "58");
+    }
+    EXPECT_TRUE(store->Save());
+    store.reset();
+    EXPECT_EQ(Open()->GetString("ClearedJoyLevel"), "58");
+}
+
 TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
     auto store = Open();
     store->SetString("ClearedJoyLevel", "57");
