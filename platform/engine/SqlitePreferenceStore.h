@@ -79,6 +79,9 @@ private:
     bool Write(std::span<const PreferenceChange> changes, std::string* error);
     // The sum of the entry hashes of what the table holds now.
     bool ComputeDigest(uint64_t* digest, std::string* error) const;
+    // The row of vemo_check (none in a store that never had one); false
+    // when it cannot be read.
+    bool ReadCheck(std::optional<uint64_t>* commits, uint64_t* digest) const;
     std::optional<std::string> Lookup(std::string_view name, int* rc) const;
     void WriteCommits(uint64_t commits);
     void KeepCopy();

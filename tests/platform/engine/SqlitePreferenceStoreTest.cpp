@@ -423,6 +423,25 @@ TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
     EXPECT_FALSE(store->Status().damaged);
 }
 
+// The game and vemoctl may have the store open at once: their writes must
+// not look like damage to each other or to the next start.
+TEST_F(SqliteStoreTest, TwoProgramsWritingOneStoreRaiseNoFalseAlarm) {
+    auto game = Open();
+    game->SetString("NumHint", "5");
+    for (int i = 0; i < 20; ++i) {
+        auto tool = Open();
+        EXPECT_FALSE(tool->Status().damaged) << i;
+        tool->SetString("Tool" + std::to_string(i % 3), std::to_string(i));
+        game->SetString("NumHint", std::to_string(i));
+        EXPECT_EQ(game->GetString("Tool" + std::to_string(i % 3)), std::to_string(i));
+    }
+    game.reset();
+    auto next = Open();
+    EXPECT_FALSE(next->Status().damaged) << next->Status().damage;
+    EXPECT_EQ(next->GetString("NumHint"), "19");
+    EXPECT_EQ(next->Entries().size(), 4u);
+}
+
 TEST_F(SqliteStoreTest, AStoreHeldByAnotherProgramIsKeptNotSetAside) {
     Open()->SetString("ClearedJoyLevel", "57");
     // A support tool holds the file locked while the game starts.
