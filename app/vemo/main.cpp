@@ -2,6 +2,7 @@
 // scripted runs and CI. See app/vemo/README.md for the options and scripts.
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MemoryPreferenceStore.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ScriptRunner.h"
 #include "platform/engine/Services.h"
@@ -26,6 +28,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo::app {
 namespace {
@@ -139,10 +142,14 @@ int Run(const Settings& settings) {
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
         engine::SqlitePreferenceStore::Open(dataDir, &storeError);
+    // Without a store on disk the game still runs, on one in memory that
+    // says it cannot save, so the player is told.
+    engine::MemoryPreferenceStore standIn;
     if (!store) {
         engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
+        standIn.StandInFor(storeError);
     }
-    engine::SetPreferences(store.get());
+    engine::SetPreferences(store ? static_cast<engine::PreferenceStore*>(store.get()) : &standIn);
     const std::string& scene = settings.scene;
 
     sdl::SdlOptions options;
@@ -185,6 +192,10 @@ int Run(const Settings& settings) {
         const ScopedGameRandom dice(engine.Random());
         engine::Log("vemo: random seed " + std::to_string(seed));
         RegisterGameBehaviours(engine);
+        // The save store's notices to the player, over every screen.
+        if (const engine::SceneObject notice = engine.Instantiate(StoreNotice::TemplatePath)) {
+            notice.KeepAcrossLoads();
+        }
         OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
@@ -218,8 +229,12 @@ int Run(const Settings& settings) {
         AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store) {
-        store->Save();
+    if (store && !store->Save()) {
+        engine::Log("vemo: progress made in this session could not all be saved: " +
+                    store->Status().writeError);
+        if (status == 0) {
+            status = 1;
+        }
     }
     engine::SetPreferences(nullptr);
     return status;
@@ -229,6 +244,9 @@ int Run(const Settings& settings) {
 }  // namespace vemo::app
 
 int main(int argc, char** argv) {
+    // A file-size limit makes writes fail like a full disk: the save store
+    // reports that, rather than the game dying of the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     vemo::app::Settings settings;
     std::string error;
