@@ -1,6 +1,7 @@
 // The back end draws what a frame's list says, pixel for pixel: checked on
 // the headless software canvas, whose PNGs are the same on every machine.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #define VEMO_LSAN 1
 #endif
 
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
@@ -409,6 +411,31 @@ TEST_P(Drawing, ScreenshotsFailCleanly) {
     EXPECT_FALSE(backend_->SaveScreenshot(scratch_.Path() / "taken.png"));
     EXPECT_TRUE(backend_->SaveScreenshot(scratch_.Path() / "sub" / "ok.png"));
     EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "sub" / "ok.png.part"));
+}
+
+// A full disk once left a 0-byte PNG renamed into place and reported success.
+TEST_P(Drawing, AScreenshotOnAFullDiskFailsAndKeepsTheOldPicture) {
+    test::LogCatcher log;
+    backend_->Present(DrawList{});
+    const auto file = scratch_.Path() / "kept.png";
+    ASSERT_TRUE(backend_->SaveScreenshot(file));
+    const auto size = std::filesystem::file_size(file);
+    ASSERT_GT(size, 100u);
+    for (size_t space : {size_t{0}, size_t{64}, size / 2}) {
+        engine::SetDiskSpaceForTesting(space);
+        EXPECT_FALSE(backend_->SaveScreenshot(file)) << space;
+        EXPECT_FALSE(backend_->SaveScreenshot(scratch_.Path() / "new.png")) << space;
+        engine::SetDiskSpaceForTesting(std::nullopt);
+        EXPECT_EQ(std::filesystem::file_size(file), size) << space;
+        EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "new.png")) << space;
+        EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "kept.png.part")) << space;
+    }
+    EXPECT_EQ(log.Count("No space left on device"), 6);
+    // The picture written is a whole PNG that reads back.
+    SDL_Surface* back = IMG_Load(file.string().c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    EXPECT_GT(back->w, 0);
+    SDL_FreeSurface(back);
 }
 
 TEST(CanvasLayout, LetterBoxesThePortraitCanvas) {
