@@ -143,6 +143,16 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
     }
 }
 
+// The game ends as a player leaving it does: the focus goes (the playing time
+// is added to "PlayedTime"; nothing twice if it had gone already), then the
+// scene's objects end with the engine and the store is saved by the caller.
+void LeaveGame(engine::Engine& engine) {
+    engine::InputEvent lost;
+    lost.type = engine::InputEvent::Type::FocusLost;
+    engine.HandleEvent(lost);
+    engine.RunFrame(0.0);
+}
+
 int Run(const Settings& settings) {
     std::filesystem::path dataDir = settings.dataDir;
     if (dataDir.empty()) {
@@ -177,6 +187,15 @@ int Run(const Settings& settings) {
     options.width = settings.width;
     options.height = settings.height;
     sdl::SdlBackend backend(options);
+    if (!settings.headless && backend.Headless()) {
+        // Nothing would ever be seen: say so instead of playing to no one.
+        engine::Log(
+            "vemo: no display to open a window on (see above); run with --headless to play "
+            "offscreen, as scripts and tests do");
+        engine::SetPreferences(nullptr);
+        return 1;
+    }
+
     engine::ManualClock steppedClock;
     engine::SystemClock systemClock;
     const bool scripted = !settings.script.empty();
@@ -219,8 +238,10 @@ int Run(const Settings& settings) {
             const engine::ScriptResult result = runner.RunFile(settings.script);
             engine::Log(settings.script.string() + ": " + result.Message());
             status = result.signal != 0 ? 128 + result.signal : result.ok ? 0 : 1;
+            LeaveGame(engine);
         } else {
             Play(engine, backend, systemClock);
+            LeaveGame(engine);
         }
         engine::SetClock(nullptr);
     }
@@ -229,7 +250,8 @@ int Run(const Settings& settings) {
     }
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {
-        engine::Log(std::string("vemo: stopped by ") + SignalName(sig));
+        engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
+                    (store ? ", progress stored" : ""));
         return 128 + sig;
     }
     return status;

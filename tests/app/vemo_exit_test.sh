@@ -40,11 +40,27 @@ signal_after_start "$dir/term" TERM --headless --script "$dir/long.vemo"
 grep -q "line 1: stopped by signal 15" "$dir/out" || fail "SIGTERM during a script: no reason"
 grep -q "ran through" "$dir/out" && fail "SIGTERM during a script reported as run through"
 
+# SIGINT to the playing game: progress stored (the playing time of the focus
+# loss, the store saved), exit 130.
+signal_after_start "$dir/int" INT --headless
+[ "$rc" = 130 ] || fail "SIGINT while playing: exit $rc, want 130"
+grep -q "stopped by SIGINT, progress stored" "$dir/out" || fail "SIGINT while playing: not said"
+played="$("$ctl" prefs get PlayedTime --data-dir "$dir/int" 2>/dev/null)"
+awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGINT while playing: PlayedTime '$played'"
+
 # A normal quit still exits 0.
 printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"
 "$vemo" --headless --script "$dir/quit.vemo" --data-dir "$dir/quit" >"$dir/out" 2>&1
 rc=$?
 [ "$rc" = 0 ] || fail "a script that quits: exit $rc, want 0"
+
+# No display for a window: say so, point at --headless, exit 1 (it once ran
+# for ever drawing nothing).
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 "$vemo" --data-dir "$dir/nodisplay" \
+  >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 1 ] || fail "no display: exit $rc, want 1"
+grep -q "no display.*--headless" "$dir/out" || fail "no display: no word of --headless"
 
 # Scripts that are no regular file are refused at once.
 for script in "$dir" /dev/zero; do
