@@ -660,10 +660,10 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     // blended copy on every renderer.
     const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
     if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
-        static bool told = false;  // once, not every frame
-        if (!std::exchange(told, true))
+        if (!std::exchange(toldTextTooLarge_, true)) {  // once, not every frame
             engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
                         std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        }
         return nullptr;
     }
     SDL_Surface* surface = nullptr;

@@ -133,6 +133,7 @@ private:
     bool videoUp_ = false;
     bool redrawRequested_ = true;
     bool presented_ = false;
+    bool toldTextTooLarge_ = false;
     uint64_t frameNumber_ = 0;
     engine::DrawList lastFrame_;  // redrawn to read back a window's pixels
 

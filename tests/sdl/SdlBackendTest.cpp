@@ -401,6 +401,34 @@ TEST_P(Drawing, WrappedTextStaysInsideItsWidth) {
     EXPECT_GT(e.bottom - e.top, 60);  // several lines of 30 output pixels
 }
 
+// A text that would need an image of gigabytes (here every word its own line
+// of a large font, 2000 lines) is not drawn, and says so once, instead of
+// stalling the frame; ordinary wrapped text beside it still draws.
+TEST_P(Drawing, ATextTooLargeToRenderIsSkippedNotRendered) {
+    test::LogCatcher log;
+    DrawList frame;
+    frame.clear = Color{0, 0, 0, 1};
+    DrawCommand huge = Rect(0, 0, 100, 1920, Color{1, 1, 1, 1});
+    huge.kind = DrawCommand::Kind::Text;
+    huge.wrap = true;
+    huge.fontSize = 500;
+    for (int i = 0; i < 1000; ++i) {
+        huge.text += "a ";
+    }
+    frame.commands.push_back(huge);
+    DrawCommand small = Rect(300, 200, 400, 400, Color{1, 1, 1, 1});
+    small.kind = DrawCommand::Kind::Text;
+    small.text = "Choisir une sauvegarde";
+    small.fontSize = 60;
+    small.wrap = true;
+    frame.commands.push_back(small);
+    const Extent e = Lit(Draw(frame));
+    ASSERT_FALSE(e.Empty());
+    EXPECT_GE(e.left, X(300));  // only the small text shows
+    backend_->Present(frame);
+    EXPECT_EQ(log.Count("would need too large an image"), 1);
+}
+
 TEST_P(Drawing, ScreenshotsFailCleanly) {
     const auto file = scratch_.Path() / "early.png";
     EXPECT_FALSE(backend_->SaveScreenshot(file));  // nothing drawn yet
