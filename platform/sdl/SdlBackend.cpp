@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace vemo::sdl {
@@ -182,6 +183,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM are the game's to handle (it stores progress and
+    // exits with 128 + the signal); SDL would turn them into a plain quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         engine::Log(std::string("sdl: cannot start SDL: ") + SDL_GetError());
     }
@@ -659,10 +663,10 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     // blended copy on every renderer.
     const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
     if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
-        static bool told = false;  // once, not every frame
-        if (!std::exchange(told, true))
+        if (!std::exchange(toldTextTooLarge_, true)) {  // once, not every frame
             engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
                         std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        }
         return nullptr;
     }
     SDL_Surface* surface = nullptr;
@@ -770,26 +774,13 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
         engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
         return false;
     }
-    // Written beside the target and renamed into place, so a failed write
-    // never leaves a half PNG under the real name.
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
-    std::filesystem::path temp = file;
-    temp += ".part";
-    bool ok = IMG_SavePNG(shot, temp.c_str()) == 0;
-    std::string why = ok ? "" : IMG_GetError();
-    if (ok) {
-        std::filesystem::rename(temp, file, ec);
-        if (ec) {
-            ok = false;
-            why = ec.message();
-        }
-    }
+    // Encoded in memory, written beside the target with every write checked
+    // and renamed into place, so a full disk never leaves a short or empty
+    // PNG under the real name.
+    std::string why;
+    const bool ok = SavePng(shot, file, why);
     if (!ok) {
-        std::filesystem::remove(temp, ec);
-        engine::Log("screenshot: cannot write " + file.string() + ": " + why);
+        engine::Log("screenshot: " + why);
     }
     if (ownShot) {
         SDL_FreeSurface(shot);
