@@ -23,9 +23,11 @@ namespace {
 
 constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
-// Cached tinted sprites and rendered texts together stay under this many
-// bytes of pixels; least recently drawn ones go first.
-constexpr int64_t kCacheBudget = 96ll << 20;
+// Cached tinted sprites and rendered texts together stay under a budget of
+// four screenfuls of pixels, within these bounds; least recently drawn ones
+// go first.
+constexpr int64_t kCacheBudgetMin = 16ll << 20;
+constexpr int64_t kCacheBudgetMax = 48ll << 20;
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -349,9 +351,16 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     lastFrame_ = frame;
     presented_ = true;
     mustRender_ = false;
-    if (cachedBytes_ > kCacheBudget) {
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget()) {
         EvictCaches();
     }
+    madeLastFrame_ = std::exchange(madeThisFrame_, false);
+}
+
+int64_t SdlBackend::CacheBudget() const {
+    const CanvasLayout l = Layout();
+    const int64_t screen = static_cast<int64_t>(l.outputWidth) * l.outputHeight * 4;
+    return std::clamp(screen * 4, kCacheBudgetMin, kCacheBudgetMax);
 }
 
 void SdlBackend::Render(const engine::DrawList& frame) {
@@ -578,8 +587,9 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     cachedBytes_ += bytes;
-    auto [it, inserted] =
-        tinted_.emplace(key, CachedTexture{texture, width, height, bytes, frameNumber_});
+    madeThisFrame_ = true;
+    auto [it, inserted] = tinted_.emplace(
+        key, CachedTexture{texture, width, height, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
@@ -664,14 +674,42 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(w) * h * 4;
     cachedBytes_ += bytes;
-    auto [it, inserted] =
-        texts_.emplace(std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_});
+    madeThisFrame_ = true;
+    auto [it, inserted] = texts_.emplace(
+        std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
 void SdlBackend::EvictCaches() {
-    // Drop the least recently drawn textures until a quarter of the budget is
-    // free again; what this frame drew stays.
+    // What the last frame made and this one did not draw again was a step
+    // of an animation: it goes at once. Then, over budget, the least
+    // recently drawn textures go until a quarter of the budget is free
+    // again; what this frame drew stays.
+    const auto oneOff = [this](const CachedTexture& e) {
+        return e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_;
+    };
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = tinted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int64_t budget = CacheBudget();
+    if (cachedBytes_ <= budget) {
+        return;
+    }
     struct Victim {
         uint64_t lastFrame;
         bool text;
@@ -691,7 +729,7 @@ void SdlBackend::EvictCaches() {
     std::sort(victims.begin(), victims.end(),
               [](const Victim& a, const Victim& b) { return a.lastFrame < b.lastFrame; });
     for (const Victim& v : victims) {
-        if (cachedBytes_ <= kCacheBudget * 3 / 4) {
+        if (cachedBytes_ <= budget * 3 / 4) {
             break;
         }
         if (v.text) {

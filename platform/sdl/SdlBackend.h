@@ -89,6 +89,12 @@ public:
     // The folder SDL gives this game for its saves; empty when it has none.
     static std::filesystem::path DefaultDataDir();
 
+    // Bytes of pixels held by cached tinted sprites and rendered texts, and
+    // the budget they are kept under (it grows with the output's size).
+    int64_t CachedBytes() const { return cachedBytes_; }
+    int64_t CacheBudget() const;
+    const FontLibrary& Fonts() const { return *fonts_; }
+
     // For the draw benchmark's plain SDL yardstick.
     SDL_Renderer* Renderer() const { return renderer_; }
 
@@ -99,6 +105,7 @@ private:
         int width = 0, height = 0;
         int64_t bytes = 0;
         uint64_t lastFrame = 0;
+        uint64_t firstFrame = 0;
     };
     struct TintKey {
         const Sprite* sprite;
@@ -150,6 +157,10 @@ private:
     std::unordered_map<TintKey, CachedTexture, TintKeyHash> tinted_;
     std::unordered_map<TextKey, CachedTexture, TextKeyHash> texts_;
     int64_t cachedBytes_ = 0;
+    // Entries made in the frame drawn last: an animation (a growing burst, a
+    // menu scaling in) makes a new one every frame and never uses it again.
+    bool madeLastFrame_ = false;
+    bool madeThisFrame_ = false;
 
     std::optional<int64_t> activeFinger_;
     mutable uint64_t networkCheckedAt_ = 0;
