@@ -25,6 +25,8 @@ constexpr engine::Color FingerTone{1.0f, 206.0f / 255.0f, 180.0f / 255.0f, 1.0f}
 }  // namespace
 
 void AutoPlay::Describe(engine::BehaviourType<AutoPlay>& type) {
+    type.Needs("BlockColor");
+    type.Needs("BlockList");
     type.Field("Clear", &AutoPlay::Clear);
     type.Field("ClearMenu", &AutoPlay::ClearMenu);
     type.Field("finger", &AutoPlay::finger);

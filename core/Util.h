@@ -25,6 +25,8 @@ public:
     static int CurrentLevelInPack();
     static int ClearedLevel();
     static int TotalLevel();
+    // The sum of the five packs' cleared levels; a sum beyond the range of
+    // an int (stored values are anyone's) stops at its end.
     static int TotalClearedLevel();
 
     // "Block_3" -> 3; a name without "_" -> -1. Throws GameError when the

@@ -304,6 +304,10 @@ private:
     void SequenceFailed(ObjectHandle owner, std::exception_ptr error);
 
     std::vector<uint32_t> BuildPrototype(const Prototype& proto, uint32_t parent);
+    // Throws ContentError when a behaviour of `proto` needs a type that
+    // neither `proto` nor the objects that stay (kept ones on a scene switch,
+    // all live ones otherwise) carry.
+    void CheckNeeds(const Prototype& proto, bool sceneSwitch) const;
     void SwitchScene();
     void ProcessInput();
     void DeliverPointer(const InputEvent& e);

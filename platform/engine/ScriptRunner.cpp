@@ -219,6 +219,11 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
                     std::string(verb) + ": " + Quote(c.name) + " must be a bare file name " +
                     (shot ? "ending in .png" : "ending in .json") + " (no folders, no \"..\")");
             }
+        } else if (verb == "close") {
+            if (!needArgs(0, "close")) {
+                return result;
+            }
+            c.kind = Kind::Close;
         } else if (verb == "quit") {
             if (!needArgs(0, "quit")) {
                 return result;
@@ -336,6 +341,9 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
         }
         case Kind::KeyBack:
             Inject(Type::Back, 0, 0);
+            return true;
+        case Kind::Close:
+            Inject(Type::Quit, 0, 0);
             return true;
         case Kind::Focus:
             Inject(c.gained ? Type::FocusGained : Type::FocusLost, 0, 0);

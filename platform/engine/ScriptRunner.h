@@ -10,6 +10,7 @@
 //   wheel X Y NOTCHES       the mouse wheel turns over (X, Y): positive up
 //   key back                the back key (Escape, a phone's back button)
 //   focus lost|gained       the window loses or gains focus
+//   close                   the window's close button: the game ends there
 //   clock YYYY-MM-DDTHH:MM:SS   sets the local date-time
 //   scene NAME              loads a scene (it is active after one frame)
 //   expect-scene NAME       fails unless NAME is the active scene
@@ -41,6 +42,7 @@ struct ScriptCommand {
         Release,
         Wheel,
         KeyBack,
+        Close,
         Focus,
         Clock,
         Scene,

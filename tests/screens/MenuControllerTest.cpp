@@ -340,12 +340,7 @@ TEST_F(ClearMenuButtons, NextGoesWhereTheProgressLeads) {
         MenuController::Show(Find("ClearMenu"));
         Click("ClearNextButton");
         Frames(1);
-        if (std::string(c.scene) == "Skin" && engine.ActiveSceneName() != "Skin") {
-            // No skin screen in this build yet: the request names it.
-            EXPECT_TRUE(LoggedScene(c.scene)) << (log.empty() ? "" : log.back());
-        } else {
-            EXPECT_EQ(engine.ActiveSceneName(), c.scene);
-        }
+        EXPECT_EQ(engine.ActiveSceneName(), c.scene);
         Frames(1);
     }
 }
