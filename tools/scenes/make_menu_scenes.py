@@ -132,7 +132,7 @@ def settings_panel():
     owner = find_with_behaviour(node, "SettingsController")
     if owner is None or not owner.get("name"):
         return None, None
-    return {"template": "Prefebs/SettingsPanel", "order": 30}, owner["name"]
+    return {"template": "Prefebs/SettingsPanel", "name": owner["name"], "order": 40}, owner["name"]
 
 
 def back_key(scene_to_go):
@@ -146,7 +146,10 @@ def back_key(scene_to_go):
         dialog = template_node("Prefebs/ExitDialog")
         if dialog is None or not dialog.get("name"):
             return []
-        objects.append({"template": "Prefebs/ExitDialog", "order": 35})
+        objects.append({"template": "Prefebs/ExitDialog", "order": 45})
+        # The dialog may bring its own handler: one back key, one handler.
+        if find_with_behaviour(dialog, "AndroidBackButtonCtrl"):
+            return objects
         fields["exitDialog"] = dialog["name"]
     objects.append({"name": "AndroidBackButtonCtrl", "size": [0, 0],
                     "behaviours": [{"type": "AndroidBackButtonCtrl", "fields": fields}]})
@@ -290,7 +293,7 @@ def attendance():
 
 def loading_cover():
     # Shown while a cloud sync runs: it takes every press.
-    return {"name": "LoadingBG", "order": 40, "position": [0, 0], "size": [1080, 1920],
+    return {"name": "LoadingBG", "order": 50, "position": [0, 0], "size": [1080, 1920],
             "image": {"color": [1, 1, 1, 0], "catchInput": False},
             "children": [{"name": "Loading", "position": [540, -960], "size": [0, 0],
                           "children": [{"name": "Spinner", "position": [-90, 90],
