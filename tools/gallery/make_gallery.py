@@ -70,6 +70,8 @@ def click(point):
     return f"press {point[0]:.0f} {point[1]:.0f}\nrelease\n"
 
 
+# The settings panel's language button (Prefebs/SettingsPanel.json).
+LANGUAGE_BUTTON = (540, 1210)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 
@@ -106,11 +108,15 @@ def main():
             script = "\n".join(l for l in script.splitlines() if not l.startswith("dump "))
             run(data, script + "\nquit\n", extra=["--pack", "joy", "--level", "3"])
 
-        # The settings panel, once the screens carry it.
-        if (ROOT / "content" / "Prefebs" / "SettingsPanel.json").exists():
-            data = player(work, "settings", **settled, **progress)
-            run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\nscreenshot settings.png\n"
-                "quit\n")
+        # The settings panel, its language panel, the skins and the exit dialog.
+        data = player(work, "settings", **settled, **progress)
+        run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\nscreenshot settings.png\n" +
+            click(LANGUAGE_BUTTON) + "wait 0.5\nscreenshot language.png\nquit\n")
+        data = player(work, "skins", **settled, **progress)
+        run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
+            "wait 0.5\nexpect-scene Skin\nscreenshot skins.png\nquit\n")
+        data = player(work, "exit", **settled, **progress)
+        run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
     for stray in OUT.glob("*.json"):
         stray.unlink()
     print(f"gallery: pictures in {OUT.relative_to(ROOT)}")
