@@ -9,7 +9,8 @@ Each picture is a short scripted session on a data folder of its own: a
 first run sets the store up (as a new player's first launch does), the
 maintenance tool then puts in the progress the picture needs, and a second
 run walks to the screen and photographs it. The language of a run is the
-system language of its first launch.
+system language of its first launch. The dice are seeded, so the same build
+draws the same pictures.
 """
 import os
 import pathlib
@@ -38,7 +39,7 @@ def run(data, script, language="en", extra=()):
            "LANGUAGE": language}
     try:
         done = subprocess.run([str(VEMO), "--headless", "--windowed", "540x960", "--data-dir",
-                               str(data), "--screenshot-dir", str(OUT), "--script", path,
+                               str(data), "--screenshot-dir", str(OUT), "--script", path, "--seed", "2026",
                                *extra], capture_output=True, text=True, env=env, timeout=300)
     finally:
         os.unlink(path)
