@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
+#include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
 #include "services/AdController.h"
 #include "services/NativeShare.h"
@@ -62,6 +63,12 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
     engine.Register<AdController>("AdController");
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
+    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
+    BannerAd::InstallShow([] {
+        if (AdController::bannerView) {
+            AdController::bannerView->Show();
+        }
+    });
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
@@ -70,6 +77,8 @@ OnlineServices::~OnlineServices() {
     parts_->gameServices.WaitIdle();
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
+    CloudSave::InstallChooser({});
+    BannerAd::InstallShow({});
     SavedGames::Instance().SetHost(nullptr);
 }
 
