@@ -25,9 +25,6 @@ public:
     static void Describe(engine::BehaviourType<BlockController>& type);
 
     void Start() override;
-    // A clear whose replay was cut short (the window closed, the back key
-    // left the screen) still counts towards the next earned hint.
-    void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnPointerDown(const engine::PointerEvent& e) override;
     void OnDrag(const engine::PointerEvent& e) override;
@@ -56,6 +53,8 @@ public:
 
     // The level's progress as read at start, and the clear groups.
     ClearRules::Progress progress;
+    // The clear's bookkeeping earned a free hint, shown after the replay.
+    bool hintEarned = false;
     engine::SceneObject Clear, ClearMenu, HintGet, Save;
 
 private:
@@ -70,7 +69,6 @@ private:
     engine::SceneObject BlockOfCell(engine::SceneObject cell, int& index) const;
 
     bool carrying_ = false;
-    bool hintAwardPending_ = false;  // a first clear whose replay has not ended
     engine::SceneObject first_, last_;
 };
 

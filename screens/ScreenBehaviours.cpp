@@ -5,9 +5,12 @@
 #include "screens/AudioManager.h"
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
+#include "screens/Init.h"
 #include "screens/LocalizedText.h"
+#include "screens/MainController.h"
 #include "screens/MenuController.h"
 #include "screens/NightModeColor.h"
+#include "screens/SelectController.h"
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
 
@@ -25,6 +28,12 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<SettingsController>("SettingsController");
     engine.Register<SelectSkinController>("SelectSkinController");
     engine.Register<AndroidBackButtonCtrl>("AndroidBackButtonCtrl");
+    engine.Register<Init>("Init");
+    engine.Register<Starfall>("Starfall");
+    engine.Register<MainController>("MainController");
+    engine.Register<AttendanceController>("AttendanceController");
+    engine.Register<SelectMenuController>("SelectMenuController");
+    engine.Register<SelectLevelController>("SelectLevelController");
     engine.Register<NightModeColor>("NightModeColor");
 }
 

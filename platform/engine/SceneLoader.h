@@ -88,6 +88,7 @@ struct ProtoField {
 struct ProtoBehaviour {
     const BehaviourTypeInfo* type = nullptr;
     std::vector<ProtoField> fields;
+    std::string path;  // where the file declares it, for errors
 };
 
 struct ProtoAudio {
@@ -99,6 +100,7 @@ struct ProtoAudio {
 
 struct ProtoNode {
     int parent = -1;
+    int depth = 1;  // a root is 1
     std::string name, tag;
     bool active = true;
     int order = 0;
