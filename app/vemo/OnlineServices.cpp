@@ -16,7 +16,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
 #include "screens/CloudSave.h"
-#include "services/AdController.h"
+#include "services/Controller.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
@@ -58,8 +58,7 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
         engine::Log("vemo services: " + note);
     }
     parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless);
-    engine.Register<NativeShare>("NativeShare");
-    engine.Register<AdController>("AdController");
+    RegisterServiceBehaviours(engine);
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
