@@ -20,6 +20,7 @@
 #include "services/NativeShare.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
+#include "services/ServiceScreens.h"
 
 namespace vemo::app {
 
@@ -59,6 +60,7 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
     }
     parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless);
     RegisterServiceBehaviours(engine);
+    UseGameScreens(engine, parts_->gameServices);
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
