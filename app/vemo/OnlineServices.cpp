@@ -19,6 +19,7 @@
 #include "services/Controller.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
+#include "services/PlayerAccount.h"
 #include "services/SavedGames.h"
 #include "services/ServiceScreens.h"
 
@@ -61,6 +62,11 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
     parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless);
     RegisterServiceBehaviours(engine);
     UseGameScreens(engine, parts_->gameServices);
+    desktop::DesktopGameServices* account = &parts_->gameServices;
+    PlayerAccount::Install({[account] { return account->AccountName(); },
+                            [account](const std::string& name, std::string& problem) {
+                                return account->SetAccountName(name, problem);
+                            }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
@@ -69,6 +75,7 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
 
 OnlineServices::~OnlineServices() {
     parts_->gameServices.WaitIdle();
+    PlayerAccount::Install({});
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
     SavedGames::Instance().SetHost(nullptr);
