@@ -3,19 +3,23 @@
 #include <string>
 #include <vector>
 
+#include "Deployment.h"
 #include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesConfiguration.h"
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/clients/desktop/DesktopShareSheet.h"
+#include "platform/clients/desktop/HouseAds.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
 #include "screens/CloudSave.h"
+#include "services/AdController.h"
 #include "services/Controller.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
@@ -40,13 +44,36 @@ struct OnlineServices::Parts {
                   return !headless && desktop::OpenFolderWithSystem(folder);
               },
               [&e](const std::string& message) { ShowNotice(e, message); }}),
+          ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
           host(e),
-          installed({&gameServices, nullptr, &analytics, &share}) {}
+          installed({&gameServices, ads.get(), &analytics, &share}) {}
+
+    // What the house banner promotes: a pack not opened yet, night mode.
+    static std::vector<std::string> Promotions() {
+        std::vector<std::string> lines;
+        const struct {
+            LevelPack pack;
+            const char* line;
+        } packs[] = {{LevelPack::RELAX, "Try the RELAX pack: 200 calm levels"},
+                     {LevelPack::HAPPY, "The HAPPY pack is waiting: 100 bright levels"},
+                     {LevelPack::DELIGHT, "Open the DELIGHT pack: 100 levels to savour"}};
+        for (const auto& p : packs) {
+            if (SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(p.pack), 0) == 0) {
+                lines.emplace_back(p.line);
+            }
+        }
+        if (SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) == 0) {
+            lines.emplace_back("Playing late? Switch on night mode in the settings");
+        }
+        lines.emplace_back("Every cleared level brings the next skin closer");
+        return lines;
+    }
 
     engine::Engine& engine;
     desktop::DesktopGameServices gameServices;
     desktop::DesktopAnalytics analytics;
     desktop::DesktopShareSheet share;
+    std::unique_ptr<desktop::HouseAds> ads;
     EngineSavedGamesHost host;
     clients::ScopedClients installed;
 };
@@ -75,6 +102,12 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
 
 OnlineServices::~OnlineServices() {
     parts_->gameServices.WaitIdle();
+    // The banner views end with the ads client that draws them.
+    AdController::DestroyBanners();
+    if (Controller::bannerView) {
+        Controller::bannerView->Destroy();
+        Controller::bannerView.reset();
+    }
     PlayerAccount::Install({});
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
