@@ -61,6 +61,7 @@ SceneObject Overlay(engine::Engine& engine, const std::string& title) {
     }
     const SceneObject root = engine.CreateObject(ServicesScreenName);
     root.KeepAcrossLoads();
+    root.SetRootOrder(1000);
     root.SetSize({1080, 1920});
     root.AddImage().color = {0, 0, 0, 0.6f};  // catches every press below it
     const SceneObject panel = engine.CreateObject("ServicesPanel", root);

@@ -110,6 +110,7 @@ void HouseRewardedVideo::Show() {
     }
     const SceneObject overlay = engine_.CreateObject(OverlayName);
     overlay.KeepAcrossLoads();
+    overlay.SetRootOrder(1100);  // over every scene and the other overlays
     overlay.SetSize({1080, 1920});
     overlay.AddImage().color = {0.08f, 0.08f, 0.12f, 1};
     TextObject(engine_, overlay, "HouseVideoTitle", {0, -160}, {1080, 140}, "Vemo", 96,
@@ -243,6 +244,7 @@ private:
                                        : engine::Vector2{(1080 - box.x) / 2, -(1920 - box.y) / 2};
         const SceneObject banner = engine_.CreateObject(name_);
         banner.KeepAcrossLoads();
+        banner.SetRootOrder(900);
         banner.SetAnchoredPosition(at);
         banner.SetSize(box);
         banner.AddImage().color = {0.98f, 0.93f, 0.8f, 1};
