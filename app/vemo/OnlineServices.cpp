@@ -38,7 +38,10 @@ struct OnlineServices::Parts {
           gameServices(dataDir, std::move(settings)),
           analytics(dataDir),
           share(desktop::DesktopShareSheet::Seams{
-              [](const std::string& text) { return sdl::SetClipboardText(text); },
+              // Copied only when the clipboard gives the text back.
+              [](const std::string& text) {
+                  return sdl::SetClipboardText(text) && sdl::ClipboardText() == text;
+              },
               [headless](const std::filesystem::path& folder) {
                   // A headless run has nobody to show a folder to.
                   return !headless && desktop::OpenFolderWithSystem(folder);
