@@ -9,7 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
+#include "board/RandomSource.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -22,6 +24,7 @@
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 
 namespace vemo::app {
@@ -157,10 +160,13 @@ int Run(const Settings& settings) {
         steppedClock.SetNow(systemClock.Now());
     }
     engine::SetClock(&clock);
-    // Until the start-up screen takes this over: the first counted stretch
-    // of play starts now, and a new player gets the first-launch values.
-    VemoData::LoadedTime = clock.Now();
-    WriteFirstLaunchValues();
+    // The title screen starts the first counted stretch of play and writes a
+    // new player's starting values; a run that opens another screen straight
+    // away (a level link, a demo) does it here.
+    if (scene != "Init") {
+        VemoData::LoadedTime = clock.Now();
+        WriteFirstLaunchValues();
+    }
     // --pack P --level N: that level becomes the pack's current one and the
     // play screen (or the scene asked for, such as "AutoPlay") opens on it.
     // (ParseSettings picks the play screen when no --scene is given.)
@@ -172,7 +178,14 @@ int Run(const Settings& settings) {
     {
         engine::Engine engine(backend, clock);
         engine.SetDataFolder(dataDir);
+        // The palette of every level is drawn from these dice; the log keeps
+        // the seed so that a run can be shown again with --seed.
+        const uint64_t seed = settings.seed ? *settings.seed : engine::Random::PlatformSeed();
+        engine.Random().Seed(seed);
+        const ScopedGameRandom dice(engine.Random());
+        engine::Log("vemo: random seed " + std::to_string(seed));
         RegisterGameBehaviours(engine);
+        OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
         if (scripted) {
@@ -184,14 +197,25 @@ int Run(const Settings& settings) {
                         (engine.LastLoadError().empty() ? std::string("no such scene")
                                                         : engine.LastLoadError()));
             status = 1;
-        } else if (scripted) {
-            engine::ScriptRunner runner(engine, steppedClock, shotDir);
-            const engine::ScriptResult result = runner.RunFile(settings.script);
-            engine::Log(settings.script.string() + ": " + result.Message());
-            status = result.ok ? 0 : 1;
         } else {
-            Play(engine, backend, systemClock);
+            // Past the title screen the player is signed in all the same.
+            if (scene != "Init") {
+                online.SignInDirectly();
+            }
+            if (scripted) {
+                engine::ScriptRunner runner(engine, steppedClock, shotDir);
+                const engine::ScriptResult result = runner.RunFile(settings.script);
+                engine::Log(settings.script.string() + ": " + result.Message());
+                status = result.ok ? 0 : 1;
+            } else {
+                Play(engine, backend, systemClock);
+            }
         }
+        online.Finish();
+        // However the game ends (the exit dialog, the window's close button,
+        // the end of a script) it ends as a confirmed exit: the banners go;
+        // every setting and all progress were stored as they were made.
+        AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
     if (store) {
