@@ -133,7 +133,7 @@ void GuideColorSelect::Start() {
     } else if (const auto k = ParseInt32(name); k && *k >= 0 && *k <= 2) {
         image->color = BlockColor::instance->ColorSelect(static_cast<Block>(*k));
     }
-    isNeedUpdate = Util::CurrentLevel() < 4;
+    isNeedUpdate = Util::CurrentLevelInPack() < 4;
 }
 
 void GuideColorSelect::Update(float) {

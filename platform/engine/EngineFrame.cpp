@@ -66,6 +66,9 @@ void Engine::ProcessInput() {
             case InputEvent::Type::Back:
                 backKeyDown_ = true;
                 break;
+            case InputEvent::Type::Wheel:
+                DeliverWheel(e);
+                break;
             case InputEvent::Type::FocusLost:
             case InputEvent::Type::FocusGained: {
                 const bool focus = e.type == InputEvent::Type::FocusGained;
@@ -85,6 +88,19 @@ void Engine::ProcessInput() {
             case InputEvent::Type::Quit:
                 quitRequested_ = true;
                 break;
+        }
+    }
+}
+
+void Engine::DeliverWheel(const InputEvent& e) {
+    // The list under the pointer scrolls, unless something above it takes
+    // presses there (a dialog over the list, for one).
+    const SceneObject hit = HitTest({e.x, e.y});
+    for (uint32_t i = hit ? hit.Handle().index : None; i != None; i = GetIndex(i)->parent) {
+        if (GetIndex(i)->scroll) {
+            const float d = e.wheel * WheelStep;
+            ScrollBy(i, {d, d});
+            return;
         }
     }
 }

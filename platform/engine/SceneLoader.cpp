@@ -273,9 +273,42 @@ private:
             proto_->nodes.back().depth = depth;
         }
         for (const auto& [key, value] : j.items()) {
-            Key(index, key, value, path + "/" + key);
+            if (key == "fields") {
+                if (j.find("template") == j.end()) {
+                    Fail(path + "/fields", "\"fields\" sets fields of a template instance only");
+                }
+                InstanceFields(index, value, path + "/fields");
+            } else {
+                Key(index, key, value, path + "/" + key);
+            }
         }
         return index;
+    }
+
+    // A template instance's "fields": { "Type": { "field": value } } sets
+    // fields of the template root's behaviour of that type, names resolved in
+    // the file that places the template (a panel's camera, a caption of the
+    // scene around it).
+    void InstanceFields(int index, const json& j, const std::string& path) {
+        RequireObject(j, path);
+        for (const auto& [typeName, fields] : j.items()) {
+            const std::string p = path + "/" + typeName;
+            auto& behaviours = At(index).behaviours;
+            int found = -1;
+            for (size_t b = 0; b < behaviours.size(); ++b) {
+                if (behaviours[b].type != nullptr && behaviours[b].type->name == typeName) {
+                    found = static_cast<int>(b);
+                    break;
+                }
+            }
+            if (found < 0 && loader_.trustUnknown_) {
+                continue;  // a check that knows not every type
+            }
+            if (found < 0) {
+                Fail(p, "the template's root has no behaviour " + Quote(typeName));
+            }
+            Fields(index, found, typeName, fields, p);
+        }
     }
 
     ProtoNode& At(int index) { return proto_->nodes[static_cast<size_t>(index)]; }
@@ -584,17 +617,31 @@ private:
         if (fields == nullptr || type == nullptr) {
             return;
         }
-        RequireObject(*fields, path + "/fields");
+        Fields(index, behaviourIndex, typeName, *fields, path + "/fields");
+    }
+
+    // Sets the fields of one behaviour of a node; a field set already (by a
+    // template, for an instance) takes the new value.
+    void Fields(int index, int behaviourIndex, const std::string& typeName, const json& fields,
+                const std::string& path) {
+        RequireObject(fields, path);
+        const BehaviourTypeInfo* type =
+            At(index).behaviours[static_cast<size_t>(behaviourIndex)].type;
         std::unique_ptr<vemo::engine::Behaviour> probe;
-        for (const auto& [name, value] : fields->items()) {
-            const std::string p = path + "/fields/" + name;
+        for (const auto& [name, value] : fields.items()) {
+            const std::string p = path + "/" + name;
             auto f = type->fields.find(name);
             if (f == type->fields.end()) {
                 Fail(p, "behaviour " + Quote(typeName) + " has no field " + Quote(name));
             }
             ProtoField field{&f->second, value, {}};
-            const int fieldIndex = static_cast<int>(
-                At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields.size());
+            auto& existing = At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields;
+            int fieldIndex = static_cast<int>(existing.size());
+            for (size_t k = 0; k < existing.size(); ++k) {
+                if (existing[k].info == &f->second) {
+                    fieldIndex = static_cast<int>(k);
+                }
+            }
             if (f->second.kind == FieldInfo::Kind::Value) {
                 if (!probe)
                     probe = type->create();
@@ -628,8 +675,12 @@ private:
                 }
                 field.refs.assign(names.size(), -1);
             }
-            At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields.push_back(
-                std::move(field));
+            auto& list = At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields;
+            if (fieldIndex < static_cast<int>(list.size())) {
+                list[static_cast<size_t>(fieldIndex)] = std::move(field);
+            } else {
+                list.push_back(std::move(field));
+            }
         }
     }
 

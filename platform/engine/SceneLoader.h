@@ -17,6 +17,9 @@
 //   "template":  "Prefebs/Level"   this object is an instance of that template;
 //                the other keys here override the template's root, "children"
 //                and "behaviours" add to it
+//   "fields":    { "SettingsController": { "cam": "Main Camera" } }
+//                template instances only: sets fields of the behaviour of
+//                that type on the template's root, names resolved in this file
 //   "image":     { "color": C, "sprite": "Sprites/skin1", "catchInput": true,
 //                  "slice": 0 }
 //   "text":      { "text": "12", "color": C, "size": 40, "align": "MiddleCenter",

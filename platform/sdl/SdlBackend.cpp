@@ -24,9 +24,11 @@ namespace {
 
 constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
-// Cached tinted sprites and rendered texts together stay under this many
-// bytes of pixels; least recently drawn ones go first.
-constexpr int64_t kCacheBudget = 96ll << 20;
+// Cached tinted sprites and rendered texts together stay under a budget of
+// four screenfuls of pixels, within these bounds; least recently drawn ones
+// go first.
+constexpr int64_t kCacheBudgetMin = 16ll << 20;
+constexpr int64_t kCacheBudgetMax = 48ll << 20;
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -64,6 +66,34 @@ SDL_Rect ToPixels(float x, float y, float w, float h, const CanvasLayout& l) {
     const int right = px(l.offsetX + (x + w) * l.scale);
     const int bottom = px(l.offsetY + (y + h) * l.scale);
     return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Whether the machine has a device a GL driver could draw with. Only
+// Linux's device files are looked at; elsewhere the GL driver's own name
+// decides.
+bool MayHaveGpu() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec)) {
+        return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+        if (entry.path().filename().string().rfind("nvidia", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// SDL's software renderer on a window. Its frames go to the window system
+// as they are: SDL would otherwise show the window's pixels through a GL
+// texture, which is what a GL driver drawing on the CPU makes dear.
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 // Degrees in (-180, 180]; zero means "draw axis-aligned".
@@ -165,6 +195,18 @@ size_t SdlBackend::TextKeyHash::operator()(const TextKey& k) const {
     return Mix(h, k.rgba);
 }
 
+bool IsSoftwareGl(const std::string& glRenderer) {
+    std::string r = glRenderer;
+    std::transform(r.begin(), r.end(), r.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (r.find(cpu) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CanvasLayout LayoutFor(int outputWidth, int outputHeight) {
     CanvasLayout l;
     l.outputWidth = std::max(outputWidth, 1);
@@ -224,11 +266,17 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
         return;
     }
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!options.softwareRenderer) {
+    // With no GPU device at all, GL could only draw on the CPU: do not even
+    // start it (starting a CPU GL driver alone costs tens of megabytes).
+    const bool noGpu = !options.keepSoftwareGl && !MayHaveGpu();
+    if (noGpu && !options.softwareRenderer) {
+        engine::Log("sdl: no GPU device: drawing with SDL's software renderer");
+    }
+    if (!options.softwareRenderer && !noGpu) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     }
     if (!renderer_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = CreateSoftwareRenderer(window_);
     }
     if (!renderer_) {
         engine::Log(std::string("sdl: no renderer for the window (") + SDL_GetError() +
@@ -241,6 +289,28 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
     SDL_GetRendererInfo(renderer_, &info);
     accelerated_ =
         (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name, "software") != 0;
+    // Without a GPU the "accelerated" renderer is a GL driver drawing on the
+    // CPU, many times dearer than SDL's own software renderer: use that.
+    if (accelerated_ && !options.keepSoftwareGl && std::strncmp(info.name, "opengl", 6) == 0) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        const std::string gl = name ? reinterpret_cast<const char*>(name) : "";
+        if (IsSoftwareGl(gl)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = CreateSoftwareRenderer(window_);
+            accelerated_ = false;
+            engine::Log("sdl: the GL driver draws on the CPU (" + gl +
+                        "): drawing with SDL's software renderer");
+            if (!renderer_) {
+                engine::Log(std::string("sdl: no software renderer for the window (") +
+                            SDL_GetError() + "): drawing offscreen");
+                SDL_DestroyWindow(window_);
+                window_ = nullptr;
+            }
+        }
+    }
 }
 
 void SdlBackend::CreateHeadless(const SdlOptions& options) {
@@ -343,28 +413,207 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     if (!renderer_) {
         return;
     }
-    ++frameNumber_;
-    Render(frame);
-    SDL_RenderPresent(renderer_);
-    if (window_) {
-        lastFrame_ = frame;
+    if (presented_ && !mustRender_ && frame == lastFrame_) {
+        return;  // the same pixels are on screen already
     }
+    ++frameNumber_;
+    ++framesDrawn_;
+    const CanvasLayout layout = Layout();
+    std::vector<SDL_Rect> regions;
+    if (!accelerated_ && DirtyRegions(frame, layout, regions)) {
+        // The software canvas keeps its pixels between frames: draw only
+        // where this frame differs.
+        ++partialFrames_;
+        for (const SDL_Rect& region : regions) {
+            Render(frame, &region);
+        }
+    } else {
+        Render(frame);
+    }
+    SDL_RenderPresent(renderer_);
+    lastFrame_ = frame;
+    std::swap(lastBounds_, bounds_);
+    lastOutputWidth_ = layout.outputWidth;
+    lastOutputHeight_ = layout.outputHeight;
     presented_ = true;
-    if (cachedBytes_ > kCacheBudget) {
+    mustRender_ = false;
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget()) {
         EvictCaches();
     }
+    madeLastFrame_ = std::exchange(madeThisFrame_, false);
 }
 
-void SdlBackend::Render(const engine::DrawList& frame) {
+int64_t SdlBackend::CacheBudget() const {
+    const CanvasLayout l = Layout();
+    const int64_t screen = static_cast<int64_t>(l.outputWidth) * l.outputHeight * 4;
+    return std::clamp(screen * 4, kCacheBudgetMin, kCacheBudgetMax);
+}
+
+SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f) ||
+        A(Pack(cmd.color)) == 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    SDL_Rect r = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    if (cmd.kind == engine::DrawCommand::Kind::Image && !cmd.sprite.empty()) {
+        // Still on screen, though perhaps not redrawn: its tinted copy is in
+        // use and stays cached.
+        auto sprite = sprites_.find(cmd.sprite);
+        if (sprite != sprites_.end() && sprite->second) {
+            const int dstBorder =
+                cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale))
+                                    : 0;
+            const int srcBorder =
+                cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder)) : 0;
+            const TintKey key{sprite->second.get(), Pack(cmd.color), r.w, r.h,
+                              srcBorder * 8192 + dstBorder};
+            if (auto it = tinted_.find(key); it != tinted_.end()) {
+                it->second.lastFrame = frameNumber_;
+            }
+        }
+    }
+    if (cmd.kind == engine::DrawCommand::Kind::Text) {
+        // A text is placed by its rendered size, which may overflow its box.
+        const int pixelSize =
+            cmd.fontSize > 0.0f && std::isfinite(cmd.fontSize)
+                ? static_cast<int>(std::lround(std::min(cmd.fontSize * layout.scale, 1000.0f)))
+                : 0;
+        const CachedTexture* t =
+            cmd.text.empty() || pixelSize < 1
+                ? nullptr
+                : TextTexture(cmd, pixelSize, cmd.wrap ? std::max(r.w, 1) : 0, Pack(cmd.color));
+        if (!t) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        const int column = static_cast<int>(cmd.align) % 3;
+        const int row = static_cast<int>(cmd.align) / 3;
+        r.x += column == 0 ? 0 : column == 1 ? (r.w - t->width) / 2 : r.w - t->width;
+        r.y += row == 0 ? 0 : row == 1 ? (r.h - t->height) / 2 : r.h - t->height;
+        r.w = t->width;
+        r.h = t->height;
+    }
+    const double angle = NormalAngle(cmd.rotation);
+    if (angle != 0.0) {
+        // The turned rectangle's box about the pivot.
+        const double rad = angle * M_PI / 180.0;
+        const double c = std::cos(rad), s = std::sin(rad);
+        const double px = layout.offsetX + cmd.pivotX * layout.scale;
+        const double py = layout.offsetY + cmd.pivotY * layout.scale;
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int i = 0; i < 4; ++i) {
+            const double dx = (i == 1 || i == 2 ? r.x + r.w : r.x) - px;
+            const double dy = (i >= 2 ? r.y + r.h : r.y) - py;
+            const double x = px + dx * c - dy * s, y = py + dx * s + dy * c;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        auto px2 = [](double v) { return static_cast<int>(std::clamp(v, -1e7, 1e7)); };
+        r = SDL_Rect{px2(std::floor(x0)) - 2, px2(std::floor(y0)) - 2,
+                     px2(std::ceil(x1) - std::floor(x0)) + 4,
+                     px2(std::ceil(y1) - std::floor(y0)) + 4};
+    }
+    // A pixel of slack for the renderer's own rounding.
+    return SDL_Rect{r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout& layout,
+                              std::vector<SDL_Rect>& regions) {
+    const std::vector<engine::DrawCommand>& now = frame.commands;
+    bounds_.resize(now.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        bounds_[i] = Bounds(now[i], layout);
+    }
+    const std::vector<engine::DrawCommand>& was = lastFrame_.commands;
+    if (!presented_ || mustRender_ || !(frame.clear == lastFrame_.clear) ||
+        layout.outputWidth != lastOutputWidth_ || layout.outputHeight != lastOutputHeight_ ||
+        lastBounds_.size() != was.size()) {
+        return false;
+    }
+    // What the two lists share at their start and end draws alike; in
+    // between, a command that is not the same at the same place marks both
+    // its old and its new pixels.
+    size_t head = 0;
+    while (head < now.size() && head < was.size() && now[head] == was[head]) {
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) {
+        ++tail;
+    }
+    std::vector<SDL_Rect> marks;
+    const bool paired = now.size() == was.size();
+    for (size_t i = head; i < was.size() - tail; ++i) {
+        if (!paired || !(now[i] == was[i])) {
+            marks.push_back(lastBounds_[i]);
+        }
+    }
+    for (size_t i = head; i < now.size() - tail; ++i) {
+        if (!paired || !(now[i] == was[i])) {
+            marks.push_back(bounds_[i]);
+        }
+    }
+    // Merged into a few rectangles on the canvas; when they cover much of
+    // it, drawing everything is as cheap.
+    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    regions.clear();
+    for (SDL_Rect m : marks) {
+        SDL_Rect r{};
+        if (m.w <= 0 || m.h <= 0 || !SDL_IntersectRect(&m, &canvas, &r)) {
+            continue;
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t j = 0; j < regions.size(); ++j) {
+                if (SDL_HasIntersection(&regions[j], &r)) {
+                    SDL_UnionRect(&regions[j], &r, &r);
+                    regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        regions.push_back(r);
+        if (regions.size() > 8) {
+            for (size_t j = 1; j < regions.size(); ++j) {
+                SDL_UnionRect(&regions[0], &regions[j], &regions[0]);
+            }
+            regions.resize(1);
+        }
+    }
+    int64_t area = 0;
+    for (const SDL_Rect& r : regions) {
+        area += static_cast<int64_t>(r.w) * r.h;
+    }
+    return area * 10 < static_cast<int64_t>(canvas.w) * canvas.h * 6;
+}
+
+void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
     const CanvasLayout layout = Layout();
-    // The bars around the canvas take the clear (camera) colour.
-    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, Channel(frame.clear.r), Channel(frame.clear.g),
                            Channel(frame.clear.b), 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
-    SDL_RenderSetClipRect(renderer_, &canvas);
+    SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    if (region) {
+        // Only this part of the canvas: cleared, and every command drawn
+        // through it, exactly as a whole frame would draw these pixels.
+        SDL_Rect part{};
+        if (!SDL_IntersectRect(region, &canvas, &part)) {
+            return;
+        }
+        canvas = part;
+        SDL_RenderSetClipRect(renderer_, &canvas);
+        SDL_RenderFillRect(renderer_, &canvas);
+    } else {
+        // The bars around the canvas take the clear (camera) colour.
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+        SDL_RenderSetClipRect(renderer_, &canvas);
+    }
+    const bool cull = region && bounds_.size() == frame.commands.size();
     // Whatever lies under an opaque plain rectangle covering the whole canvas
     // (a full-screen panel) cannot show: start drawing from the topmost one.
     size_t first = 0;
@@ -373,8 +622,9 @@ void SdlBackend::Render(const engine::DrawList& frame) {
         if (c.kind == engine::DrawCommand::Kind::Image && c.sprite.empty() && !c.clip &&
             Channel(c.color.a) == 255 && NormalAngle(c.rotation) == 0.0 && Finite(c)) {
             const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
-            if (r.x <= canvas.x && r.y <= canvas.y && r.x + r.w >= canvas.x + canvas.w &&
-                r.y + r.h >= canvas.y + canvas.h) {
+            const SDL_Rect whole = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+            if (r.x <= whole.x && r.y <= whole.y && r.x + r.w >= whole.x + whole.w &&
+                r.y + r.h >= whole.y + whole.h) {
                 first = i;
                 break;
             }
@@ -388,6 +638,9 @@ void SdlBackend::Render(const engine::DrawList& frame) {
         const engine::DrawCommand& cmd = frame.commands[i];
         if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
             continue;  // invisible, or nonsense that would poison the maths
+        }
+        if (cull && !SDL_HasIntersection(&bounds_[i], &canvas)) {
+            continue;  // no pixel of it in the part being drawn
         }
         if (cmd.clip) {
             const SDL_Rect want =
@@ -579,8 +832,9 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     cachedBytes_ += bytes;
-    auto [it, inserted] =
-        tinted_.emplace(key, CachedTexture{texture, width, height, bytes, frameNumber_});
+    madeThisFrame_ = true;
+    auto [it, inserted] = tinted_.emplace(
+        key, CachedTexture{texture, width, height, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
@@ -696,14 +950,42 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(w) * h * 4;
     cachedBytes_ += bytes;
-    auto [it, inserted] =
-        texts_.emplace(std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_});
+    madeThisFrame_ = true;
+    auto [it, inserted] = texts_.emplace(
+        std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
 void SdlBackend::EvictCaches() {
-    // Drop the least recently drawn textures until a quarter of the budget is
-    // free again; what this frame drew stays.
+    // What the last frame made and this one did not draw again was a step
+    // of an animation: it goes at once. Then, over budget, the least
+    // recently drawn textures go until a quarter of the budget is free
+    // again; what this frame drew stays.
+    const auto oneOff = [this](const CachedTexture& e) {
+        return e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_;
+    };
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = tinted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int64_t budget = CacheBudget();
+    if (cachedBytes_ <= budget) {
+        return;
+    }
     struct Victim {
         uint64_t lastFrame;
         bool text;
@@ -723,7 +1005,7 @@ void SdlBackend::EvictCaches() {
     std::sort(victims.begin(), victims.end(),
               [](const Victim& a, const Victim& b) { return a.lastFrame < b.lastFrame; });
     for (const Victim& v : victims) {
-        if (cachedBytes_ <= kCacheBudget * 3 / 4) {
+        if (cachedBytes_ <= budget * 3 / 4) {
             break;
         }
         if (v.text) {
@@ -807,6 +1089,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
         }
         pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
     };
+    audio_->Tick();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -827,6 +1110,20 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                             static_cast<float>(e.motion.y));
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) {
+                    break;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                engine::InputEvent ev;
+                ev.type = Type::Wheel;
+                WindowToCanvas(static_cast<float>(mx), static_cast<float>(my), ev.x, ev.y);
+                const bool flipped = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+                ev.wheel = static_cast<float>(flipped ? -e.wheel.y : e.wheel.y);
+                out.push_back(ev);
+                break;
+            }
             case SDL_FINGERDOWN:
                 // One finger is the pointer; others are ignored until it lifts.
                 if (!activeFinger_) {
@@ -864,6 +1161,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                         redrawRequested_ = true;
+                        mustRender_ = true;
                         break;
                     default:
                         break;
@@ -873,9 +1171,11 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 // Every texture went with the device: load them again.
                 DropTextures();
                 redrawRequested_ = true;
+                mustRender_ = true;
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 redrawRequested_ = true;
+                mustRender_ = true;
                 break;
             default:
                 break;
@@ -887,7 +1187,9 @@ void SdlBackend::WaitForEvents(double seconds) {
     if (!(seconds > 0.0)) {
         return;
     }
-    const int ms = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
+    // Wake in time to close a quiet audio device.
+    seconds = std::min({seconds, audio_->Tick(), 3600.0});
+    const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
     SDL_WaitEventTimeout(nullptr, ms);
 }
 
@@ -904,6 +1206,9 @@ void SdlBackend::Stop(engine::VoiceId voice) {
 }
 bool SdlBackend::IsPlaying(engine::VoiceId voice) const {
     return audio_->IsPlaying(voice);
+}
+bool SdlBackend::AudioDeviceOpen() const {
+    return audio_->DeviceOpen();
 }
 
 // ---------------------------------------------------------------- system

@@ -72,6 +72,7 @@ protected:
         options.width = 600;
         options.height = 960;
         options.vsync = false;
+        options.keepSoftwareGl = true;  // under xvfb-run the GL path is llvmpipe's
         backend_ = std::make_unique<SdlBackend>(options);
         if (GetParam() && (backend_->Headless() || !backend_->Accelerated() ||
                            backend_->Layout().outputWidth != 600)) {
@@ -464,6 +465,23 @@ TEST_P(Drawing, AScreenshotOnAFullDiskFailsAndKeepsTheOldPicture) {
     ASSERT_NE(back, nullptr) << IMG_GetError();
     EXPECT_GT(back->w, 0);
     SDL_FreeSurface(back);
+}
+
+TEST(SoftwareGl, GlDriversThatDrawOnTheCpuAreKnownByName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases) {
+        EXPECT_EQ(IsSoftwareGl(name), cpu) << name;
+    }
 }
 
 TEST(CanvasLayout, LetterBoxesThePortraitCanvas) {

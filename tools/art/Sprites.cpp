@@ -1,8 +1,12 @@
 #include "tools/art/Sprites.h"
 
+#include "tools/art/SettingsSprites.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+
+#include "tools/art/MenuSprites.h"
 
 namespace vemo::art {
 
@@ -629,6 +633,8 @@ std::vector<SpriteInfo> Build() {
         {"clear_burst", 256, 256, 0, "\"ClearImage\" level clear ring, tinted STEP3", ClearBurst});
     s.push_back({"particle", 64, 64, 0, "soft round particle (falling stars, sparkles)", Particle});
     s.push_back({"stamp", 192, 192, 0, "attendance card stamp", Stamp});
+    AddSettingsSprites(s);
+    AppendMenuSprites(s);
     return s;
 }
 

@@ -159,6 +159,56 @@ TEST_F(SceneLoad, BrokenSceneKeepsTheCurrentOneAndMissingSceneIsRefused) {
     EXPECT_TRUE(Logged("Prefebs/NoSuch"));
 }
 
+// A template placed in a scene is told about the scene around it: "fields"
+// on the instance sets fields of its root's behaviour, names resolved in the
+// placing file, and leaves the template's other fields as they were.
+TEST_F(SceneLoad, ATemplateInstanceSetsFieldsOfItsRootBehaviour) {
+    TempContent content("instance-fields");
+    content.Write("Prefebs/Panel.json", R"({"name": "Panel", "behaviours": [
+        {"type": "DemoCounter", "fields": {"label": "Inner", "count": 3}}],
+        "children": [{"name": "Inner", "text": {"text": ""}}]})");
+    content.Write("scenes/Two.json", R"({"objects": [
+        {"name": "Outer", "text": {"text": ""}},
+        {"template": "Prefebs/Panel", "name": "A"},
+        {"template": "Prefebs/Panel", "name": "B",
+         "fields": {"DemoCounter": {"label": "Outer"}}}]})");
+    ASSERT_TRUE(engine.LoadScene("Two"));
+    engine.RunFrame(0.0);
+    ASSERT_EQ(engine.ActiveSceneName(), "Two") << engine.LastLoadError();
+    const auto* a = engine.Find("A").GetBehaviour<DemoCounter>();
+    const auto* b = engine.Find("B").GetBehaviour<DemoCounter>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->label, engine.Find("A").FindChild("Inner"));
+    EXPECT_EQ(b->label, engine.Find("Outer"));
+    EXPECT_EQ(b->count, 3);
+
+    SceneLoader loader(engine);
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"({"objects": [{"name": "X", "fields": {"DemoCounter": {"count": 1}}}]})",
+         "/objects/0/fields: \"fields\" sets fields of a template instance only"},
+        {R"({"objects": [{"template": "Prefebs/Panel", "fields": {"DemoTile": {}}}]})",
+         "/objects/0/fields/DemoTile: the template's root has no behaviour \"DemoTile\""},
+        {R"({"objects": [{"template": "Prefebs/Panel",
+                          "fields": {"DemoCounter": {"label": "Nowhere"}}}]})",
+         "/objects/0/fields/DemoCounter/label: no object named \"Nowhere\""},
+        {R"({"objects": [{"template": "Prefebs/Panel",
+                          "fields": {"DemoCounter": {"cuont": 1}}}]})",
+         "behaviour \"DemoCounter\" has no field \"cuont\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            loader.ParseSceneText(c.text, "x.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+                << e.what() << "\n  expected: " << c.expected;
+        }
+    }
+}
+
 // Every scene and template shipped in content/ is well formed: no syntax
 // errors, unknown keys, broken templates, dangling object names or unknown
 // operations of the behaviours the engine knows. The game's behaviours are
