@@ -56,12 +56,17 @@ std::string Usage() {
            "  --headless            no window: draw offscreen, silent sound (for scripts, CI)\n"
            "  --data-dir DIR        folder for the save store, screenshots and the log\n"
            "  --screenshot-dir DIR  folder for screenshots (default: the data folder)\n"
+           "  --cloud-dir DIR       the cloud folder for saved games, scores and achievements\n"
+           "                        (default: cloud/ in the data folder)\n"
            "  --scene NAME          scene to open (default \"" +
            std::string(DefaultScene) +
            "\")\n"
            "  --script FILE         run a scripted session on a stepped clock, then exit\n"
            "  --pack P --level N    open level N of pack P (joy, relax, happy, delight,\n"
            "                        journey, or 0-4) on the play screen (or --scene)\n"
+           "  --seed N              seed of the game's dice (0 to 18446744073709551615):\n"
+           "                        the same seed draws the same palettes (default: a\n"
+           "                        fresh seed at every start, written to the log)\n"
            "  --help                this text\n";
 }
 
@@ -105,6 +110,11 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 return false;
             }
             out.screenshotDir = std::filesystem::path(v);
+        } else if (a == "--cloud-dir") {
+            if (!value(v)) {
+                return false;
+            }
+            out.cloudDir = std::filesystem::path(v);
         } else if (a == "--script") {
             if (!value(v)) {
                 return false;
@@ -144,6 +154,19 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 return false;
             }
             out.level = n;
+        } else if (a == "--seed") {
+            if (!value(v)) {
+                return false;
+            }
+            uint64_t seed = 0;
+            const char* end = v.data() + v.size();
+            auto [ptr, ec] = std::from_chars(v.data(), end, seed);
+            if (ec != std::errc() || ptr != end) {
+                error = "--seed: \"" + std::string(v) +
+                        "\" is not a whole number from 0 to 18446744073709551615";
+                return false;
+            }
+            out.seed = seed;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

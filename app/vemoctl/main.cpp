@@ -1,4 +1,5 @@
 // vemoctl: the maintenance tool of the game.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ const CommandEntry kCommands[] = {
     {"prefs", "list|get|set|delete the encrypted save store of a data folder",
      vemo::ctl::RunPrefsCommand},
     {"level", "check|dump|solve|generate level files", vemo::ctl::RunLevelCommand},
+    {"cloud", "show|merge|accounts of a cloud folder of saved games", vemo::ctl::RunCloudCommand},
 };
 
 void PrintUsage(std::ostream& os) {
@@ -31,6 +33,9 @@ void PrintUsage(std::ostream& os) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes writes fail like a full disk: the
+    // store reports that, rather than the process dying of the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         PrintUsage(std::cerr);
         return vemo::ctl::ExitUsage;

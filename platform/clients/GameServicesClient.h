@@ -35,6 +35,9 @@ public:
     // Makes this client the one the platform's social features go through.
     virtual void Activate() = 0;
 
+    // Whether the services can be reached now: start-up signs in only then.
+    virtual bool IsReachable() const { return true; }
+
     // Signs the local player in (the services may show their own screen).
     virtual void Authenticate(SignInCallback callback) = 0;
     virtual bool IsAuthenticated() const = 0;

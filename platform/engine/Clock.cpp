@@ -39,4 +39,11 @@ DateTime SystemClock::Now() const {
     return dt;
 }
 
+TimeSpan SystemClock::UtcOffset() const {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return TimeSpan::FromSeconds(static_cast<double>(local.tm_gmtoff));
+}
+
 }  // namespace vemo::engine

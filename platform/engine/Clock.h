@@ -13,6 +13,8 @@ public:
     virtual double Seconds() const = 0;
     // Local calendar date-time now.
     virtual DateTime Now() const = 0;
+    // Local time minus UTC now (what a date stamped in UTC needs).
+    virtual TimeSpan UtcOffset() const { return {}; }
 };
 
 // Time that moves only when told to: Advance moves the monotonic time and the
@@ -28,10 +30,13 @@ public:
 
     void Advance(double seconds);
     void SetNow(DateTime now) { now_ = now; }
+    TimeSpan UtcOffset() const override { return offset_; }
+    void SetUtcOffset(TimeSpan offset) { offset_ = offset; }
 
 private:
     double seconds_ = 0.0;
     DateTime now_;
+    TimeSpan offset_{};
 };
 
 // The operating system's monotonic clock and local time zone.
@@ -40,6 +45,7 @@ public:
     SystemClock();
     double Seconds() const override;
     DateTime Now() const override;
+    TimeSpan UtcOffset() const override;
 
 private:
     double origin_;

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace vemo::sdl {
@@ -224,6 +225,9 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM are the game's to handle (it stores progress and
+    // exits with 128 + the signal); SDL would turn them into a plain quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         engine::Log(std::string("sdl: cannot start SDL: ") + SDL_GetError());
     }
@@ -868,6 +872,30 @@ void SdlBackend::DrawText(const engine::DrawCommand& cmd, const CanvasLayout& la
     }
 }
 
+namespace {
+// Rendered texts stay under this many pixels (four reference canvases).
+constexpr int64_t kMaxTextPixels = int64_t{4} * 1080 * 1920;
+
+// Whether the image of a text can stay under the budget, from a bound that
+// costs one measurement: a wrapped line ends at a space, a newline or a full
+// line, so there are at most (width / wrap) + spaces + newlines + 1 lines.
+bool TextFitsBudget(TTF_Font* font, const std::string& text, int wrapWidth) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) {
+        return true;  // the render fails by itself
+    }
+    const int64_t lineSkip = std::max(TTF_FontLineSkip(font), h);
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    int64_t lines = 1 + breaks;
+    int64_t width = w;
+    if (wrapWidth > 0) {
+        lines += w / wrapWidth + std::count(text.begin(), text.end(), ' ');
+        width = std::min<int64_t>(w, std::max<int64_t>(wrapWidth, lineSkip * 2));
+    }
+    return lines * lineSkip * std::max<int64_t>(width, 1) <= kMaxTextPixels;
+}
+}  // namespace
+
 const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
                                                          int pixelSize, int wrapWidth,
                                                          uint32_t rgba) {
@@ -885,6 +913,13 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     // The colour is rendered in (alpha too), so drawing the text is a plain
     // blended copy on every renderer.
     const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
+    if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
+        if (!std::exchange(toldTextTooLarge_, true)) {  // once, not every frame
+            engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
+                        std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        }
+        return nullptr;
+    }
     SDL_Surface* surface = nullptr;
     if (wrapWidth > 0 || cmd.text.find('\n') != std::string::npos) {
         TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
@@ -1018,26 +1053,13 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
         engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
         return false;
     }
-    // Written beside the target and renamed into place, so a failed write
-    // never leaves a half PNG under the real name.
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
-    std::filesystem::path temp = file;
-    temp += ".part";
-    bool ok = IMG_SavePNG(shot, temp.c_str()) == 0;
-    std::string why = ok ? "" : IMG_GetError();
-    if (ok) {
-        std::filesystem::rename(temp, file, ec);
-        if (ec) {
-            ok = false;
-            why = ec.message();
-        }
-    }
+    // Encoded in memory, written beside the target with every write checked
+    // and renamed into place, so a full disk never leaves a short or empty
+    // PNG under the real name.
+    std::string why;
+    const bool ok = SavePng(shot, file, why);
     if (!ok) {
-        std::filesystem::remove(temp, ec);
-        engine::Log("screenshot: cannot write " + file.string() + ": " + why);
+        engine::Log("screenshot: " + why);
     }
     if (ownShot) {
         SDL_FreeSurface(shot);
@@ -1088,6 +1110,20 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                             static_cast<float>(e.motion.y));
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) {
+                    break;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                engine::InputEvent ev;
+                ev.type = Type::Wheel;
+                WindowToCanvas(static_cast<float>(mx), static_cast<float>(my), ev.x, ev.y);
+                const bool flipped = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+                ev.wheel = static_cast<float>(flipped ? -e.wheel.y : e.wheel.y);
+                out.push_back(ev);
+                break;
+            }
             case SDL_FINGERDOWN:
                 // One finger is the pointer; others are ignored until it lifts.
                 if (!activeFinger_) {

@@ -166,6 +166,7 @@ private:
     bool redrawRequested_ = true;
     bool presented_ = false;
     bool mustRender_ = true;  // the output lost its pixels (exposed, resized, reset)
+    bool toldTextTooLarge_ = false;
     uint64_t frameNumber_ = 0;
     uint64_t framesDrawn_ = 0;
     engine::DrawList lastFrame_;                 // what is on screen; redrawn to read a window back

@@ -84,6 +84,9 @@ public:
     ScriptedResults<SavedGameRequestStatus> commits{SavedGameRequestStatus::Success};
     ScriptedResults<Selection> selections{Selection{}};
 
+    // Whether the services answer reachability with yes.
+    bool reachable = true;
+
     // The player's state, set directly (no callback).
     void SetSignedIn(bool signedIn) { authenticated_ = signedIn; }
     void PutSavedGame(const std::string& fileName, StoredGame game);
@@ -119,6 +122,7 @@ public:
     void Activate() override;
     void Authenticate(SignInCallback callback) override;
     bool IsAuthenticated() const override { return authenticated_; }
+    bool IsReachable() const override { return reachable; }
     void ReportScore(int64_t score, const std::string& leaderboardId,
                      ReportCallback callback) override;
     void ReportProgress(const std::string& achievementId, double progress,

@@ -1,0 +1,162 @@
+#include "app/vemo/OnlineServices.h"
+
+#include <string>
+#include <vector>
+
+#include "Deployment.h"
+#include "board/BoardHooks.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+#include "platform/clients/Clients.h"
+#include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/desktop/DesktopAnalytics.h"
+#include "platform/clients/desktop/DesktopGameServices.h"
+#include "platform/clients/desktop/DesktopShareSheet.h"
+#include "platform/clients/desktop/HouseAds.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/sdl/Clipboard.h"
+#include "screens/BannerAd.h"
+#include "screens/CloudSave.h"
+#include "services/AdController.h"
+#include "services/Controller.h"
+#include "services/NativeShare.h"
+#include "services/Notice.h"
+#include "services/PlayerAccount.h"
+#include "services/SavedGames.h"
+#include "services/ServiceScreens.h"
+
+namespace vemo::app {
+
+namespace desktop = clients::desktop;
+
+struct OnlineServices::Parts {
+    Parts(engine::Engine& e, const std::filesystem::path& dataDir,
+          desktop::ServicesSettings settings, bool headless)
+        : engine(e),
+          gameServices(dataDir, std::move(settings)),
+          analytics(dataDir),
+          share(desktop::DesktopShareSheet::Seams{
+              // Copied only when the clipboard gives the text back.
+              [](const std::string& text) {
+                  return sdl::SetClipboardText(text) && sdl::ClipboardText() == text;
+              },
+              [headless](const std::filesystem::path& folder) {
+                  // A headless run has nobody to show a folder to.
+                  return !headless && desktop::OpenFolderWithSystem(folder);
+              },
+              [&e](const std::string& message) { ShowNotice(e, message); }}),
+          ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
+          host(e),
+          installed({&gameServices, ads.get(), &analytics, &share}) {}
+
+    // What the house banner promotes: a pack not opened yet, night mode.
+    static std::vector<std::string> Promotions() {
+        std::vector<std::string> lines;
+        const struct {
+            LevelPack pack;
+            const char* line;
+        } packs[] = {{LevelPack::RELAX, "Try the RELAX pack: 200 calm levels"},
+                     {LevelPack::HAPPY, "The HAPPY pack is waiting: 100 bright levels"},
+                     {LevelPack::DELIGHT, "Open the DELIGHT pack: 100 levels to savour"}};
+        for (const auto& p : packs) {
+            if (SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(p.pack), 0) == 0) {
+                lines.emplace_back(p.line);
+            }
+        }
+        if (SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) == 0) {
+            lines.emplace_back("Playing late? Switch on night mode in the settings");
+        }
+        lines.emplace_back("Every cleared level brings the next skin closer");
+        return lines;
+    }
+
+    engine::Engine& engine;
+    desktop::DesktopGameServices gameServices;
+    desktop::DesktopAnalytics analytics;
+    desktop::DesktopShareSheet share;
+    std::unique_ptr<desktop::HouseAds> ads;
+    EngineSavedGamesHost host;
+    clients::ScopedClients installed;
+};
+
+OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
+                               const std::filesystem::path& cloudDirOption, bool headless) {
+    std::vector<std::string> notes;
+    desktop::ServicesSettings settings =
+        desktop::LoadServicesSettings(dataDir, cloudDirOption, notes);
+    for (const std::string& note : notes) {
+        engine::Log("vemo services: " + note);
+    }
+    parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless);
+    RegisterServiceBehaviours(engine);
+    UseGameScreens(engine, parts_->gameServices);
+    desktop::DesktopGameServices* account = &parts_->gameServices;
+    PlayerAccount::Install({[account] { return account->AccountName(); },
+                            [account](const std::string& name, std::string& problem) {
+                                return account->SetAccountName(name, problem);
+                            }});
+    SavedGames::Instance().SetHost(&parts_->host);
+    CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
+    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
+    BannerAd::InstallShow([] {
+        if (AdController::bannerView) {
+            AdController::bannerView->Show();
+        }
+    });
+    BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
+    parts_->analytics.StartSession();
+}
+
+OnlineServices::~OnlineServices() {
+    parts_->gameServices.WaitIdle();
+    // The banner views end with the ads client that draws them.
+    AdController::DestroyBanners();
+    if (Controller::bannerView) {
+        Controller::bannerView->Destroy();
+        Controller::bannerView.reset();
+    }
+    PlayerAccount::Install({});
+    BoardHooks::SetCloudSave({});
+    CloudSave::InstallSync({});
+    CloudSave::InstallChooser({});
+    BannerAd::InstallShow({});
+    SavedGames::Instance().SetHost(nullptr);
+}
+
+void OnlineServices::Finish() {
+    // A chain of the cloud save (open, read, commit) moves one step per
+    // frame: let it end, so a save asked for just before the exit is kept.
+    for (int frame = 0; frame < 100; ++frame) {
+        parts_->gameServices.WaitIdle();
+        if (engine::MainThreadQueue::Main().Empty()) {
+            break;
+        }
+        parts_->engine.RunFrame(0.0);
+    }
+}
+
+void OnlineServices::SignInDirectly() {
+    clients::GameServicesClient& services = parts_->gameServices;
+    services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+    services.SetDebugLogEnabled(false);
+    services.Activate();
+    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+        engine::Log("vemo services: not signed in (" +
+                    (services.IsReachable() ? std::string("sign-in was declined")
+                                            : parts_->gameServices.LastProblem()) +
+                    ")");
+        return;
+    }
+    services.Authenticate([](bool success) {
+        if (!success) {
+            return;
+        }
+        SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 0);
+        SavedGames::Instance().GPGSync();
+    });
+}
+
+}  // namespace vemo::app

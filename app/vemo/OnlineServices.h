@@ -1,0 +1,35 @@
+// The online services of the desktop game: the cloud-folder game services,
+// the analytics log and the share sheet, installed for the game's run, with
+// the cloud save wired to the play screen's hooks.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace vemo::engine {
+class Engine;
+}
+
+namespace vemo::app {
+
+class OnlineServices {
+public:
+    OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
+                   const std::filesystem::path& cloudDirOption, bool headless);
+    ~OnlineServices();
+    OnlineServices(const OnlineServices&) = delete;
+    OnlineServices& operator=(const OnlineServices&) = delete;
+
+    // A run that opens past the title screen (--pack/--level, --scene) signs
+    // in and syncs as the title screen would.
+    void SignInDirectly();
+
+    // Leaves the cloud folder with everything asked of it (the exit).
+    void Finish();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace vemo::app

@@ -1,0 +1,272 @@
+#include "services/SavedGames.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Enums.h"
+#include "core/NumberText.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+#include "platform/clients/BannerView.h"
+#include "platform/clients/Clients.h"
+#include "platform/clients/GameServicesClient.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
+#include "services/AdController.h"
+
+namespace vemo {
+
+using clients::SavedGameMetadata;
+using clients::SavedGameRequestStatus;
+using clients::SelectUIStatus;
+
+namespace {
+
+constexpr std::string_view InitScene = "Init";
+constexpr std::string_view MainScene = "Main";
+constexpr std::string_view PlayScene = "Play";
+
+// The stored playing time in milliseconds; a text that is no number (a
+// store entry from elsewhere) counts as none rather than stopping the save.
+double StoredPlayedMs() {
+    const std::string text = SecurePlayerPrefs::GetString(VemoData::PlayedTime, "0");
+    const std::optional<double> ms = ParseDouble(text);
+    if (!ms || !(*ms > 0.0) || *ms > PlayedTimeLimitMs) {
+        return 0.0;
+    }
+    return *ms;
+}
+
+}  // namespace
+
+SavedGames& SavedGames::Instance() {
+    static SavedGames instance;
+    return instance;
+}
+
+void SavedGames::GPGSync() {
+    isSaving = false;
+    OpenSavedGame(std::string(SavedGameName));
+}
+
+void SavedGames::GPGSave() {
+    isSaving = true;
+    OpenSavedGame(std::string(SavedGameName));
+}
+
+void SavedGames::OpenSavedGame(const std::string& fileName) {
+    clients::Clients::GameServices().OpenWithAutomaticConflictResolution(
+        fileName, clients::DataSource::ReadCacheOrNetwork,
+        clients::ConflictResolutionStrategy::UseLongestPlaytime,
+        [this](SavedGameRequestStatus status, const SavedGameMetadata& game) {
+            SavedGameOpened(status, game);
+        });
+}
+
+void SavedGames::OpenSavedGameUI() {
+    clients::Clients::GameServices().ShowSelectSavedGameUI(
+        std::string(SelectTitle), SelectMaxEntries, true, true,
+        [this](SelectUIStatus status, const SavedGameMetadata& game) {
+            OnSavedGameSelected(status, game);
+        });
+}
+
+void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetadata& game) {
+    if (status != SelectUIStatus::SavedGameSelected) {
+        return;
+    }
+    std::string fileName = game.fileName;
+    if (fileName.empty()) {
+        const engine::Clock& clock = engine::GetClock();
+        fileName = "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
+    }
+    OpenSavedGame(fileName);
+}
+
+void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {
+    if (status != SavedGameRequestStatus::Success) {
+        FinishingStep();
+        return;
+    }
+    clients::GameServicesClient& services = clients::Clients::GameServices();
+    if (!isSaving) {
+        services.ReadBinaryData(game,
+                                [this](SavedGameRequestStatus s, const std::vector<uint8_t>& data) {
+                                    SavedGameLoaded(s, data);
+                                });
+        return;
+    }
+    // The payload carries the time before this stretch of play; the
+    // metadata the new total.
+    const std::string payload = LocalCloudPayload();
+    const engine::DateTime now = engine::GetClock().Now();
+    const engine::TimeSpan total =
+        engine::TimeSpan::FromMilliseconds(StoredPlayedMs()) + (now - VemoData::LoadedTime);
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
+    VemoData::LoadedTime = now;
+
+    clients::SavedGameMetadataUpdate update;
+    update.playedTime = total;
+    update.description = "Saved Game at " + GeneralDateTimeText(now);
+    services.CommitUpdate(game, update, std::vector<uint8_t>(payload.begin(), payload.end()),
+                          [this](SavedGameRequestStatus s, const SavedGameMetadata& written) {
+                              SavedGameWritten(s, written);
+                          });
+}
+
+void SavedGames::SavedGameLoaded(SavedGameRequestStatus status, const std::vector<uint8_t>& data) {
+    if (status != SavedGameRequestStatus::Success) {
+        FinishingStep();
+        return;
+    }
+    ProcessCloudData(data);
+}
+
+void SavedGames::SavedGameWritten(SavedGameRequestStatus, const SavedGameMetadata&) {
+    FinishingStep();
+}
+
+void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
+    if (data.empty()) {
+        GPGSave();
+        return;
+    }
+    const CloudPayloadResult parsed = ParseCloudPayload(data);
+    if (!parsed.progress) {
+        // Not one of the forms the game writes: read as a failed read, so the
+        // screens move on, and nothing of it reaches the save store. The
+        // broken text stays in the cloud for support; the next save replaces it.
+        lastProblem_ = parsed.problem;
+        engine::Log("cloud save: \"" + std::string(SavedGameName) +
+                    "\" was not merged: " + parsed.problem + "; the progress here is kept");
+        FinishingStep();
+        return;
+    }
+    lastProblem_.clear();
+    const MergeOutcome merged = MergeCloudProgress(*parsed.progress);
+    const std::string scene = host_ ? host_->ActiveScene() : std::string();
+    if (merged.changed) {
+        if (scene == InitScene) {
+            host_->ShowBanner();
+            host_->LoadScene(MainScene);
+        } else if (scene == PlayScene) {
+            host_->LoadScene(MainScene);
+        }
+        // This machine was ahead in another pack: the cloud gets the union,
+        // so that the other machines see it too.
+        if (merged.localAhead) {
+            GPGSave();
+        }
+    } else {
+        GPGSave();
+    }
+    if (scene == MainScene) {
+        host_->Send("MainController", "LoadDone");
+        host_->LoadScene(MainScene);
+    }
+}
+
+void SavedGames::FinishingStep() {
+    if (!host_) {
+        return;
+    }
+    const std::string scene = host_->ActiveScene();
+    if (scene == InitScene) {
+        host_->ShowBanner();
+        host_->LoadScene(MainScene);
+    } else if (scene == MainScene) {
+        host_->Send("MainController", "LoadDone");
+    }
+}
+
+MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
+    struct Pack {
+        LevelPack pack;
+        int32_t count;
+    };
+    const Pack packs[] = {{LevelPack::JOURNEY, cloud.journey},
+                          {LevelPack::RELAX, cloud.relax},
+                          {LevelPack::HAPPY, cloud.happy},
+                          {LevelPack::DELIGHT, cloud.delight},
+                          {LevelPack::JOY, cloud.joy}};
+    MergeOutcome outcome;
+    for (const Pack& p : packs) {
+        const int32_t local = SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(p.pack), 0);
+        if (local < p.count) {
+            SecurePlayerPrefs::SetInt(Util::ClearedLevelKeyOf(p.pack), p.count);
+            SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(p.pack), p.count + 1);
+            outcome.changed = true;
+        } else if (local > p.count) {
+            outcome.localAhead = true;
+        }
+    }
+    const double localMs = StoredPlayedMs();
+    if (localMs > static_cast<double>(cloud.playedMs)) {
+        outcome.localAhead = true;
+    }
+    if (outcome.changed) {
+        SecurePlayerPrefs::SetInt(VemoData::ReviewReq, 1);
+        SecurePlayerPrefs::SetInt(VemoData::FacebookReq, 1);
+        SecurePlayerPrefs::SetInt(VemoData::ShareReq, 1);
+        // The longer time wins: the cloud's replaces a shorter one here, a
+        // longer one here is kept (it is time really played on this machine,
+        // and the saved game's conflicts are settled by the longest time).
+        if (static_cast<double>(cloud.playedMs) > localMs) {
+            SecurePlayerPrefs::SetString(VemoData::PlayedTime, std::to_string(cloud.playedMs));
+        }
+    }
+    return outcome;
+}
+
+std::string LocalCloudPayload() {
+    return BuildCloudPayload(SecurePlayerPrefs::GetInt(VemoData::ClearedLevel, 0),
+                             SecurePlayerPrefs::GetString(VemoData::PlayedTime, "0"),
+                             SecurePlayerPrefs::GetInt(VemoData::ClearedRelaxLevel, 0),
+                             SecurePlayerPrefs::GetInt(VemoData::ClearedHappyLevel, 0),
+                             SecurePlayerPrefs::GetInt(VemoData::ClearedDelightLevel, 0),
+                             SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0));
+}
+
+std::string GeneralDateTimeText(engine::DateTime local) {
+    const int hour = local.Hour();
+    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%04d %d:%02d:%02d %s", local.Month(), local.Day(),
+                  local.Year(), hour12, local.Minute(), local.Second(), hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+int64_t DateTimeBinary(engine::DateTime local, engine::TimeSpan utcOffset) {
+    // The ticks of year 10000: UTC ticks are kept within [0, that).
+    constexpr int64_t TicksCeiling = 0x4000000000000000LL;
+    int64_t utc = local.ticks - utcOffset.ticks;
+    if (utc < 0) {
+        utc += TicksCeiling;
+    }
+    const uint64_t bits = static_cast<uint64_t>(utc) | 0x8000000000000000ULL;
+    return static_cast<int64_t>(bits);
+}
+
+std::string EngineSavedGamesHost::ActiveScene() const {
+    return engine_.ActiveSceneName();
+}
+
+void EngineSavedGamesHost::LoadScene(std::string_view scene) {
+    engine_.LoadScene(scene);
+}
+
+void EngineSavedGamesHost::Send(std::string_view object, std::string_view operation) {
+    if (const engine::SceneObject target = engine_.Find(object)) {
+        target.Send(operation);
+    }
+}
+
+void EngineSavedGamesHost::ShowBanner() {
+    if (AdController::bannerView) {
+        AdController::bannerView->Show();
+    }
+}
+
+}  // namespace vemo

@@ -1,0 +1,115 @@
+// The cloud save: the player's progress (cleared levels of every pack and the
+// playing time) mirrored in the saved game "SavedGame" of the game services.
+// A sync opens it, reads it and merges it into the save store by the per-pack
+// maximum; a save opens it and commits the local progress. Every chain ends
+// in the finishing step, so start-up and the main menu never wait forever.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clients/SavedGameMetadata.h"
+#include "platform/clients/SavedGameStatus.h"
+#include "platform/engine/DateTime.h"
+#include "services/CloudPayload.h"
+
+namespace vemo {
+
+namespace engine {
+class Engine;
+}
+
+class SavedGames {
+public:
+    // What the cloud save does to the running game: which scene is on, load
+    // another, ask a named object to run an operation, show the banner.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual std::string ActiveScene() const = 0;
+        virtual void LoadScene(std::string_view scene) = 0;
+        virtual void Send(std::string_view object, std::string_view operation) = 0;
+        virtual void ShowBanner() = 0;
+    };
+
+    static constexpr std::string_view SavedGameName = "SavedGame";
+    static constexpr std::string_view SelectTitle = "Select saved game";
+    static constexpr unsigned SelectMaxEntries = 5;
+
+    static SavedGames& Instance();
+
+    // The next successful open writes (true) or reads (false).
+    bool isSaving = false;
+
+    // The game the finishing step and the merge act on; none: they only
+    // touch the save store.
+    void SetHost(Host* host) { host_ = host; }
+
+    void GPGSync();
+    void GPGSave();
+    void OpenSavedGame(const std::string& fileName);
+    void OpenSavedGameUI();
+    void OnSavedGameSelected(clients::SelectUIStatus status,
+                             const clients::SavedGameMetadata& game);
+
+    void SavedGameOpened(clients::SavedGameRequestStatus status,
+                         const clients::SavedGameMetadata& game);
+    void SavedGameLoaded(clients::SavedGameRequestStatus status, const std::vector<uint8_t>& data);
+    void SavedGameWritten(clients::SavedGameRequestStatus status,
+                          const clients::SavedGameMetadata& game);
+    void ProcessCloudData(const std::vector<uint8_t>& data);
+
+    // Start-up moves on to the main menu, the main menu drops its loading
+    // overlay; elsewhere nothing happens.
+    void FinishingStep();
+
+    // Why the last cloud text was refused (empty when it was read).
+    const std::string& LastProblem() const { return lastProblem_; }
+
+private:
+    SavedGames() = default;
+
+    Host* host_ = nullptr;
+    std::string lastProblem_;
+};
+
+// What a merge of cloud progress did to the save store.
+struct MergeOutcome {
+    // Some pack took the cloud's count.
+    bool changed = false;
+    // Some pack, or the playing time, is ahead here: the cloud lacks it.
+    bool localAhead = false;
+};
+
+// The per-pack maximum of the cloud's and the stored counts, in the order
+// JOURNEY, RELAX, HAPPY, DELIGHT, JOY: a pack the cloud is ahead in takes the
+// cloud's count and the next level as its current one. When anything changed,
+// the three prompt flags are set and "PlayedTime" becomes the longer of the
+// two playing times (a merge never shortens the time played here).
+MergeOutcome MergeCloudProgress(const CloudProgress& cloud);
+
+// The stored progress as the six-field cloud text.
+std::string LocalCloudPayload();
+
+// "5/2/2026 6:00:00 PM": the date-time text of saved-game descriptions.
+std::string GeneralDateTimeText(engine::DateTime local);
+// A local date-time's 64-bit encoding: UTC ticks since year 1 with the top
+// bit set as the local-time mark (negative as a signed number).
+int64_t DateTimeBinary(engine::DateTime local, engine::TimeSpan utcOffset);
+
+// The host over the game's engine.
+class EngineSavedGamesHost final : public SavedGames::Host {
+public:
+    explicit EngineSavedGamesHost(engine::Engine& engine) : engine_(engine) {}
+    std::string ActiveScene() const override;
+    void LoadScene(std::string_view scene) override;
+    void Send(std::string_view object, std::string_view operation) override;
+    void ShowBanner() override;
+
+private:
+    engine::Engine& engine_;
+};
+
+}  // namespace vemo

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Two machines sharing one cloud folder, each a data folder of its own and a
+# game process of its own: progress made on either reaches the other by the
+# per-pack maximum, in any order, and never goes backwards; a clear is saved
+# to the folder; the support tool shows and merges what is there.
+set -u
+vemo="$1"
+ctl="$2"
+levels_script="$3"   # a script that clears JOY 1
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+failures=0
+cloud="$dir/cloud"
+mkdir -p "$dir/a" "$dir/b" "$cloud"
+printf 'wait 0.5\nquit\n' > "$dir/sync.vemo"
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+get() { "$ctl" prefs get "$2" --data-dir "$dir/$1" 2>/dev/null || echo absent; }
+expect() {  # expect MACHINE KEY VALUE
+  local got
+  got="$(get "$1" "$2")"
+  [ "$got" = "$3" ] || fail "machine $1: $2 is $got, want $3"
+}
+play() {  # play MACHINE SCRIPT [LEVEL]
+  "$vemo" --headless --data-dir "$dir/$1" --cloud-dir "$cloud" --pack joy --level "${3:-1}" \
+    --script "$2" >"$dir/$1.out" 2>&1 || { fail "vemo on machine $1"; sed 's/^/    /' "$dir/$1.out"; }
+}
+# Both machines are the same player.
+for m in a b; do printf 'account-name=Sam\n' > "$dir/$m/services.cfg"; done
+
+# A clears JOY 1: the clear reaches the cloud folder.
+play a "$levels_script"
+"$ctl" cloud show --cloud-dir "$cloud" --json > "$dir/show.json" || fail "cloud show"
+grep -q '"payload": "0:[0-9.]*:0:0:0:1"' "$dir/show.json" || { fail "the clear is not in the cloud"; cat "$dir/show.json"; }
+
+# B's first launch: it signs in and takes A's clear.
+play b "$dir/sync.vemo"
+expect b ClearedJoyLevel 1
+expect b CurrentJoyLevel 2
+
+# Progress on each machine, then syncs in both orders.
+"$ctl" prefs set ClearedRelaxLevel 7 --data-dir "$dir/b" >/dev/null
+"$ctl" prefs set ClearedHappyLevel 3 --data-dir "$dir/a" >/dev/null
+"$ctl" prefs set ClearedJoyLevel 4 --data-dir "$dir/b" >/dev/null
+play b "$dir/sync.vemo"
+play a "$dir/sync.vemo"
+for m in a b; do
+  expect $m ClearedJoyLevel 4
+  expect $m ClearedRelaxLevel 7
+done
+expect a ClearedHappyLevel 3
+expect a CurrentRelaxLevel 8
+play b "$dir/sync.vemo"
+expect b ClearedHappyLevel 3
+# Nothing further changes, whoever syncs, also both at once.
+play a "$dir/sync.vemo" & play b "$dir/sync.vemo"; wait
+for m in a b; do
+  expect $m ClearedJoyLevel 4
+  expect $m ClearedRelaxLevel 7
+  expect $m ClearedHappyLevel 3
+done
+
+# The support tool: accounts, and a merge into a third data folder.
+"$ctl" cloud accounts --cloud-dir "$cloud" > "$dir/accounts.txt" || fail "cloud accounts"
+grep -q '^sam "Sam" on 2 machine(s)' "$dir/accounts.txt" || { fail "accounts"; cat "$dir/accounts.txt"; }
+mkdir -p "$dir/c"
+"$ctl" cloud merge --cloud-dir "$cloud" --data-dir "$dir/c" --account Sam > "$dir/merge.txt" || fail "cloud merge"
+expect c ClearedRelaxLevel 7
+expect c CurrentRelaxLevel 8
+"$ctl" cloud merge --cloud-dir "$cloud" --data-dir "$dir/c" --account Sam | grep -q "nothing changed" || fail "second merge changed something"
+"$ctl" cloud merge --cloud-dir "$cloud" --data-dir "$dir/c" --account Nobody >/dev/null 2>&1
+[ $? = 1 ] || fail "merge of an absent account must exit 1"
+"$ctl" cloud show --cloud-dir "$dir/missing" >/dev/null 2>&1
+[ $? = 2 ] || fail "show of a missing folder must exit 2"
+
+# A cloud folder that cannot be used: the game goes on, signed out, nothing lost.
+printf 'x' > "$dir/not-a-folder"
+"$vemo" --headless --data-dir "$dir/a" --cloud-dir "$dir/not-a-folder" --pack joy --level 1 \
+  --script "$dir/sync.vemo" >"$dir/bad.out" 2>&1 || fail "vemo with an unusable cloud folder"
+grep -q "not signed in" "$dir/bad.out" || { fail "no word about the cloud folder"; cat "$dir/bad.out"; }
+expect a ClearedRelaxLevel 7
+
+[ "$failures" = 0 ] && echo "all cloud checks passed"
+exit "$failures"

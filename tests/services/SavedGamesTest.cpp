@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/SecurePlayerPrefs.h"
+#include "core/VemoData.h"
+#include "services/CloudPayload.h"
+#include "services/SavedGames.h"
+#include "tests/services/ServicesFixture.h"
+
+namespace vemo {
+namespace {
+
+using clients::SavedGameRequestStatus;
+using clients::SelectUIStatus;
+using clients::fakes::FakeGameServicesClient;
+
+// ---- The merge --------------------------------------------------------------------
+
+struct MergeCase {
+    const char* name;
+    const char* cloud;
+    std::map<std::string_view, int> local;  // cleared counts stored before
+    const char* localTime;
+    std::map<std::string_view, int> expected;  // keys that must hold these afterwards
+    const char* expectedTime;
+    bool changed;  // the prompt flags are set and "Main" is loaded from "Init"
+    bool uploads;  // the local progress is committed afterwards
+};
+
+class SavedGamesMerge : public ServicesFixture, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(SavedGamesMerge, TakesThePerPackMaximum) {
+    const MergeCase& c = GetParam();
+    for (const auto& [key, value] : c.local) {
+        SecurePlayerPrefs::SetInt(key, value);
+    }
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, c.localTime);
+    gameServices.PutSavedGame("SavedGame", {Bytes(c.cloud), "", {}, {}});
+
+    saved.GPGSync();
+    Settle();
+
+    for (const auto& [key, value] : c.expected) {
+        EXPECT_EQ(Int(key), value) << key;
+    }
+    EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "?"), c.expectedTime);
+    const int flag = c.changed ? 1 : 0;
+    EXPECT_EQ(Int(VemoData::ReviewReq), flag);
+    EXPECT_EQ(Int(VemoData::FacebookReq), flag);
+    EXPECT_EQ(Int(VemoData::ShareReq), flag);
+    EXPECT_EQ(gameServices.CommitCalls().size(), c.uploads ? 1u : 0u);
+    // From the title screen the main menu opens first, whichever way.
+    ASSERT_GE(host.actions.size(), 2u);
+    EXPECT_EQ(host.actions[0], "banner");
+    EXPECT_EQ(host.actions[1], "load Main");
+    EXPECT_EQ(std::count(host.actions.begin(), host.actions.end(), "banner"), 1);
+    if (c.uploads) {
+        const auto stored = gameServices.SavedGame("SavedGame");
+        ASSERT_TRUE(stored);
+        const CloudPayloadResult back = ParseCloudPayload(stored->data);
+        ASSERT_TRUE(back.progress) << back.problem;
+        // What was uploaded holds at least what the cloud had.
+        const CloudPayloadResult before = ParseCloudPayload(std::string_view(c.cloud));
+        EXPECT_GE(back.progress->journey, before.progress->journey);
+        EXPECT_GE(back.progress->joy, before.progress->joy);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedGamesMerge,
+    ::testing::Values(MergeCase{"CloudAheadInJourney",
+                                "35:1000:0:0:0:12",
+                                {{VemoData::ClearedLevel, 20},
+                                 {VemoData::CurrentLevel, 21},
+                                 {VemoData::ClearedJoyLevel, 15},
+                                 {VemoData::CurrentJoyLevel, 9}},
+                                "500",
+                                {{VemoData::ClearedLevel, 35},
+                                 {VemoData::CurrentLevel, 36},
+                                 {VemoData::ClearedJoyLevel, 15},
+                                 {VemoData::CurrentJoyLevel, 9}},
+                                "1000",
+                                true,
+                                // JOY is ahead here: the cloud gets the union.
+                                true},
+                      MergeCase{"CloudAheadEverywhere",
+                                "35:1000:0:0:0:12",
+                                {{VemoData::ClearedLevel, 20}, {VemoData::ClearedJoyLevel, 12}},
+                                "500",
+                                {{VemoData::ClearedLevel, 35},
+                                 {VemoData::CurrentLevel, 36},
+                                 {VemoData::ClearedJoyLevel, 12},
+                                 {VemoData::CurrentJoyLevel, 1}},
+                                "1000",
+                                true,
+                                false},
+                      MergeCase{"EqualEverywhereUploads",
+                                "3:1000:4:5:6:7",
+                                {{VemoData::ClearedLevel, 3},
+                                 {VemoData::ClearedRelaxLevel, 4},
+                                 {VemoData::ClearedHappyLevel, 5},
+                                 {VemoData::ClearedDelightLevel, 6},
+                                 {VemoData::ClearedJoyLevel, 7}},
+                                "1000",
+                                {{VemoData::CurrentLevel, 1},
+                                 {VemoData::CurrentRelaxLevel, 1},
+                                 {VemoData::CurrentJoyLevel, 1}},
+                                "1000",
+                                false,
+                                true},
+                      MergeCase{"TwoFieldsMergeOnlyJourney",
+                                "35:1000",
+                                {{VemoData::ClearedRelaxLevel, 4}, {VemoData::ClearedJoyLevel, 2}},
+                                "0",
+                                {{VemoData::ClearedLevel, 35},
+                                 {VemoData::CurrentLevel, 36},
+                                 {VemoData::ClearedRelaxLevel, 4},
+                                 {VemoData::ClearedJoyLevel, 2}},
+                                "1000",
+                                true,
+                                true},
+                      MergeCase{"FiveFieldsLeaveJoyAlone",
+                                "1:10:2:3:4",
+                                {{VemoData::ClearedJoyLevel, 0}},
+                                "0",
+                                {{VemoData::ClearedLevel, 1},
+                                 {VemoData::ClearedRelaxLevel, 2},
+                                 {VemoData::CurrentRelaxLevel, 3},
+                                 {VemoData::ClearedHappyLevel, 3},
+                                 {VemoData::ClearedDelightLevel, 4},
+                                 {VemoData::CurrentDelightLevel, 5},
+                                 {VemoData::ClearedJoyLevel, 0},
+                                 {VemoData::CurrentJoyLevel, 1}},
+                                "10",
+                                true,
+                                false},
+                      MergeCase{
+                          "WholePackClearedGivesLevel201",
+                          "0:0:200:0:0:0",
+                          {},
+                          "0",
+                          {{VemoData::ClearedRelaxLevel, 200}, {VemoData::CurrentRelaxLevel, 201}},
+                          "0",
+                          true,
+                          false},
+                      MergeCase{"LongerLocalTimeIsKept",
+                                "35:1000:0:0:0:0",
+                                {{VemoData::ClearedLevel, 20}},
+                                "98765.5",
+                                {{VemoData::ClearedLevel, 35}, {VemoData::CurrentLevel, 36}},
+                                // Kept, and counted on by the upload (to the whole millisecond).
+                                "98766",
+                                true,
+                                // The time played here is ahead: the cloud gets it.
+                                true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Cloud texts that are not ours -------------------------------------------------
+
+class SavedGamesBrokenCloud : public ServicesFixture,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SavedGamesBrokenCloud, IsAFailedReadThatKeepsEverything) {
+    SecurePlayerPrefs::SetInt(VemoData::ClearedLevel, 7);
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, "1234");
+    gameServices.PutSavedGame("SavedGame", {Bytes(GetParam()), "", {}, {}});
+
+    saved.GPGSync();
+    Settle();
+
+    EXPECT_EQ(Int(VemoData::ClearedLevel), 7);
+    EXPECT_EQ(Int(VemoData::CurrentLevel), 1);
+    EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "?"), "1234");
+    EXPECT_EQ(Int(VemoData::ReviewReq), 0);
+    // Nothing is written over the broken text either: support can look at it.
+    EXPECT_TRUE(gameServices.CommitCalls().empty());
+    EXPECT_EQ(Text(gameServices.SavedGame("SavedGame")->data), GetParam());
+    // The title screen still moves on.
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"banner", "load Main"}));
+    EXPECT_FALSE(saved.LastProblem().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SavedGamesBrokenCloud,
+                         ::testing::Values("save", "35", "1:2:3", "1:2:3:4", "1:2:3:4:5:6:7",
+                                           "x:1000", "35:soon", "-1:0", "+1:0", " 1:0", "1:0 ",
+                                           "201:0", "1:0:201:0:0:0", "1:0:0:101:0:0", "1:-5",
+                                           "1:NaN", "1:inf", "1:1e400", "1:1.", "1:.5",
+                                           "::", "1:0:0:0:0:0:", "99999999999:0", "1:0\n",
+                                           "1:100000000000000000"));
+
+TEST_F(ServicesFixture, OversizedCloudTextIsRefusedUnread) {
+    const std::string huge(CloudPayloadLimit + 1, '1');
+    const CloudPayloadResult result = ParseCloudPayload(huge);
+    EXPECT_FALSE(result.progress);
+    EXPECT_NE(result.problem.find("bytes"), std::string::npos);
+}
+
+// ---- The chains -------------------------------------------------------------------
+
+TEST_F(ServicesFixture, FirstSyncWithAnEmptyCloudUploadsAndOpensTheMainMenu) {
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 4);
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, "60000");
+    clock.Advance(30);
+
+    saved.GPGSync();
+    Settle();
+
+    ASSERT_EQ(gameServices.CommitCalls().size(), 1u);
+    const auto& commit = gameServices.CommitCalls()[0];
+    // The payload holds the time before this stretch, the metadata the new total.
+    EXPECT_EQ(Text(commit.data), "0:60000:0:0:0:4");
+    ASSERT_TRUE(commit.update.playedTime);
+    EXPECT_EQ(commit.update.playedTime->TotalMilliseconds(), 90000);
+    EXPECT_EQ(commit.update.description.value_or(""), "Saved Game at 5/2/2026 6:00:30 PM");
+    EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "?"), "90000");
+    EXPECT_EQ(VemoData::LoadedTime, clock.Now());
+    EXPECT_EQ(gameServices.OpenCalls().size(), 2u);
+    EXPECT_EQ(gameServices.OpenCalls()[0].strategy,
+              clients::ConflictResolutionStrategy::UseLongestPlaytime);
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"banner", "load Main"}));
+}
+
+TEST_F(ServicesFixture, EveryFailureEndsInTheFinishingStep) {
+    struct Case {
+        const char* name;
+        void (*script)(FakeGameServicesClient&);
+        bool save;
+    };
+    const Case cases[] = {
+        {"open fails",
+         [](FakeGameServicesClient& g) { g.opens.Next(SavedGameRequestStatus::TimeoutError); },
+         false},
+        {"read fails",
+         [](FakeGameServicesClient& g) { g.reads.Next(SavedGameRequestStatus::InternalError); },
+         false},
+        {"signed out", [](FakeGameServicesClient& g) { g.SetSignedIn(false); }, false},
+        {"commit fails",
+         [](FakeGameServicesClient& g) { g.commits.Next(SavedGameRequestStatus::InternalError); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameServices.SetSignedIn(true);
+        c.script(gameServices);
+        for (const char* scene : {"Init", "Main", "Play"}) {
+            host.scene = scene;
+            host.actions.clear();
+            c.script(gameServices);
+            c.save ? saved.GPGSave() : saved.GPGSync();
+            Settle();
+            if (std::string(scene) == "Init") {
+                EXPECT_EQ(host.actions, (std::vector<std::string>{"banner", "load Main"}));
+            } else if (std::string(scene) == "Main") {
+                EXPECT_EQ(host.actions, (std::vector<std::string>{"send MainController LoadDone"}));
+            } else {
+                EXPECT_TRUE(host.actions.empty());
+            }
+        }
+    }
+}
+
+TEST_F(ServicesFixture, MergeOnTheMainMenuReloadsItToShowTheProgress) {
+    host.scene = "Main";
+    gameServices.PutSavedGame("SavedGame", {Bytes("5:100:0:0:0:0"), "", {}, {}});
+    saved.GPGSync();
+    Settle();
+    EXPECT_EQ(Int(VemoData::ClearedLevel), 5);
+    EXPECT_EQ(host.actions,
+              (std::vector<std::string>{"send MainController LoadDone", "load Main"}));
+
+    // On the play screen a merge goes back to the main menu.
+    host.scene = "Play";
+    host.actions.clear();
+    gameServices.PutSavedGame("SavedGame", {Bytes("9:100:0:0:0:0"), "", {}, {}});
+    saved.GPGSync();
+    Settle();
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"load Main"}));
+}
+
+TEST_F(ServicesFixture, TwoSavesASecondApartCountThatSecond) {
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, "1000");
+    host.scene = "Play";
+    saved.GPGSave();
+    Settle();
+    clock.Advance(1.0);
+    saved.GPGSave();
+    Settle();
+    ASSERT_EQ(gameServices.CommitCalls().size(), 2u);
+    const auto first = *gameServices.CommitCalls()[0].update.playedTime;
+    const auto second = *gameServices.CommitCalls()[1].update.playedTime;
+    EXPECT_EQ((second - first).TotalMilliseconds(), 1000);
+    EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "?"), "2000");
+    EXPECT_EQ(Text(gameServices.CommitCalls()[1].data), "0:1000:0:0:0:0");
+}
+
+TEST_F(ServicesFixture, SelectionScreenOpensTheChosenOrANewSavedGame) {
+    clock.SetUtcOffset(engine::TimeSpan::FromSeconds(2 * 3600));
+    saved.isSaving = true;
+    gameServices.selections.Next({SelectUIStatus::SavedGameSelected, "", {}});
+    saved.OpenSavedGameUI();
+    Settle();
+    ASSERT_EQ(gameServices.SelectCalls().size(), 1u);
+    const auto& select = gameServices.SelectCalls()[0];
+    EXPECT_EQ(select.title, "Select saved game");
+    EXPECT_EQ(select.maxEntries, 5u);
+    EXPECT_TRUE(select.allowCreate);
+    EXPECT_TRUE(select.allowDelete);
+    ASSERT_EQ(gameServices.OpenCalls().size(), 1u);
+    // "save" and the local-time mark's date: UTC ticks with the top bit set.
+    const int64_t utcTicks = clock.Now().ticks - engine::TimeSpan::TicksPerHour * 2;
+    const int64_t expected =
+        static_cast<int64_t>(static_cast<uint64_t>(utcTicks) | 0x8000000000000000ULL);
+    EXPECT_EQ(gameServices.OpenCalls()[0].fileName, "save" + std::to_string(expected));
+    EXPECT_LT(expected, 0);
+    // isSaving kept its value: the new game was written.
+    EXPECT_EQ(gameServices.CommitCalls().size(), 1u);
+
+    gameServices.PutSavedGame("Other", {Bytes("1:1"), "", {}, {}});
+    gameServices.selections.Next({SelectUIStatus::SavedGameSelected, "Other", {}});
+    saved.OpenSavedGameUI();
+    Settle();
+    EXPECT_EQ(gameServices.OpenCalls().back().fileName, "Other");
+
+    gameServices.selections.Next({SelectUIStatus::UserClosedUI, "", {}});
+    saved.OpenSavedGameUI();
+    Settle();
+    EXPECT_EQ(gameServices.OpenCalls().size(), 2u);
+}
+
+TEST(SavedGamesText, DateTimeTextAndBinary) {
+    EXPECT_EQ(GeneralDateTimeText(engine::DateTime::FromCivil(2026, 1, 9, 0, 5, 7)),
+              "1/9/2026 12:05:07 AM");
+    EXPECT_EQ(GeneralDateTimeText(engine::DateTime::FromCivil(2026, 12, 31, 12, 0, 0)),
+              "12/31/2026 12:00:00 PM");
+    // Year 1, local time ahead of UTC: the UTC ticks wrap below zero into the
+    // top of the range, as the encoding keeps them within it.
+    const int64_t wrapped =
+        DateTimeBinary(engine::DateTime{0}, engine::TimeSpan::FromSeconds(3600));
+    EXPECT_EQ(static_cast<uint64_t>(wrapped) & 0x3FFFFFFFFFFFFFFFULL,
+              0x4000000000000000ULL - engine::TimeSpan::TicksPerHour);
+}
+
+}  // namespace
+}  // namespace vemo
