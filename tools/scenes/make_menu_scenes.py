@@ -221,7 +221,7 @@ def rate_dialog():
             "children": [dim(), {
                 "name": "Panel", "position": [540, -960], "size": [0, 0],
                 "children": [
-                    {"name": "Frame", "position": [-430, 400], "size": [860, 800],
+                    {"name": "Frame", "position": [-430, 410], "size": [860, 850],
                      "image": {"color": "#FFFFFF", "sprite": "Sprites/panel", "slice": 40}},
                     {"name": "Badge", "position": [-70, 470], "size": [140, 140],
                      "image": {"color": GOLD, "catchInput": False,
@@ -284,10 +284,12 @@ def attendance():
                               "Come back on 7 days to open the Journey Pack.", [-400, 390],
                               [800, 140], 38, GREY_TEXT, wrap=True),
                 ] + [day_marker(n) for n in range(1, 8)] + [{
-                    "name": "ConfirmButton", "position": [-300, -370], "size": [600, 120],
+                    # Wide enough for the JOURNEY pack's title in every language,
+                    # which the seventh stamp puts on it.
+                    "name": "ConfirmButton", "position": [-360, -370], "size": [720, 120],
                     "image": {"color": TEAL, "sprite": "Sprites/button", "slice": 28},
                     "button": {"onClick": [{"object": "Attendance", "operation": "Confirm"}]},
-                    "children": [localized("ConfirmLabel", "OK", "OK", [20, 0], [560, 112], 44,
+                    "children": [localized("ConfirmLabel", "OK", "OK", [20, 0], [680, 112], 42,
                                            WHITE, bold=True)]}]}]}
 
 
