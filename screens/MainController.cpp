@@ -97,15 +97,14 @@ void MainController::Start() {
     AudioManager::Play(&AudioManager::PlayBGM);
 
     // 2. Badges on packs whose size changed since the player last saw them.
-    void (MainController::*badges[])() = {&MainController::NewJoy, &MainController::NewRelax,
-                                          &MainController::NewHappy, &MainController::NewDelight,
-                                          &MainController::NewJourney};
+    // (NewJoy ... NewJourney: the blink loop of each pack's badge.)
+    const SceneObject badges[] = {newJoy, newRelax, newHappy, newDelight, newJourney};
     const auto& packs = MainRules::Packs();
     for (size_t i = 0; i < packs.size(); ++i) {
         const MainRules::PackInfo& pack = packs[i];
         if (MainRules::AnnounceNewLevels(SecurePlayerPrefs::GetInt(pack.countKey, pack.size),
                                          pack.size)) {
-            (this->*badges[i])();
+            StartSequence(BadgeLoop(badges[i]));
             SecurePlayerPrefs::SetInt(pack.countKey, pack.size);
         }
     }
