@@ -58,7 +58,9 @@ def player(work, name, language="en", **values):
     data = work / name
     data.mkdir()
     run(data, "expect-scene Init\nquit\n", language)
-    prefs(data, **values)
+    # No automatic sign-in: the title always stands its two seconds, so the
+    # main menu's title animation is at the same point in every picture.
+    prefs(data, GPGDenied=1, **values)
     return data
 
 
