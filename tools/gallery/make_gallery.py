@@ -87,9 +87,8 @@ def main():
                     CurrentRelaxLevel=7, ClearedHappyLevel=2, CurrentHappyLevel=3)
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
-        # The title, as a new player sees it.
-        data = work / "title"
-        data.mkdir()
+        # The title.
+        data = player(work, "title")
         run(data, "expect-scene Init\nwait 0.7\nscreenshot title.png\nquit\n")
 
         for language in ["en", "ja", "ru"]:
