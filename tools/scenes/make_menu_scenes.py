@@ -83,12 +83,15 @@ def audio_manager():
 
 
 def starfall():
-    # Falls behind everything; the first screen's copy stays for the run.
+    # Falls behind everything; the first screen's copy stays for the run. A
+    # short shower behind the title rather than stars over the whole screen:
+    # while they fall every frame is drawn, and the smaller the part of the
+    # screen they touch, the less a menu at rest costs.
     return {
         "name": "Starfall", "order": -10, "position": [0, 80], "size": [1080, 40],
-        "particles": {"sprite": "Sprites/particle", "startColor": [1, 1, 1, 1], "rate": 7,
-                      "life": [9, 12], "size": [10, 26], "velocityMin": [-18, -150],
-                      "velocityMax": [18, -230], "spin": 0, "max": 120,
+        "particles": {"sprite": "Sprites/particle", "startColor": [1, 1, 1, 1], "rate": 8,
+                      "life": [2.2, 3.4], "size": [10, 26], "velocityMin": [-18, -150],
+                      "velocityMax": [18, -230], "spin": 0, "max": 40,
                       "playOnAwake": True, "fadeOut": True},
         "behaviours": [{"type": "Starfall", "fields": {
             "startColor1": [0.55, 0.68, 1.0, 0.75], "startColor2": [1.0, 0.95, 0.7, 0.9],
