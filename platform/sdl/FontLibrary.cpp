@@ -2,7 +2,6 @@
 
 #include <SDL_ttf.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,74 +30,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Our own fontconfig configuration, loaded once and released at exit (the
-// library's implicit global one is never freed).
-class FontConfig {
-public:
-    static FcConfig* Get() {
-        static FontConfig instance;
-        return instance.config_;
-    }
-    ~FontConfig() {
-        if (config_) {
-            FcConfigDestroy(config_);
-        }
-    }
-
-private:
-    FontConfig() : config_(FcInitLoadConfigAndFonts()) {}
-    FcConfig* config_;
-};
-
-// Asks fontconfig for one family and accepts the answer only when it really
-// is that family (fontconfig always answers with *something*).
-std::optional<FontFace> MatchFamily(const char* family, const std::string& lang, bool bold) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfig* config = FontConfig::Get();
-    if (!config) {
-        FcPatternDestroy(pattern);
-        return std::nullopt;
-    }
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) {
-        return std::nullopt;
-    }
-    std::optional<FontFace> face;
-    FcChar8* file = nullptr;
-    FcChar8* matchedFamily = nullptr;
-    int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        // A face may list several family names (localised ones too): accept
-        // the match when any of them is the one we asked for.
-        bool familyOk = false;
-        FcChar8* name = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-            if (Lower(reinterpret_cast<const char*>(name)) == Lower(family)) {
-                familyOk = true;
-                break;
-            }
-        }
-        if (familyOk) {
-            face = FontFace{reinterpret_cast<const char*>(file), index, family,
-                            bold && weight < FC_WEIGHT_DEMIBOLD};
-        }
-    }
-    FcPatternDestroy(match);
-    return face;
-}
-
 }  // namespace
 
 const FontChoice& FontChoiceFor(const std::string& language) {
@@ -110,19 +41,6 @@ const FontChoice& FontChoiceFor(const std::string& language) {
         }
     }
     return kChoices[0];  // Latin script
-}
-
-std::optional<FontFace> FindFontFace(const std::string& language, bool bold) {
-    const FontChoice& choice = FontChoiceFor(language);
-    for (const char* family : choice.families) {
-        if (!family) {
-            break;
-        }
-        if (auto face = MatchFamily(family, choice.lang, bold)) {
-            return face;
-        }
-    }
-    return std::nullopt;
 }
 
 // A font file mapped read-only: every size of the face reads from it, and
@@ -183,6 +101,12 @@ const FontLibrary::Mapping* FontLibrary::MapFile(const std::filesystem::path& fi
         mapping.reset();
     }
     return files_.emplace(file, std::move(mapping)).first->second.get();
+}
+
+void FontLibrary::Forget() {
+    Clear();
+    faces_.clear();
+    reported_.clear();
 }
 
 const FontFace* FontLibrary::Face(const std::string& language, bool bold) {

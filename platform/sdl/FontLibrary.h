@@ -1,7 +1,8 @@
 // Fonts for the game's texts. SDL2_ttf does no glyph fallback, so each text
 // picks its font by language: DejaVu Sans for the Latin and Cyrillic
 // languages, a CJK face (Noto Sans CJK JP or KR, else WenQuanYi Micro Hei) for
-// Japanese and Korean. Font files are found through fontconfig.
+// Japanese and Korean. Font files are found through fontconfig on the
+// desktop (FontFinder.cpp); the web build has its own FindFontFace.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,8 @@ struct FontChoice {
 };
 const FontChoice& FontChoiceFor(const std::string& language);
 
-// Finds the face for a language through fontconfig; nothing when none of the
-// wanted families is installed.
+// Finds the face for a language; nothing when none of the wanted families is
+// installed.
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold);
 
 // Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done. Each
@@ -56,6 +57,9 @@ public:
     // A small number naming the face a language resolves to, for cache keys.
     int FaceId(const std::string& language, bool bold);
     void Clear();
+    // Font files have come or gone (the web build fetches its CJK fonts on
+    // demand): look every face up again, and report anew what is missing.
+    void Forget();
 
     // How many font files were read (mapped) and how many sizes opened.
     int FilesOpened() const { return filesOpened_; }

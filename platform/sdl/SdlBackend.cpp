@@ -403,6 +403,11 @@ void SdlBackend::WindowToCanvas(float windowX, float windowY, float& canvasX,
     canvasY = (windowY * ratioY - l.offsetY) / l.scale;
 }
 
+void SdlBackend::FontFilesChanged() {
+    fonts_->Forget();
+    redrawRequested_ = true;
+}
+
 bool SdlBackend::TakeRedrawRequest() {
     return std::exchange(redrawRequested_, false);
 }
@@ -1181,6 +1186,10 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 break;
         }
     }
+}
+
+bool SdlBackend::HasEvents() const {
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
 void SdlBackend::WaitForEvents(double seconds) {

@@ -78,9 +78,16 @@ public:
     bool NetworkReachable() const override;
     void SetScreenSleep(bool allowed) override;
 
+    // Font files have come or gone: faces are looked up again, and texts that
+    // had no font are drawn at the next frame.
+    void FontFilesChanged();
+
     // What the window system asked for since the last call: the window was
     // exposed or resized and needs drawing even when nothing moves.
     bool TakeRedrawRequest();
+    // Whether events wait to be polled (a loop that cannot block in
+    // WaitForEvents, such as the browser's, asks this instead).
+    bool HasEvents() const;
     bool Headless() const { return window_ == nullptr; }
     bool Accelerated() const { return accelerated_; }
     // Frames actually drawn: a frame equal to the one on screen is not drawn
