@@ -25,6 +25,8 @@ constexpr engine::Color FingerTone{1.0f, 206.0f / 255.0f, 180.0f / 255.0f, 1.0f}
 }  // namespace
 
 void AutoPlay::Describe(engine::BehaviourType<AutoPlay>& type) {
+    type.Needs("BlockColor");
+    type.Needs("BlockList");
     type.Field("Clear", &AutoPlay::Clear);
     type.Field("ClearMenu", &AutoPlay::ClearMenu);
     type.Field("finger", &AutoPlay::finger);
@@ -131,7 +133,7 @@ void GuideColorSelect::Start() {
     } else if (const auto k = ParseInt32(name); k && *k >= 0 && *k <= 2) {
         image->color = BlockColor::instance->ColorSelect(static_cast<Block>(*k));
     }
-    isNeedUpdate = Util::CurrentLevel() < 4;
+    isNeedUpdate = Util::CurrentLevelInPack() < 4;
 }
 
 void GuideColorSelect::Update(float) {

@@ -29,7 +29,10 @@ private:
 
 class GuideColorSelect : public engine::Behaviour {
 public:
-    static void Describe(engine::BehaviourType<GuideColorSelect>&) {}
+    static void Describe(engine::BehaviourType<GuideColorSelect>& type) {
+        type.Needs("BlockColor");
+        type.Needs("MapColor");
+    }
     void Start() override;
     void Update(float dt) override;
 

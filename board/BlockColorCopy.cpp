@@ -4,6 +4,11 @@
 
 namespace vemo {
 
+void BlockColorCopy::Describe(engine::BehaviourType<BlockColorCopy>& type) {
+    type.Field("src", &BlockColorCopy::src);
+    type.Field("dest", &BlockColorCopy::dest);
+}
+
 void BlockColorCopy::Start() {
     BlockColor* palette = BlockColor::instance;
     if (palette == nullptr || palette->ColorSetList.empty()) {

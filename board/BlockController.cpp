@@ -28,6 +28,9 @@ void ShowGroup(SceneObject object, bool shown) {
 }
 
 void BlockController::Describe(engine::BehaviourType<BlockController>& type) {
+    // Carrying and placing blocks recolours them from the block palette.
+    type.Needs("BlockColor");
+    type.Needs("BlockList");
     type.Operation("ClearEffect", &BlockController::ClearEffect);
 }
 
@@ -238,7 +241,11 @@ void BlockController::ClearPath() {
     }
     BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
     VemoData::HintList.clear();
-    const ClearRules::ClearReport report = ClearRules::RecordClear(progress, VemoData::CurrentPack);
+    // Cleared and current level, the hint counter and stock, and the playing
+    // time: one batch of the store, so a kill cannot keep half of a clear.
+    const ClearRules::ClearReport report =
+        ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
+    hintEarned = report.hintEarned;
     if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
         if (report.leaderboardScore) {
             services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
@@ -278,9 +285,17 @@ engine::Task ClearBannerEffect(SceneObject owner, SceneObject clear) {
     }
     const SceneObject image = owner.GetEngine()->Find("ClearImage");
     engine::Engine& engine = *owner.GetEngine();
+    // The burst grows about the middle of the image as laid out: its
+    // rectangle is moved with every step so that its centre stays put
+    // (rectangles scale about their top-left corner).
+    const engine::Vector2 at = image.AnchoredPosition();
+    const engine::Vector2 size = image.Size();
+    const engine::Vector3 scale = image.LocalScale();
+    const engine::Vector2 centre{at.x + size.x * scale.x / 2, at.y - size.y * scale.y / 2};
     engine.Tween(owner, engine::Vector2{0, 0}, engine::Vector2{10, 10}, 1.0, engine::Ease::OutCubic)
-        .OnStep([image](engine::Vector2 s) {
+        .OnStep([image, centre, size](engine::Vector2 s) {
             image.SetLocalScale({s.x, s.y, 1});
+            image.SetAnchoredPosition({centre.x - size.x * s.x / 2, centre.y + size.y * s.y / 2});
         });
     engine::Color from = BlockColor::instance->ColorSelect(Block::STEP3);
     engine::Color to = from;
@@ -340,7 +355,7 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
                 });
         });
     if (progress.needIncreaseHintGetCount) {
-        if (ClearRules::AwardHint()) {
+        if (hintEarned) {
             co_await engine::Wait(0.5);
             if (engine::UIGroup* group = HintGet.GetGroup()) {
                 group->alpha = 1;

@@ -53,6 +53,8 @@ public:
 
     // The level's progress as read at start, and the clear groups.
     ClearRules::Progress progress;
+    // The clear's bookkeeping earned a free hint, shown after the replay.
+    bool hintEarned = false;
     engine::SceneObject Clear, ClearMenu, HintGet, Save;
 
 private:

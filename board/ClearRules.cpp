@@ -1,15 +1,28 @@
 #include "board/ClearRules.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "core/GameError.h"
+#include "core/GameProgress.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
+#include "platform/engine/Log.h"
 
 namespace vemo::ClearRules {
 
+namespace {
+
+// Counts read from the store may stand at the end of the int range.
+int OneMore(int n) {
+    return n < std::numeric_limits<int>::max() ? n + 1 : n;
+}
+
+}  // namespace
+
 Progress ReadProgress() {
-    return {Util::CurrentLevel(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
+    return {Util::CurrentLevelInPack(), Util::ClearedLevel(), Util::TotalClearedLevel(), false};
 }
 
 ClearReport RecordClear(Progress& progress, LevelPack pack) {
@@ -19,14 +32,28 @@ ClearReport RecordClear(Progress& progress, LevelPack pack) {
         progress.needIncreaseHintGetCount = true;
         progress.clearedLevel = progress.currentLevel;
         SecurePlayerPrefs::SetInt(Util::ClearedLevelKeyOf(pack), progress.clearedLevel);
-        progress.totalClearedLevel += 1;
+        progress.totalClearedLevel = OneMore(progress.totalClearedLevel);
         report.leaderboardScore = progress.totalClearedLevel;
         const int total = progress.totalClearedLevel;
         if (total % 100 == 0 && total >= 100 && total <= 500) {
             report.achievementLevels = total;
         }
     }
-    SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(pack), progress.currentLevel + 1);
+    SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(pack), OneMore(progress.currentLevel));
+    return report;
+}
+
+ClearReport StoreClear(Progress& progress, LevelPack pack, engine::DateTime now) {
+    SecurePlayerPrefs::Transaction clear;
+    ClearReport report = RecordClear(progress, pack);
+    report.hintEarned = progress.needIncreaseHintGetCount && AwardHint();
+    try {
+        AddStoredPlayingTime(now);
+        VemoData::LoadedTime = now;
+    } catch (const GameError& e) {
+        engine::Log(std::string("Vemo: level clear: ") + e.what());
+    }
+    report.stored = clear.Commit();
     return report;
 }
 

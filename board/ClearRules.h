@@ -29,12 +29,24 @@ struct ClearReport {
     std::optional<int> leaderboardScore;
     // 100, 200, 300, 400 or 500 when the new total is exactly that.
     std::optional<int> achievementLevels;
+    // The clear earned a free hint (StoreClear only).
+    bool hintEarned = false;
+    // The store has it all durably (StoreClear only); when false it keeps
+    // the clear in memory and writes it with the next write that works.
+    bool stored = true;
 };
 
 // Stores the clear of `progress.currentLevel` in `pack`: a first clear raises
 // the cleared level and the total; every clear stores currentLevel + 1 as the
 // pack's current level (also past the pack's last level).
 ClearReport RecordClear(Progress& progress, LevelPack pack);
+
+// The whole bookkeeping of one clear as one batch of the save store, kept
+// all or nothing: RecordClear, for a first clear AwardHint, and the playing
+// time so far added to "PlayedTime" (VemoData::LoadedTime moves to `now`, so
+// the next focus loss does not count it again). A stored playing time that
+// cannot be added to is logged and left as it is; the rest is stored.
+ClearReport StoreClear(Progress& progress, LevelPack pack, engine::DateTime now);
 
 // The free-hint count after a first-time clear. Returns true when a hint was
 // earned (the "NumHint" stock went up by one).

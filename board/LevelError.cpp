@@ -1,18 +1,100 @@
 #include "board/LevelError.h"
 
+#include <cstdint>
+
 namespace vemo {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `s` and its
+// code point; 0 when the bytes there are no UTF-8.
+size_t DecodeOne(std::string_view s, uint32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[0]);
+    size_t extra;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() <= extra) {
+        return 0;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<unsigned char>(s[k]);
+        if ((cc & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return extra + 1;
+}
+
+bool Unprintable(uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||
+           (cp >= 0x2028 && cp <= 0x202E) ||  // line and paragraph breaks, embeddings, overrides
+           (cp >= 0x2066 && cp <= 0x2069) ||  // isolates
+           cp == 0x200E || cp == 0x200F || cp == 0x061C || cp == 0xFEFF;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out += "\\x";
+        out += hex[b >> 4];
+        out += hex[b & 0xF];
+    }
+}
+
+}  // namespace
+
+std::string PrintableText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        uint32_t cp = 0;
+        const size_t length = DecodeOne(bytes, cp);
+        if (length == 0) {
+            AppendEscaped(out, bytes.substr(0, 1));
+            bytes.remove_prefix(1);
+            continue;
+        }
+        if (Unprintable(cp)) {
+            AppendEscaped(out, bytes.substr(0, length));
+        } else {
+            out.append(bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
+    }
+    return out;
+}
 
 namespace {
 std::string Describe(const std::string& resource, int line, const std::string& field,
                      const std::string& problem) {
-    std::string text = "level \"" + resource + "\"";
+    // The resource name and the problem may hold bytes of the file.
+    std::string text = "level \"" + PrintableText(resource) + "\"";
     if (line > 0) {
         text += ", line " + std::to_string(line);
     }
     if (!field.empty()) {
-        text += ", " + field;
+        text += ", " + PrintableText(field);
     }
-    return text + ": " + problem;
+    return text + ": " + PrintableText(problem);
 }
 }  // namespace
 

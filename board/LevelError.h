@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/GameError.h"
 
@@ -23,5 +24,12 @@ private:
     std::string field_;
     std::string problem_;
 };
+
+// Bytes from a file made fit to show in a message, on a terminal or on the
+// screen: control bytes (ESC, NUL, line ends, DEL, the C1 controls), the
+// characters that reorder or break lines, and bytes that are no UTF-8 are
+// shown as \xNN, one per byte; printable text, accented and CJK letters
+// included, stays as it is. Showing shown text again changes nothing.
+std::string PrintableText(std::string_view bytes);
 
 }  // namespace vemo

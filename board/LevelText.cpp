@@ -1,5 +1,6 @@
 #include "board/LevelText.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -252,7 +253,18 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
             }
         }
     };
-    fillBox(parser.NextLine("shape"), target.shape, "shape", 1);
+    const Fields shapeLine = parser.NextLine("shape");
+    fillBox(shapeLine, target.shape, "shape", 1);
+    bool anyCell = false;
+    for (int r = rowMin; r <= rowMax; ++r) {
+        for (int c = columnMin; c <= columnMax; ++c) {
+            anyCell = anyCell || target.shape[r][c] == 1;
+        }
+    }
+    if (!anyCell) {
+        // Nothing to show and nothing to fill: such a level could never clear.
+        shapeLine.Fail("shape", "no board cells (every position of the box is 0)");
+    }
     fillBox(parser.NextLine("preset"), target.preset, "preset strength", 3);
 
     int countLine = 0;
@@ -296,6 +308,10 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
         const int cells = line.IntIn(8, named("cell count"), 0, data.sizeRow * data.sizeColumn);
 
         const Fields cellLine = parser.NextLine(named("cells"));
+        // Which cell of the rectangle each offset named first: a cell listed
+        // twice would add the block's strength to its place twice.
+        std::array<int, VemoData::Row * VemoData::Column> listedAs;
+        listedAs.fill(-1);
         data.singleBlockList.reserve(static_cast<size_t>(cells));
         data.shadowBlockList.reserve(static_cast<size_t>(cells));
         data.hintBlockList.reserve(static_cast<size_t>(cells));
@@ -316,9 +332,34 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
                                   data.initialPositionColumn + columnId)) {
                 cellLine.Fail(cell(), "lies outside the 20 x 12 grid at the start position");
             }
+            int& first = listedAs[static_cast<size_t>(rowId * data.sizeColumn + columnId)];
+            if (first >= 0) {
+                cellLine.Fail(
+                    cell(), "(" + std::to_string(rowId) + ", " + std::to_string(columnId) +
+                                ") is listed twice (first as cell " + std::to_string(first) + ")");
+            }
+            first = i / 2;
             data.singleBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
             data.shadowBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
             data.hintBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
+        }
+        // The board drags, clamps and overlaps blocks by their whole
+        // rectangle, so it must lie on the grid where the block starts and
+        // where it fits, not only its cells.
+        const struct {
+            const char* where;
+            int row, column;
+        } places[] = {{"fit", data.fitPositionRow, data.fitPositionColumn},
+                      {"start", data.initialPositionRow, data.initialPositionColumn}};
+        for (const auto& place : places) {
+            if (place.row + data.sizeRow > VemoData::Row ||
+                place.column + data.sizeColumn > VemoData::Column) {
+                line.Fail(block(), "its " + std::to_string(data.sizeRow) + " x " +
+                                       std::to_string(data.sizeColumn) + " rectangle at the " +
+                                       place.where + " position (" + std::to_string(place.row) +
+                                       ", " + std::to_string(place.column) +
+                                       ") runs past the 20 x 12 grid");
+            }
         }
         target.blocks.push_back(std::move(data));
     }

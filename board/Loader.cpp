@@ -11,6 +11,8 @@
 namespace vemo {
 
 void Loader::PrepareState() {
+    boardInPlay = false;
+    VemoData::touchEnabled = false;
     if (!VemoData::fixColorSet) {
         if (BlockColor::instance == nullptr || BlockColor::instance->ColorSetList.empty()) {
             throw GameError("the block palette must exist before a level is loaded");

@@ -3,6 +3,7 @@
 #include "board/BlockColor.h"
 #include "board/BoardOverlays.h"
 #include "board/BoardRules.h"
+#include "board/LevelError.h"
 #include "board/MapColor.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
@@ -25,19 +26,24 @@ Vector3 CellWorldPosition(engine::Engine& engine, int row, int column) {
 }
 
 void LoaderBehaviour::Describe(engine::BehaviourType<LoaderBehaviour>& type) {
+    // Reading the level picks a block colour set; building the board paints
+    // it and fills the block list.
+    type.Needs("BlockColor");
+    type.Needs("MapColor");
+    type.Needs("BlockList");
     type.Field("cam", &LoaderBehaviour::cam);
     type.Operation("BackToLevels", &LoaderBehaviour::BackToLevels);
 }
 
 void LoaderBehaviour::Awake() {
-    const int level = Util::CurrentLevel();
+    const int level = Util::CurrentLevelInPack();
     try {
         loader_.LoadData(level);
         loaded_ = true;
     } catch (const std::exception& e) {
         // A LevelError names the file, line and field; anything else says
         // what went wrong. Either way the player gets the message panel.
-        error_ = e.what();
+        error_ = PrintableText(e.what());
         engine::Log("Loader: cannot load level " + std::to_string(level) + ": " + error_);
         ShowLoadError();
     }
@@ -213,10 +219,13 @@ engine::Task LoaderBehaviour::ObjectsGeneration() {
     const SceneObject board = board_;
     Tween(Vector3{0, -10, 90}, rest, 1.0, engine::Ease::OutCubic)
         .OnStep([board](Vector3 p) { board.SetWorldPosition(p); })
-        .OnComplete([] { VemoData::touchEnabled = true; });
+        .OnComplete([] {
+            Loader::boardInPlay = true;
+            VemoData::touchEnabled = true;
+        });
     co_await engine::Wait(1.0);
 
-    if (!VemoData::HintList.empty() && Util::CurrentLevel() == Util::ClearedLevel() + 1) {
+    if (!VemoData::HintList.empty() && Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {
         const auto& blocks = BlockList::instance->blockList;
         for (const int index : VemoData::HintList) {
             if (index < 0 || index >= static_cast<int>(blocks.size())) {

@@ -1,5 +1,6 @@
 #include "board/PaletteText.h"
 
+#include "board/LevelError.h"
 #include "core/GameError.h"
 #include "platform/engine/Resources.h"
 
@@ -46,8 +47,8 @@ std::vector<PaletteSet> ParsePaletteText(std::string_view text, const std::strin
             continue;
         }
         const auto fail = [&](const std::string& problem) {
-            throw GameError("palette \"" + resource + "\", line " + std::to_string(lineNumber) +
-                            ": " + problem);
+            throw GameError(PrintableText("palette \"" + resource + "\", line " +
+                                          std::to_string(lineNumber) + ": " + problem));
         };
         const size_t space = line.find(' ');
         if (space == std::string_view::npos) {
@@ -83,7 +84,8 @@ std::vector<PaletteSet> ParsePaletteText(std::string_view text, const std::strin
 std::vector<PaletteSet> LoadPaletteResource(const std::string& resource) {
     const auto text = engine::Resources::LoadText(resource);
     if (!text) {
-        throw GameError("palette \"" + resource + "\" not found in the game's content");
+        throw GameError(
+            PrintableText("palette \"" + resource + "\" not found in the game's content"));
     }
     return ParsePaletteText(*text, resource);
 }

@@ -1,5 +1,7 @@
 #include "board/RandomSource.h"
 
+#include "platform/engine/Random.h"
+
 namespace vemo {
 
 uint64_t SeededRandom::Next() {
@@ -41,6 +43,18 @@ RandomSource& GameRandom() {
 
 void SetGameRandom(RandomSource* source) {
     Installed() = source;
+}
+
+ScopedGameRandom::ScopedGameRandom(engine::Random& dice) : dice_(dice), previous_(Installed()) {
+    Installed() = this;
+}
+
+ScopedGameRandom::~ScopedGameRandom() {
+    Installed() = previous_;
+}
+
+int ScopedGameRandom::Range(int minInclusive, int maxExclusive) {
+    return dice_.Range(minInclusive, maxExclusive);
 }
 
 }  // namespace vemo

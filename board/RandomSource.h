@@ -1,12 +1,16 @@
 // The dice of the game. Game code never rolls on its own: it asks the random
 // source it was given, so tests and scripted runs can fix every draw. The
-// engine installs its seedable source with SetGameRandom; until then a fixed
-// built-in sequence serves.
+// game installs the engine's seedable dice with ScopedGameRandom at start-up;
+// until then (tests, tools) a fixed built-in sequence serves.
 #pragma once
 
 #include <cstdint>
 
 namespace vemo {
+
+namespace engine {
+class Random;
+}
 
 class RandomSource {
 public:
@@ -32,5 +36,20 @@ RandomSource& GameRandom();
 // Installs the engine's source (null puts the built-in one back). The caller
 // keeps it alive while installed.
 void SetGameRandom(RandomSource* source);
+
+// The engine's dice as the game's source for as long as this lives; the
+// source installed before comes back afterwards.
+class ScopedGameRandom final : public RandomSource {
+public:
+    explicit ScopedGameRandom(engine::Random& dice);
+    ~ScopedGameRandom() override;
+    ScopedGameRandom(const ScopedGameRandom&) = delete;
+    ScopedGameRandom& operator=(const ScopedGameRandom&) = delete;
+    int Range(int minInclusive, int maxExclusive) override;
+
+private:
+    engine::Random& dice_;
+    RandomSource* previous_;
+};
 
 }  // namespace vemo

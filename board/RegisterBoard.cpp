@@ -1,6 +1,7 @@
 #include "board/RegisterBoard.h"
 
 #include "board/AutoPlay.h"
+#include "board/BlockColorCopy.h"
 #include "board/BlockController.h"
 #include "board/BoardOverlays.h"
 #include "board/LoaderBehaviour.h"
@@ -13,6 +14,7 @@ void RegisterBoardBehaviours(engine::Engine& engine) {
     engine.Register<BlockListBehaviour>("BlockList");
     engine.Register<BlockColorBehaviour>("BlockColor");
     engine.Register<MapColorBehaviour>("MapColor");
+    engine.Register<BlockColorCopy>("BlockColorCopy");
     engine.Register<LoaderBehaviour>("Loader");
     engine.Register<BlockController>("BlockController");
     engine.Register<SetName>("setName");

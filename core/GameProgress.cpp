@@ -1,6 +1,8 @@
 #include "core/GameProgress.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/GameError.h"
 #include "core/NumberText.h"
@@ -16,21 +18,46 @@ namespace {
 constexpr std::string_view kPrefix = "GPv";
 constexpr std::string_view kVersion3 = "GPv3";
 
-// A non-positive (or NaN) count of milliseconds is no time at all; one that
-// no time span can hold is an error rather than a wrapped-around value.
+}  // namespace
+
+engine::TimeSpan MaxPlayingTime() {
+    // Whole milliseconds that a tick count holds with room to spare, so that
+    // the longest time still goes through its text and back.
+    return engine::TimeSpan::FromTicks((INT64_MAX / engine::TimeSpan::TicksPerMillisecond - 1) *
+                                       engine::TimeSpan::TicksPerMillisecond);
+}
+
 engine::TimeSpan PlayingTimeFromMilliseconds(double ms, std::string_view what) {
     if (!(ms > 0.0)) {
         return {};
     }
-    constexpr double kMaxMs =
-        static_cast<double>(INT64_MAX / engine::TimeSpan::TicksPerMillisecond) - 1.0;
-    if (ms > kMaxMs) {
+    if (ms > MaxPlayingTime().TotalMilliseconds()) {
         throw GameError(std::string(what) + " is too large for a playing time");
     }
     return engine::TimeSpan::FromMilliseconds(ms);
 }
 
-}  // namespace
+engine::TimeSpan AddPlayingTimes(engine::TimeSpan total, engine::TimeSpan stretch) {
+    const int64_t max = MaxPlayingTime().ticks;
+    const int64_t a = std::clamp<int64_t>(total.ticks, 0, max);
+    // A clock set back gives a stretch below zero: no time was played.
+    const int64_t b = std::clamp<int64_t>(stretch.ticks, 0, max);
+    return engine::TimeSpan::FromTicks(a > max - b ? max : a + b);
+}
+
+engine::TimeSpan AddStoredPlayingTime(engine::DateTime now) {
+    const std::string stored = SecurePlayerPrefs::GetString(VemoData::PlayedTime, "0");
+    const std::optional<double> ms = ParseDouble(stored);
+    if (!ms) {
+        throw GameError("the stored playing time \"" + stored +
+                        "\" is not a number: it was left as it is");
+    }
+    const engine::TimeSpan total = AddPlayingTimes(
+        PlayingTimeFromMilliseconds(*ms, "the stored playing time \"" + stored + "\""),
+        now - VemoData::LoadedTime);
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
+    return total;
+}
 
 std::string GameProgress::ToString() {
     return std::string(kVersion3) + ":" + std::to_string(mClearedLevel) + ":" +
@@ -74,7 +101,7 @@ GameProgress GameProgress::FromBytes(const std::vector<uint8_t>& bytes) {
 
 engine::TimeSpan GameProgress::TotalPlayingTime() {
     const engine::DateTime now = engine::GetClock().Now();
-    const engine::TimeSpan total = mPlayingTime + (now - VemoData::LoadedTime);
+    const engine::TimeSpan total = AddPlayingTimes(mPlayingTime, now - VemoData::LoadedTime);
     VemoData::LoadedTime = now;
     return total;
 }

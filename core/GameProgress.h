@@ -34,4 +34,19 @@ public:
     void SaveToDisk() const;
 };
 
+// The longest playing time the game counts (some 29,000 years): stored
+// totals above it are refused, sums stop at it.
+engine::TimeSpan MaxPlayingTime();
+// A count of milliseconds as a playing time: not above 0 (or NaN) is none;
+// above MaxPlayingTime throws GameError naming `what`.
+engine::TimeSpan PlayingTimeFromMilliseconds(double ms, std::string_view what);
+// A total with a stretch of play added: never above MaxPlayingTime; a total
+// below zero counts as none, and so does a stretch below zero (the clock was
+// set back), which must not take played time away.
+engine::TimeSpan AddPlayingTimes(engine::TimeSpan total, engine::TimeSpan stretch);
+// Adds now - VemoData::LoadedTime to "PlayedTime" and returns the new total;
+// VemoData::LoadedTime is left as it is. A stored text that is no number, or
+// too large, throws GameError and stores nothing.
+engine::TimeSpan AddStoredPlayingTime(engine::DateTime now);
+
 }  // namespace vemo

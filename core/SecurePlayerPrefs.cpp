@@ -2,9 +2,19 @@
 
 #include "Deployment.h"
 #include "core/NumberText.h"
+#include "core/VemoData.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/engine/Utf8.h"
 
 namespace vemo {
+
+namespace {
+
+// The transaction that collects writes now, if any (the game runs on one thread).
+SecurePlayerPrefs::Transaction* openTransaction = nullptr;
+
+}  // namespace
 
 const PrefsCipher& SecurePlayerPrefs::Cipher() {
     // A function-local static: derived once, on first use, thread-safe.
@@ -31,41 +41,96 @@ std::optional<std::string> SecurePlayerPrefs::Decrypt(std::string_view base64) {
     return std::string(plain->begin(), plain->end());
 }
 
-void SecurePlayerPrefs::SetSecurityValue(std::string_view key, std::string_view value) {
-    engine::Preferences().SetString(EntryName(key), Cipher().EncodeValue(value));
+std::string SecurePlayerPrefs::RefusalOf(std::string_view value) {
+    if (!engine::IsValidUtf8(value)) {
+        return "the value is not UTF-8 text, which the store cannot read back";
+    }
+    return {};
+}
+
+SecurePlayerPrefs::Transaction::Transaction() {
+    if (!openTransaction) {
+        openTransaction = this;
+        outermost_ = true;
+    }
+}
+
+SecurePlayerPrefs::Transaction::~Transaction() {
+    if (outermost_ && openTransaction == this) {
+        openTransaction = nullptr;
+    }
+}
+
+bool SecurePlayerPrefs::Transaction::Commit() {
+    if (!outermost_ || openTransaction != this) {
+        return true;
+    }
+    openTransaction = nullptr;
+    return engine::Preferences().Apply(changes_);
+}
+
+namespace {
+
+void Queue(std::vector<engine::PreferenceChange>& batch, engine::PreferenceChange change) {
+    std::erase_if(batch, [&](const engine::PreferenceChange& c) { return c.name == change.name; });
+    batch.push_back(std::move(change));
+}
+
+}  // namespace
+
+bool SecurePlayerPrefs::SetSecurityValue(std::string_view key, std::string_view value) {
+    if (const std::string refusal = RefusalOf(value); !refusal.empty()) {
+        engine::Log("Vemo: not storing " + std::string(key) + ": " + refusal);
+        return false;
+    }
+    engine::PreferenceChange change{EntryName(key), Cipher().EncodeValue(value)};
+    if (openTransaction) {
+        Queue(openTransaction->changes_, std::move(change));
+        return true;
+    }
+    return engine::Preferences().Apply({&change, 1});
 }
 
 std::string SecurePlayerPrefs::GetSecurityValue(std::string_view key) {
-    const std::string stored = engine::Preferences().GetString(EntryName(key));
+    const std::string name = EntryName(key);
+    if (openTransaction) {
+        for (const engine::PreferenceChange& c : openTransaction->changes_) {
+            if (c.name == name) {
+                return c.value ? Cipher().DecodeValue(*c.value).value_or(std::string())
+                               : std::string();
+            }
+        }
+    }
+    const std::string stored = engine::Preferences().GetString(name);
     return Cipher().DecodeValue(stored).value_or(std::string());
 }
 
-void SecurePlayerPrefs::SetInt(std::string_view key, int32_t value) {
-    SetSecurityValue(key, std::to_string(value));
+bool SecurePlayerPrefs::SetInt(std::string_view key, int32_t value) {
+    return SetSecurityValue(key, std::to_string(value));
 }
 
 int32_t SecurePlayerPrefs::GetInt(std::string_view key, int32_t defaultValue) {
     return ParseInt32(GetSecurityValue(key)).value_or(defaultValue);
 }
 
-void SecurePlayerPrefs::SetLong(std::string_view key, int64_t value) {
-    SetSecurityValue(key, std::to_string(value));
+bool SecurePlayerPrefs::SetLong(std::string_view key, int64_t value) {
+    return SetSecurityValue(key, std::to_string(value));
 }
 
 int64_t SecurePlayerPrefs::GetLong(std::string_view key, int64_t defaultValue) {
     return ParseInt64(GetSecurityValue(key)).value_or(defaultValue);
 }
 
-void SecurePlayerPrefs::SetFloat(std::string_view key, float value) {
-    SetSecurityValue(key, FormatFloat(value));
+bool SecurePlayerPrefs::SetFloat(std::string_view key, float value) {
+    return SetSecurityValue(key, FormatFloat(value));
 }
 
 float SecurePlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
     return ParseFloat(GetSecurityValue(key)).value_or(defaultValue);
 }
 
-void SecurePlayerPrefs::SetString(std::string_view key, std::string_view value) {
-    SetSecurityValue(key, value);
+bool SecurePlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    return SetSecurityValue(key, value);
 }
 
 std::string SecurePlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
@@ -77,16 +142,53 @@ bool SecurePlayerPrefs::HasKey(std::string_view key) {
     return !GetSecurityValue(key).empty();
 }
 
-void SecurePlayerPrefs::DeleteKey(std::string_view key) {
-    engine::Preferences().DeleteKey(EntryName(key));
+bool SecurePlayerPrefs::DeleteKey(std::string_view key) {
+    engine::PreferenceChange change{EntryName(key), std::nullopt};
+    if (openTransaction) {
+        Queue(openTransaction->changes_, std::move(change));
+        return true;
+    }
+    return engine::Preferences().Apply({&change, 1});
 }
 
-void SecurePlayerPrefs::DeleteAll() {
-    engine::Preferences().DeleteAll();
+bool SecurePlayerPrefs::DeleteAll() {
+    if (openTransaction) {
+        openTransaction->changes_.clear();
+    }
+    return engine::Preferences().DeleteAll();
 }
 
-void SecurePlayerPrefs::Save() {
-    engine::Preferences().Save();
+bool SecurePlayerPrefs::Save() {
+    return engine::Preferences().Save();
+}
+
+std::vector<std::string_view> SecurePlayerPrefs::DamagedKeys() {
+    std::vector<std::string_view> damaged;
+    const engine::PreferenceStore& store = engine::Preferences();
+    for (const PreferenceKey& key : PreferenceKeys()) {
+        const std::string name = EntryName(key.name);
+        // An empty entry is a missing one, as the reader has it.
+        const std::string stored = store.GetString(name);
+        if (!stored.empty() && !Cipher().DecodeValue(stored)) {
+            damaged.push_back(key.name);
+        }
+    }
+    return damaged;
+}
+
+bool SecurePlayerPrefs::ReportDamagedEntries() {
+    const std::vector<std::string_view> damaged = DamagedKeys();
+    if (damaged.empty()) {
+        return false;
+    }
+    std::string names;
+    for (std::string_view key : damaged) {
+        names += (names.empty() ? "" : ", ") + std::string(key);
+    }
+    engine::Preferences().ReportDamage(std::to_string(damaged.size()) +
+                                       " saved values fail their integrity check (" + names +
+                                       "): they read as their defaults");
+    return true;
 }
 
 }  // namespace vemo

@@ -1,5 +1,7 @@
 #include "core/Util.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/GameError.h"
@@ -64,6 +66,9 @@ std::string Util::ClearedLevelKey() {
 int Util::CurrentLevel() {
     return SecurePlayerPrefs::GetInt(CurrentLevelKey(), 1);
 }
+int Util::CurrentLevelInPack() {
+    return std::clamp(CurrentLevel(), 1, TotalLevel());
+}
 int Util::ClearedLevel() {
     return SecurePlayerPrefs::GetInt(ClearedLevelKey(), 0);
 }
@@ -72,12 +77,13 @@ int Util::TotalLevel() {
 }
 
 int Util::TotalClearedLevel() {
-    int total = 0;
+    // Stored values are anyone's: five of them may not fit an int together.
+    int64_t total = 0;
     for (LevelPack pack : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
                            LevelPack::JOURNEY}) {
         total += SecurePlayerPrefs::GetInt(ClearedLevelKeyOf(pack), 0);
     }
-    return total;
+    return static_cast<int>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 namespace {

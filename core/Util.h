@@ -17,8 +17,16 @@ public:
     static std::string CurrentLevelKey();
     static std::string ClearedLevelKey();
     static int CurrentLevel();
+    // The level the play screen opens: the current level, kept within the
+    // pack (1 to TotalLevel). A player who cleared the pack's last level has
+    // the level after it stored as current, and a tampered or restored value
+    // can be anything: the play screen then opens the nearest real level
+    // rather than a level that does not exist. The store is left as it is.
+    static int CurrentLevelInPack();
     static int ClearedLevel();
     static int TotalLevel();
+    // The sum of the five packs' cleared levels; a sum beyond the range of
+    // an int (stored values are anyone's) stops at its end.
     static int TotalClearedLevel();
 
     // "Block_3" -> 3; a name without "_" -> -1. Throws GameError when the

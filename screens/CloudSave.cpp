@@ -12,6 +12,11 @@ Handler& Current() {
     return handler;
 }
 
+Handler& Chooser() {
+    static Handler handler;
+    return handler;
+}
+
 }  // namespace
 
 Handler InstallSync(Handler sync) {
@@ -23,6 +28,20 @@ bool Sync() {
     if (!handler) {
         engine::Log(
             "cloud save: no cloud service to synchronise with; progress stays in the local store");
+        return false;
+    }
+    handler();
+    return true;
+}
+
+Handler InstallChooser(Handler chooser) {
+    return std::exchange(Chooser(), std::move(chooser));
+}
+
+bool OpenChooser() {
+    const Handler& handler = Chooser();
+    if (!handler) {
+        engine::Log("cloud save: no cloud service, so no saved games to choose from");
         return false;
     }
     handler();

@@ -17,4 +17,8 @@ Handler InstallSync(Handler sync);
 // Runs the installed handler; false when there is none.
 bool Sync();
 
+// The saved-game chooser of the cloud-save service, installed the same way.
+Handler InstallChooser(Handler chooser);
+bool OpenChooser();
+
 }  // namespace vemo::CloudSave

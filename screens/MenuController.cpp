@@ -6,6 +6,7 @@
 #include "Deployment.h"
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
+#include "board/Loader.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -131,7 +132,7 @@ void MenuController::Start() {
     }
 
     // 3, 4. The caption.
-    level = Util::CurrentLevel();
+    level = Util::CurrentLevelInPack();
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
@@ -210,12 +211,12 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LoadScene("Select");
+    LeaveBoard("Select");
 }
 
 void MenuController::Skin() {
     ButtonSound();
-    LoadScene("Skin");
+    LeaveBoard("Skin");
 }
 
 void MenuController::Capture() {
@@ -225,37 +226,45 @@ void MenuController::Capture() {
 void MenuController::ChangeColorSet() {
     VemoData::fixColorSet = true;
     VemoData::SelectedColorSet = MenuRules::NextColorSet(VemoData::SelectedColorSet);
-    LoadScene("Play");
+    LeaveBoard("Play");
 }
 
+// The steps go from the level on screen, which is the stored current level
+// unless that lay outside the pack.
 void MenuController::NextLevel() {
-    const std::string key = Util::CurrentLevelKey();
-    SecurePlayerPrefs::SetInt(key, SecurePlayerPrefs::GetInt(key, 1) + 1);
-    LoadScene("Play");
+    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level + 1);
+    LeaveBoard("Play");
 }
 
 void MenuController::PrevLevel() {
-    const std::string key = Util::CurrentLevelKey();
-    SecurePlayerPrefs::SetInt(key, SecurePlayerPrefs::GetInt(key, 1) - 1);
-    LoadScene("Play");
+    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level - 1);
+    LeaveBoard("Play");
 }
 
 void MenuController::Next() {
     ButtonSound();
     const MenuRules::NextTarget target = MenuRules::NextScene(
         Util::CurrentLevel(), Util::TotalLevel(), Util::TotalClearedLevel(), Util::ClearedLevel());
-    LoadScene(MenuRules::SceneName(target));
+    LeaveBoard(MenuRules::SceneName(target));
+}
+
+void MenuController::LeaveBoard(std::string_view scene) {
+    Loader::boardInPlay = false;
+    VemoData::touchEnabled = false;
+    LoadScene(scene);
 }
 
 // ---- Reset ------------------------------------------------------------------------
 
 void MenuController::Reset() {
-    // Only a board in play is reset. While touch is off the blocks are
-    // already on their way somewhere: the board is still sliding in (the
-    // blocks would fly to where their cells were, not where they come to
-    // rest, and input would come back before the board has landed), or an
-    // earlier reset is still bringing them home.
-    if (!VemoData::touchEnabled) {
+    // Only a board in play is reset. From the start of a reload until the
+    // new board has flown in, the snapshot is cleared or not yet taken:
+    // copying it would wipe the level's preset strengths for good. While
+    // touch is off the blocks are already on their way somewhere: the board
+    // is still sliding in (the blocks would fly to where their cells were,
+    // not where they come to rest, and input would come back before the
+    // board has landed), or an earlier reset is still bringing them home.
+    if (!Loader::boardInPlay || !VemoData::touchEnabled) {
         return;
     }
     AudioManager::Play(&AudioManager::ResetEffect);

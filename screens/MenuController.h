@@ -70,6 +70,9 @@ public:
 
 private:
     engine::Task ResetDoneSequence();
+    // Leaves the board for `scene` (the play screen itself for a reload):
+    // from this moment the board takes no touch and no reset.
+    void LeaveBoard(std::string_view scene);
     void ShowHintCount(int stock);
     void PopIn(const engine::SceneObject& dialog);
     void RequestRewardedVideo();

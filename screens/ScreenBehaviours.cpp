@@ -1,11 +1,19 @@
 #include "screens/ScreenBehaviours.h"
 
 #include "platform/engine/Engine.h"
+#include "screens/AndroidBackButtonCtrl.h"
 #include "screens/AudioManager.h"
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
+#include "screens/Init.h"
 #include "screens/LocalizedText.h"
+#include "screens/MainController.h"
 #include "screens/MenuController.h"
+#include "screens/NightModeColor.h"
+#include "screens/SelectController.h"
+#include "screens/SelectSkinController.h"
+#include "screens/SettingsController.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo {
 
@@ -18,6 +26,17 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<LocalizedText>("LocalizedText");
     engine.Register<CenterPivot>("CenterPivot");
     engine.Register<GuideSlide>("GuideSlide");
+    engine.Register<SettingsController>("SettingsController");
+    engine.Register<SelectSkinController>("SelectSkinController");
+    engine.Register<AndroidBackButtonCtrl>("AndroidBackButtonCtrl");
+    engine.Register<Init>("Init");
+    engine.Register<Starfall>("Starfall");
+    engine.Register<MainController>("MainController");
+    engine.Register<AttendanceController>("AttendanceController");
+    engine.Register<SelectMenuController>("SelectMenuController");
+    engine.Register<SelectLevelController>("SelectLevelController");
+    engine.Register<NightModeColor>("NightModeColor");
+    engine.Register<StoreNotice>("StoreNotice");
 }
 
 }  // namespace vemo

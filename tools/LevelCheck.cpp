@@ -38,6 +38,17 @@ LevelReport CheckLevel(const std::string& text, const std::string& path,
         return report;
     }
     const LevelLayout& L = report.layout;
+    if (L.blocks.empty()) {
+        // A level clears when a block is put down on a full board: without
+        // a block to put down it can never clear, even when every cell is
+        // full from the start. (The reader takes such files; the game
+        // shows them.)
+        report.problems.push_back(
+            LevelError(path, 4, "block count",
+                       "no blocks: nothing can be put down, so the level can never clear")
+                .what());
+        return report;
+    }
     report.identity = LevelIdentityKey(L);
     VemoData::Grid fill = L.preset;
     VemoData::Grid start{};

@@ -64,6 +64,9 @@ std::string Usage() {
            "  --script FILE         run a scripted session on a stepped clock, then exit\n"
            "  --pack P --level N    open level N of pack P (joy, relax, happy, delight,\n"
            "                        journey, or 0-4) on the play screen (or --scene)\n"
+           "  --seed N              seed of the game's dice (0 to 18446744073709551615):\n"
+           "                        the same seed draws the same palettes (default: a\n"
+           "                        fresh seed at every start, written to the log)\n"
            "  --help                this text\n";
 }
 
@@ -151,6 +154,19 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 return false;
             }
             out.level = n;
+        } else if (a == "--seed") {
+            if (!value(v)) {
+                return false;
+            }
+            uint64_t seed = 0;
+            const char* end = v.data() + v.size();
+            auto [ptr, ec] = std::from_chars(v.data(), end, seed);
+            if (ec != std::errc() || ptr != end) {
+                error = "--seed: \"" + std::string(v) +
+                        "\" is not a whole number from 0 to 18446744073709551615";
+                return false;
+            }
+            out.seed = seed;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

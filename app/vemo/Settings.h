@@ -1,6 +1,7 @@
 // What the command line asks of the game.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,9 +12,9 @@
 
 namespace vemo::app {
 
-// The scene the game opens with when no --scene is given: the play screen
-// on the current pack's current level, until the start-up screen exists.
-inline constexpr const char* DefaultScene = "Play";
+// The scene the game opens with when no --scene is given: the title, which
+// sets the game up and goes on to the main menu.
+inline constexpr const char* DefaultScene = "Init";
 // The scene --pack/--level open when no --scene is given.
 inline constexpr const char* PlayScene = "Play";
 
@@ -31,6 +32,9 @@ struct Settings {
     // A level to open straight away; both or neither.
     std::optional<LevelPack> pack;
     std::optional<int> level;
+    // The seed of the game's dice (the palette a level is shown in, and
+    // every other draw); none: a fresh one from the system at every start.
+    std::optional<uint64_t> seed;
 };
 
 // Parses the arguments after the program name. On a mistake returns false

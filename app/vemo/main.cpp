@@ -2,6 +2,7 @@
 // scripted runs and CI. See app/vemo/README.md for the options and scripts.
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
+#include "board/RandomSource.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -18,12 +20,15 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MemoryPreferenceStore.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ScriptRunner.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo::app {
 namespace {
@@ -137,10 +142,14 @@ int Run(const Settings& settings) {
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
         engine::SqlitePreferenceStore::Open(dataDir, &storeError);
+    // Without a store on disk the game still runs, on one in memory that
+    // says it cannot save, so the player is told.
+    engine::MemoryPreferenceStore standIn;
     if (!store) {
         engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
+        standIn.StandInFor(storeError);
     }
-    engine::SetPreferences(store.get());
+    engine::SetPreferences(store ? static_cast<engine::PreferenceStore*>(store.get()) : &standIn);
     const std::string& scene = settings.scene;
 
     sdl::SdlOptions options;
@@ -158,10 +167,13 @@ int Run(const Settings& settings) {
         steppedClock.SetNow(systemClock.Now());
     }
     engine::SetClock(&clock);
-    // Until the start-up screen takes this over: the first counted stretch
-    // of play starts now, and a new player gets the first-launch values.
-    VemoData::LoadedTime = clock.Now();
-    WriteFirstLaunchValues();
+    // The title screen starts the first counted stretch of play and writes a
+    // new player's starting values; a run that opens another screen straight
+    // away (a level link, a demo) does it here.
+    if (scene != "Init") {
+        VemoData::LoadedTime = clock.Now();
+        WriteFirstLaunchValues();
+    }
     // --pack P --level N: that level becomes the pack's current one and the
     // play screen (or the scene asked for, such as "AutoPlay") opens on it.
     // (ParseSettings picks the play screen when no --scene is given.)
@@ -173,7 +185,17 @@ int Run(const Settings& settings) {
     {
         engine::Engine engine(backend, clock);
         engine.SetDataFolder(dataDir);
+        // The palette of every level is drawn from these dice; the log keeps
+        // the seed so that a run can be shown again with --seed.
+        const uint64_t seed = settings.seed ? *settings.seed : engine::Random::PlatformSeed();
+        engine.Random().Seed(seed);
+        const ScopedGameRandom dice(engine.Random());
+        engine::Log("vemo: random seed " + std::to_string(seed));
         RegisterGameBehaviours(engine);
+        // The save store's notices to the player, over every screen.
+        if (const engine::SceneObject notice = engine.Instantiate(StoreNotice::TemplatePath)) {
+            notice.KeepAcrossLoads();
+        }
         OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
@@ -201,10 +223,18 @@ int Run(const Settings& settings) {
             }
         }
         online.Finish();
+        // However the game ends (the exit dialog, the window's close button,
+        // the end of a script) it ends as a confirmed exit: the banners go;
+        // every setting and all progress were stored as they were made.
+        AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store) {
-        store->Save();
+    if (store && !store->Save()) {
+        engine::Log("vemo: progress made in this session could not all be saved: " +
+                    store->Status().writeError);
+        if (status == 0) {
+            status = 1;
+        }
     }
     engine::SetPreferences(nullptr);
     return status;
@@ -214,6 +244,9 @@ int Run(const Settings& settings) {
 }  // namespace vemo::app
 
 int main(int argc, char** argv) {
+    // A file-size limit makes writes fail like a full disk: the save store
+    // reports that, rather than the game dying of the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     vemo::app::Settings settings;
     std::string error;

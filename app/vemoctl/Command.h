@@ -10,7 +10,8 @@ namespace vemo::ctl {
 
 // Exit codes of every command.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitFailed = 1;  // the command ran and the answer is "no" (absent, invalid)
+inline constexpr int ExitFailed = 1;  // the command ran and the answer is "no" (absent, invalid,
+                                      // a write the store could not make)
 inline constexpr int ExitUsage = 2;   // bad arguments, or a folder or file that cannot be used
 
 struct Invocation {

@@ -91,7 +91,7 @@ int Check(const Invocation& call) {
     std::vector<fs::path> files;
     for (const auto& t : targets) {
         if (!fs::exists(t)) {
-            call.err << "vemoctl level: no such file or folder: " << t << "\n";
+            call.err << "vemoctl level: no such file or folder: " << PrintableText(t) << "\n";
             return ExitUsage;
         }
         CollectFiles(t, files);
@@ -107,18 +107,18 @@ int Check(const Invocation& call) {
     for (const fs::path& f : files) {
         const auto text = ReadAll(f);
         if (!text) {
-            call.out << f.string() << ": cannot be read\n";
+            call.out << PrintableText(f.string()) << ": cannot be read\n";
             ++problems;
             continue;
         }
         const auto pack = PackOfFolder(f.parent_path().filename().string());
         reports.push_back(tools::CheckLevel(*text, f.string(), pack, LevelNumberOf(f)));
         for (const auto& p : reports.back().problems) {
-            call.out << f.string() << ": " << p << "\n";
+            call.out << PrintableText(f.string()) << ": " << PrintableText(p) << "\n";
             ++problems;
         }
         if (pack && reports.back().level == 0) {
-            call.out << f.string() << ": not a level file name (the game opens "
+            call.out << PrintableText(f.string()) << ": not a level file name (the game opens "
                      << tools::PackFolder(*pack) << "/<level number>)\n";
             ++problems;
         }
@@ -127,7 +127,7 @@ int Check(const Invocation& call) {
     }
     const tools::CollectionSummary summary = tools::CheckCollection(reports);
     for (const auto& p : summary.problems) {
-        call.out << p << "\n";
+        call.out << PrintableText(p) << "\n";
         ++problems;
     }
     // One folder named alone is a whole collection (every pack) or a whole
@@ -193,7 +193,7 @@ int Check(const Invocation& call) {
 std::optional<LevelLayout> LoadOne(const Invocation& call, const std::string& file) {
     const auto text = ReadAll(file);
     if (!text) {
-        call.err << "vemoctl level: cannot read " << file << "\n";
+        call.err << "vemoctl level: cannot read " << PrintableText(file) << "\n";
         return std::nullopt;
     }
     try {

@@ -27,7 +27,9 @@ constexpr const char* kUsage =
     "\n"
     "KEY is a key name of the game (list shows them all). Values are shown\n"
     "decrypted; entries that fail their integrity check show as absent.\n"
-    "--int / --string choose the value type; the default is the key's own type.\n";
+    "--int / --string choose the value type; the default is the key's own type.\n"
+    "A value the game could not read back (empty, not UTF-8) is refused (exit 2);\n"
+    "a write the store could not make (locked, disk full) exits 1 with the reason.\n";
 
 enum class ValueType { Auto, Int, String };
 
@@ -145,6 +147,15 @@ int Get(const Options& o, const Invocation& call) {
     return ExitOk;
 }
 
+// A write that did not reach the disk is no success: say why.
+int StoreFailed(const char* verb, const std::string& key, const Invocation& call) {
+    const engine::StoreStatus status = engine::Preferences().Status();
+    call.err << "vemoctl prefs " << verb << ": " << key << " was not stored: "
+             << (status.writeError.empty() ? "the store could not write it" : status.writeError)
+             << "\n";
+    return ExitFailed;
+}
+
 int Set(const Options& o, const Invocation& call) {
     if (o.positional.size() != 2) {
         call.err << "vemoctl prefs set: give KEY and VALUE\n" << kUsage;
@@ -153,17 +164,30 @@ int Set(const Options& o, const Invocation& call) {
     const std::string& key = o.positional[0];
     const std::string& value = o.positional[1];
     WarnIfUnknown(key, call);
+    bool stored = false;
     if (TypeOf(o, key) == ValueType::Int) {
         const auto number = ParseInt32(value);
         if (!number) {
             call.err << "vemoctl prefs set: \"" << value << "\" is not a 32-bit integer\n";
             return ExitUsage;
         }
-        SecurePlayerPrefs::SetInt(key, *number);
+        stored = SecurePlayerPrefs::SetInt(key, *number);
     } else {
-        SecurePlayerPrefs::SetString(key, value);
+        // What the game could never read back is refused here, not stored.
+        if (value.empty()) {
+            call.err << "vemoctl prefs set: an empty value reads as absent; to remove " << key
+                     << " use: vemoctl prefs delete " << key << "\n";
+            return ExitUsage;
+        }
+        if (const std::string refusal = SecurePlayerPrefs::RefusalOf(value); !refusal.empty()) {
+            call.err << "vemoctl prefs set: " << key << " not stored: " << refusal << "\n";
+            return ExitUsage;
+        }
+        stored = SecurePlayerPrefs::SetString(key, value);
     }
-    SecurePlayerPrefs::Save();
+    if (!stored || !SecurePlayerPrefs::Save()) {
+        return StoreFailed("set", key, call);
+    }
     return ExitOk;
 }
 
@@ -173,8 +197,9 @@ int Delete(const Options& o, const Invocation& call) {
         return ExitUsage;
     }
     WarnIfUnknown(o.positional[0], call);
-    SecurePlayerPrefs::DeleteKey(o.positional[0]);
-    SecurePlayerPrefs::Save();
+    if (!SecurePlayerPrefs::DeleteKey(o.positional[0]) || !SecurePlayerPrefs::Save()) {
+        return StoreFailed("delete", o.positional[0], call);
+    }
     return ExitOk;
 }
 

@@ -1,4 +1,5 @@
 // vemoctl: the maintenance tool of the game.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ void PrintUsage(std::ostream& os) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes writes fail like a full disk: the
+    // store reports that, rather than the process dying of the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         PrintUsage(std::cerr);
         return vemo::ctl::ExitUsage;

@@ -18,12 +18,16 @@ struct InputEvent {
         Back,  // Escape, or a phone's back key
         FocusLost,
         FocusGained,
-        Quit,  // the window was closed
+        Quit,   // the window was closed
+        Wheel,  // a mouse wheel turned over (x, y)
     };
     Type type = Type::PointerMove;
     // Canvas pixels, origin top-left, y downward (already mapped out of the
     // window's letter-box).
     float x = 0, y = 0;
+    // Wheel notches: positive turned away from the player (towards the top
+    // of a list), negative towards them.
+    float wheel = 0;
 };
 
 using SoundId = int;  // -1: could not be loaded

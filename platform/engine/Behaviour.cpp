@@ -1,5 +1,7 @@
 #include "platform/engine/Behaviour.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -30,24 +32,48 @@ void Behaviour::StopSequence(SequenceId id) const {
 
 using json = nlohmann::json;
 
+namespace {
+// A value as shown in an error: short, whatever the file holds.
+std::string Brief(const json& j) {
+    std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > 60) {
+        text.resize(57);
+        text += "...";
+    }
+    return text;
+}
+
+float Number(const json& j) {
+    // A double beyond float's range does not convert: refused, not rounded.
+    const double wide = j.is_number() ? j.get<double>() : 0.0;
+    if (!j.is_number() || !std::isfinite(wide) ||
+        std::fabs(wide) > std::numeric_limits<float>::max()) {
+        throw std::invalid_argument("expected a number, got " + Brief(j));
+    }
+    return static_cast<float>(wide);
+}
+}  // namespace
+
 void ReadField(const json& j, bool& out) {
     out = j.get<bool>();
 }
 void ReadField(const json& j, int& out) {
-    if (!j.is_number_integer()) {
-        throw std::invalid_argument("expected a whole number, got " + j.dump());
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<uint64_t>() <= uint64_t{std::numeric_limits<int>::max()}
+                          : j.is_number_integer() &&
+                                j.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                j.get<int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) {
+        throw std::invalid_argument("expected a whole number that fits an int, got " + Brief(j));
     }
-    out = j.get<int>();
+    out = static_cast<int>(j.get<int64_t>());
 }
 void ReadField(const json& j, float& out) {
-    if (!j.is_number()) {
-        throw std::invalid_argument("expected a number, got " + j.dump());
-    }
-    out = j.get<float>();
+    out = Number(j);
 }
 void ReadField(const json& j, double& out) {
-    if (!j.is_number()) {
-        throw std::invalid_argument("expected a number, got " + j.dump());
+    if (!j.is_number() || !std::isfinite(j.get<double>())) {
+        throw std::invalid_argument("expected a number, got " + Brief(j));
     }
     out = j.get<double>();
 }
@@ -56,12 +82,6 @@ void ReadField(const json& j, std::string& out) {
 }
 
 namespace {
-float Number(const json& j) {
-    if (!j.is_number()) {
-        throw std::invalid_argument("expected a number, got " + j.dump());
-    }
-    return j.get<float>();
-}
 int Hex(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -92,21 +112,21 @@ void ReadField(const json& j, Color& out) {
         return;
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
-        throw std::invalid_argument("a colour is [r, g, b] or [r, g, b, a], got " + j.dump());
+        throw std::invalid_argument("a colour is [r, g, b] or [r, g, b, a], got " + Brief(j));
     }
     out = {Number(j[0]), Number(j[1]), Number(j[2]), j.size() == 4 ? Number(j[3]) : 1.0f};
 }
 
 void ReadField(const json& j, Vector2& out) {
     if (!j.is_array() || j.size() != 2) {
-        throw std::invalid_argument("expected [x, y], got " + j.dump());
+        throw std::invalid_argument("expected [x, y], got " + Brief(j));
     }
     out = {Number(j[0]), Number(j[1])};
 }
 
 void ReadField(const json& j, Vector3& out) {
     if (!j.is_array() || (j.size() != 2 && j.size() != 3)) {
-        throw std::invalid_argument("expected [x, y, z], got " + j.dump());
+        throw std::invalid_argument("expected [x, y, z], got " + Brief(j));
     }
     out = {Number(j[0]), Number(j[1]), j.size() == 3 ? Number(j[2]) : 0.0f};
 }
@@ -115,7 +135,7 @@ namespace {
 template <class V>
 void ReadList(const json& j, std::vector<V>& out) {
     if (!j.is_array()) {
-        throw std::invalid_argument("expected an array, got " + j.dump());
+        throw std::invalid_argument("expected an array, got " + Brief(j));
     }
     std::vector<V> values(j.size());
     for (size_t i = 0; i < j.size(); ++i) {

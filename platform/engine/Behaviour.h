@@ -15,6 +15,9 @@
 // SceneObject::Send and by button bindings) and the fields a scene file may
 // set (numbers, texts, colours, vectors, object references and lists of them).
 //
+// A behaviour that reaches a singleton of another type on scene start says so
+// with type.Needs("MapColor"); a scene that has none fails to load.
+//
 // Hooks, in the order the engine calls them:
 //   Awake()                 created: right after the object and its scene file
 //                           or template were built and its fields set
@@ -164,6 +167,10 @@ struct BehaviourTypeInfo {
     std::function<std::unique_ptr<Behaviour>()> create;
     std::map<std::string, OperationFunction, std::less<>> operations;
     std::map<std::string, FieldInfo, std::less<>> fields;
+    // Behaviour types that must be alive when a scene or template with this
+    // one is built (in the same file or kept from an earlier scene); a file
+    // without them fails to load instead of building objects that cannot work.
+    std::vector<std::string> needs;
 };
 
 // Value fields a scene file may set: bool, int, float, double, std::string,
@@ -204,6 +211,10 @@ public:
             (static_cast<T&>(b).*op)(SceneObject(&b.GetEngine(), a.object));
         };
     }
+
+    // This behaviour cannot work without a behaviour of type `typeName`
+    // (a palette, the block list): loading a file without one is an error.
+    void Needs(const std::string& typeName) { info_.needs.push_back(typeName); }
 
     void Field(const std::string& name, SceneObject T::*field) {
         info_.fields[name] = FieldInfo{

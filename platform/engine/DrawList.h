@@ -58,11 +58,16 @@ struct DrawCommand {
     // (the viewport of a scrolling list).
     bool clip = false;
     float clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+
+    friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
 struct DrawList {
     Color clear{0, 0, 0, 1};
     std::vector<DrawCommand> commands;
+
+    // Two lists that compare equal draw the same pixels.
+    friend bool operator==(const DrawList&, const DrawList&) = default;
 };
 
 }  // namespace vemo::engine

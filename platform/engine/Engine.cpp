@@ -343,6 +343,7 @@ void Engine::SwitchScene() {
     std::shared_ptr<const Prototype> proto;
     try {
         proto = ParseScene(name);
+        CheckNeeds(*proto, true);
     } catch (const std::exception& e) {
         lastLoadError_ = e.what();
         Log(std::string("LoadScene: ") + e.what());
@@ -374,6 +375,7 @@ SceneObject Engine::Instantiate(std::string_view templatePath, SceneObject paren
     std::shared_ptr<const Prototype> proto;
     try {
         proto = ParseTemplate(templatePath);
+        CheckNeeds(*proto, false);
     } catch (const std::exception& e) {
         Log(std::string("Instantiate: ") + e.what());
         return {};

@@ -181,6 +181,8 @@ public:
 
     // ---- Input -------------------------------------------------------------
     static constexpr float DragThreshold = 10;  // canvas pixels before a drag begins
+    // How far one wheel notch scrolls a list, canvas pixels.
+    static constexpr float WheelStep = 120;
     // The back key (Escape, a phone's back key) went down in this frame.
     bool BackKeyDown() const { return backKeyDown_; }
     bool HasFocus() const { return hasFocus_; }
@@ -302,9 +304,15 @@ private:
     void SequenceFailed(ObjectHandle owner, std::exception_ptr error);
 
     std::vector<uint32_t> BuildPrototype(const Prototype& proto, uint32_t parent);
+    // Throws ContentError when a behaviour of `proto` needs a type that
+    // neither `proto` nor the objects that stay (kept ones on a scene switch,
+    // all live ones otherwise) carry.
+    void CheckNeeds(const Prototype& proto, bool sceneSwitch) const;
     void SwitchScene();
     void ProcessInput();
     void DeliverPointer(const InputEvent& e);
+    // Scrolls the scroll view under the pointer, if any.
+    void DeliverWheel(const InputEvent& e);
     void RunHooks(float dt);
     void StepParticles(float dt);
     void Layout();

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/engine/ContentLimits.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace vemo::engine {
 
@@ -64,6 +66,9 @@ void Engine::ProcessInput() {
             case InputEvent::Type::Back:
                 backKeyDown_ = true;
                 break;
+            case InputEvent::Type::Wheel:
+                DeliverWheel(e);
+                break;
             case InputEvent::Type::FocusLost:
             case InputEvent::Type::FocusGained: {
                 const bool focus = e.type == InputEvent::Type::FocusGained;
@@ -83,6 +88,19 @@ void Engine::ProcessInput() {
             case InputEvent::Type::Quit:
                 quitRequested_ = true;
                 break;
+        }
+    }
+}
+
+void Engine::DeliverWheel(const InputEvent& e) {
+    // The list under the pointer scrolls, unless something above it takes
+    // presses there (a dialog over the list, for one).
+    const SceneObject hit = HitTest({e.x, e.y});
+    for (uint32_t i = hit ? hit.Handle().index : None; i != None; i = GetIndex(i)->parent) {
+        if (GetIndex(i)->scroll) {
+            const float d = e.wheel * WheelStep;
+            ScrollBy(i, {d, d});
+            return;
         }
     }
 }
@@ -283,12 +301,18 @@ void Engine::StepParticles(float dt) {
             p.spawnDebt = 0;
             continue;
         }
-        p.spawnDebt += p.rate * dt;
-        while (p.spawnDebt >= 1) {
-            p.spawnDebt -= 1;
-            if (static_cast<int>(p.particles.size()) >= p.maxParticles) {
-                continue;
-            }
+        // Whatever code sets, a system emits at most MaxParticleRate a second
+        // and keeps at most MaxParticles alive; births that find no room are
+        // dropped, not owed.
+        const float rate = p.rate > 0 ? std::min(p.rate, limits::MaxParticleRate) : 0.0f;
+        const int cap = std::clamp(p.maxParticles, 0, limits::MaxParticles);
+        p.spawnDebt = std::isfinite(p.spawnDebt) ? std::max(p.spawnDebt, 0.0f) : 0.0f;
+        p.spawnDebt += rate * std::max(dt, 0.0f);
+        const float due = std::floor(p.spawnDebt);
+        p.spawnDebt -= due;
+        const int room = std::max(cap - static_cast<int>(p.particles.size()), 0);
+        const int born = due < static_cast<float>(room) ? static_cast<int>(due) : room;
+        for (int k = 0; k < born; ++k) {
             ParticleSystem::Particle q;
             q.position = {random_.Range(0.0f, r.size.x), -random_.Range(0.0f, r.size.y)};
             q.velocity = {random_.Range(p.velocityMin.x, p.velocityMax.x),
@@ -408,8 +432,9 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha, Clip cl
         c.color = {t.color.r, t.color.g, t.color.b, t.color.a * alpha};
         c.sprite.clear();
         c.sliceBorder = 0;
-        c.text = t.text;
-        c.fontSize = t.fontSize * sy;
+        // A text past the limit is drawn cut, on a character boundary.
+        c.text.assign(t.text, 0, Utf8Prefix(t.text, limits::MaxTextBytes));
+        c.fontSize = std::min(t.fontSize, limits::MaxFontSize) * sy;
         c.align = t.align;
         c.wrap = t.wrap;
         c.bold = t.bold;

@@ -11,14 +11,25 @@ class MemoryPreferenceStore final : public PreferenceStore {
 public:
     std::string GetString(std::string_view name) const override;
     bool HasKey(std::string_view name) const override;
-    void SetString(std::string_view name, std::string_view value) override;
-    void DeleteKey(std::string_view name) override;
-    void DeleteAll() override { entries_.clear(); }
-    void Save() override {}
+    bool Apply(std::span<const PreferenceChange> changes) override;
+    bool DeleteAll() override;
+    bool Save() override { return !failWrites; }
     std::vector<std::pair<std::string, std::string>> Entries() const override;
+    StoreStatus Status() const override { return status_; }
+    void ReportDamage(std::string_view what) override;
+
+    // While set, every write fails and changes nothing (tests of the
+    // callers' failure paths).
+    bool failWrites = false;
+
+    // Stands in for a store on disk that could not be opened: it keeps what
+    // the game writes, in memory, and reports every write as not stored.
+    void StandInFor(std::string why);
 
 private:
     std::map<std::string, std::string, std::less<>> entries_;
+    StoreStatus status_;
+    bool standIn_ = false;
 };
 
 }  // namespace vemo::engine

@@ -13,6 +13,10 @@ public:
 
     void Seed(uint64_t seed) { generator_.seed(seed); }
 
+    // A seed that differs from one start of the game to the next: the
+    // system's entropy source mixed with the monotonic clock.
+    static uint64_t PlatformSeed();
+
     // A whole number in [minInclusive, maxExclusive); minInclusive when the
     // range is empty.
     int Range(int minInclusive, int maxExclusive);

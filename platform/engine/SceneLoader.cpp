@@ -1,10 +1,12 @@
 #include "platform/engine/SceneLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 
 #include "platform/engine/ContentError.h"
+#include "platform/engine/ContentLimits.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 
@@ -54,7 +56,7 @@ public:
         for (const json& o : *it) {
             count += Count(o);
         }
-        proto_->nodes.reserve(count);
+        proto_->nodes.reserve(std::min(count, limits::MaxObjects));
         for (size_t i = 0; i < it->size(); ++i) {
             Node((*it)[i], -1, "/objects/" + std::to_string(i));
         }
@@ -82,45 +84,82 @@ private:
         }
     }
 
-    // A whole number that fits an int (a float or a huge number is refused,
+    // A value as shown in an error: short, whatever the file holds.
+    static std::string Brief(const json& j) {
+        std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+        if (text.size() > 60) {
+            text.resize(57);
+            text += "...";
+        }
+        return text;
+    }
+
+    static std::string Range(double lo, double hi) {
+        const auto shown = [](double v) {
+            std::string t = std::to_string(v);
+            t.erase(t.find_last_not_of('0') + 1);
+            if (!t.empty() && t.back() == '.') {
+                t.pop_back();
+            }
+            return t;
+        };
+        return "from " + shown(lo) + " to " + shown(hi);
+    }
+
+    // A whole number from lo to hi (a float or a huge number is refused,
     // not converted).
-    int Int(const json& j, const std::string& path) const {
+    int Int(const json& j, const std::string& path, int lo = std::numeric_limits<int>::min(),
+            int hi = std::numeric_limits<int>::max()) const {
         if (!j.is_number_integer()) {
-            Fail(path, "expected a whole number, got " + j.dump());
+            Fail(path, "expected a whole number, got " + Brief(j));
         }
         const auto wide =
             j.is_number_unsigned()
                 ? static_cast<long long>(std::min<uint64_t>(j.get<uint64_t>(), uint64_t{1} << 40))
                 : j.get<long long>();
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
-            Fail(path, "the number " + j.dump() + " is too large");
+        if (wide < lo || wide > hi) {
+            Fail(path, "the number " + Brief(j) + " is out of range (" + Range(lo, hi) + ")");
         }
         return static_cast<int>(wide);
     }
 
-    Vector2 Vec2(const json& j, const std::string& path) const {
-        try {
-            Vector2 v;
-            ReadField(j, v);
-            return v;
-        } catch (const std::exception& e) {
-            Fail(path, e.what());
+    // A finite number from lo to hi, read as a double first so that nothing
+    // out of a float's range is ever converted.
+    float Num(const json& j, const std::string& path, float lo, float hi) const {
+        if (!j.is_number()) {
+            Fail(path, "expected a number, got " + Brief(j));
         }
-    }
-    Vector3 Vec3(const json& j, const std::string& path, float z) const {
-        try {
-            if (j.is_array() && j.size() == 2) {
-                return {Get<float>(j[0], path), Get<float>(j[1], path), z};
-            }
-            Vector3 v;
-            ReadField(j, v);
-            return v;
-        } catch (const ContentError&) {
-            throw;
-        } catch (const std::exception& e) {
-            Fail(path, e.what());
+        const double v = j.get<double>();
+        if (!std::isfinite(v) || v < lo || v > hi) {
+            Fail(path, "the number " + Brief(j) + " is out of range (" + Range(lo, hi) + ")");
         }
+        return static_cast<float>(v);
     }
+
+    Vector2 Vec2(const json& j, const std::string& path, float lo = -limits::MaxExtent,
+                 float hi = limits::MaxExtent) const {
+        if (!j.is_array() || j.size() != 2) {
+            Fail(path, "expected [x, y], got " + Brief(j));
+        }
+        return {Num(j[0], path + "/0", lo, hi), Num(j[1], path + "/1", lo, hi)};
+    }
+    Vector3 Vec3(const json& j, const std::string& path, float z, float lo, float hi) const {
+        if (!j.is_array() || (j.size() != 2 && j.size() != 3)) {
+            Fail(path, "expected [x, y] or [x, y, z], got " + Brief(j));
+        }
+        return {Num(j[0], path + "/0", lo, hi), Num(j[1], path + "/1", lo, hi),
+                j.size() == 3 ? Num(j[2], path + "/2", lo, hi) : z};
+    }
+
+    // Names, tags, resource paths and operations.
+    std::string Name(const json& j, const std::string& path) const {
+        std::string s = Get<std::string>(j, path);
+        if (s.size() > limits::MaxNameBytes) {
+            Fail(path, "longer than " + std::to_string(limits::MaxNameBytes) + " bytes");
+        }
+        return s;
+    }
+
     Color Col(const json& j, const std::string& path) const {
         try {
             Color c;
@@ -182,7 +221,7 @@ private:
         RequireObject(j, path);
         int index;
         if (auto t = j.find("template"); t != j.end()) {
-            const std::string templatePath = Get<std::string>(*t, path + "/template");
+            const std::string templatePath = Name(*t, path + "/template");
             std::shared_ptr<const Prototype> tp;
             try {
                 tp = loader_.Template(templatePath);
@@ -191,9 +230,20 @@ private:
                      std::string("template ") + Quote(templatePath) + " is broken: " + e.what());
             }
             index = static_cast<int>(proto_->nodes.size());
+            if (proto_->nodes.size() + tp->nodes.size() > limits::MaxObjects) {
+                Fail(path, TooMany());
+            }
             for (const ProtoNode& n : tp->nodes) {
                 ProtoNode copy = n;
                 copy.parent = n.parent < 0 ? parent : n.parent + index;
+                copy.depth = (parent < 0 ? 0 : At(parent).depth) + n.depth;
+                if (copy.depth > limits::MaxObjectDepth) {
+                    Fail(path, TooDeep());
+                }
+                for (auto& b : copy.behaviours) {
+                    b.path = path + " (template " + Quote(templatePath) + " " +
+                             (b.path.empty() ? "/" : b.path) + ")";
+                }
                 for (auto& b : copy.behaviours) {
                     for (auto& f : b.fields) {
                         for (int& ref : f.refs) {
@@ -211,47 +261,98 @@ private:
             }
         } else {
             index = static_cast<int>(proto_->nodes.size());
+            if (proto_->nodes.size() >= limits::MaxObjects) {
+                Fail(path, TooMany());
+            }
+            const int depth = (parent < 0 ? 0 : At(parent).depth) + 1;
+            if (depth > limits::MaxObjectDepth) {
+                Fail(path, TooDeep());
+            }
             proto_->nodes.emplace_back();
             proto_->nodes.back().parent = parent;
+            proto_->nodes.back().depth = depth;
         }
         for (const auto& [key, value] : j.items()) {
-            Key(index, key, value, path + "/" + key);
+            if (key == "fields") {
+                if (j.find("template") == j.end()) {
+                    Fail(path + "/fields", "\"fields\" sets fields of a template instance only");
+                }
+                InstanceFields(index, value, path + "/fields");
+            } else {
+                Key(index, key, value, path + "/" + key);
+            }
         }
         return index;
     }
 
+    // A template instance's "fields": { "Type": { "field": value } } sets
+    // fields of the template root's behaviour of that type, names resolved in
+    // the file that places the template (a panel's camera, a caption of the
+    // scene around it).
+    void InstanceFields(int index, const json& j, const std::string& path) {
+        RequireObject(j, path);
+        for (const auto& [typeName, fields] : j.items()) {
+            const std::string p = path + "/" + typeName;
+            auto& behaviours = At(index).behaviours;
+            int found = -1;
+            for (size_t b = 0; b < behaviours.size(); ++b) {
+                if (behaviours[b].type != nullptr && behaviours[b].type->name == typeName) {
+                    found = static_cast<int>(b);
+                    break;
+                }
+            }
+            if (found < 0 && loader_.trustUnknown_) {
+                continue;  // a check that knows not every type
+            }
+            if (found < 0) {
+                Fail(p, "the template's root has no behaviour " + Quote(typeName));
+            }
+            Fields(index, found, typeName, fields, p);
+        }
+    }
+
     ProtoNode& At(int index) { return proto_->nodes[static_cast<size_t>(index)]; }
+
+    static std::string TooMany() {
+        return "more than " + std::to_string(limits::MaxObjects) +
+               " objects in one file (templates counted in full)";
+    }
+    static std::string TooDeep() {
+        return "objects nested more than " + std::to_string(limits::MaxObjectDepth) +
+               " deep (templates counted in full)";
+    }
 
     void Key(int index, const std::string& key, const json& v, const std::string& path) {
         if (key == "template") {
             return;
         } else if (key == "name") {
-            At(index).name = Get<std::string>(v, path);
+            At(index).name = Name(v, path);
         } else if (key == "tag") {
-            At(index).tag = Get<std::string>(v, path);
+            At(index).tag = Name(v, path);
         } else if (key == "active") {
             At(index).active = Get<bool>(v, path);
         } else if (key == "order") {
             At(index).order = Int(v, path);
         } else if (key == "position") {
-            At(index).position = Vec3(v, path, At(index).position.z);
+            At(index).position =
+                Vec3(v, path, At(index).position.z, -limits::MaxExtent, limits::MaxExtent);
         } else if (key == "size") {
-            At(index).size = Vec2(v, path);
+            At(index).size = Vec2(v, path, 0, limits::MaxExtent);
         } else if (key == "scale") {
-            At(index).scale = Vec3(v, path, 1);
+            At(index).scale = Vec3(v, path, 1, -limits::MaxScale, limits::MaxScale);
         } else if (key == "rotation") {
-            At(index).rotation = Get<float>(v, path);
+            At(index).rotation = Num(v, path, -limits::MaxRotation, limits::MaxRotation);
         } else if (key == "image") {
             Image img = At(index).image.value_or(Image{});
             Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
                 if (k == "color")
                     img.color = Col(x, p);
                 else if (k == "sprite")
-                    img.sprite = Get<std::string>(x, p);
+                    img.sprite = Name(x, p);
                 else if (k == "catchInput")
                     img.catchInput = Get<bool>(x, p);
                 else if (k == "slice")
-                    img.sliceBorder = Get<float>(x, p);
+                    img.sliceBorder = Num(x, p, 0, limits::MaxExtent);
                 else
                     return false;
                 return true;
@@ -260,23 +361,27 @@ private:
         } else if (key == "text") {
             Text t = At(index).text.value_or(Text{});
             Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "text")
+                if (k == "text") {
                     t.text = Get<std::string>(x, p);
-                else if (k == "color")
+                    if (t.text.size() > limits::MaxTextBytes)
+                        Fail(p, "a text of " + std::to_string(t.text.size()) +
+                                    " bytes is longer than " +
+                                    std::to_string(limits::MaxTextBytes));
+                } else if (k == "color")
                     t.color = Col(x, p);
                 else if (k == "size")
-                    t.fontSize = Get<float>(x, p);
+                    t.fontSize = Num(x, p, 0, limits::MaxFontSize);
                 else if (k == "wrap")
                     t.wrap = Get<bool>(x, p);
                 else if (k == "bold")
                     t.bold = Get<bool>(x, p);
                 else if (k == "language")
-                    t.language = Get<std::string>(x, p);
+                    t.language = Name(x, p);
                 else if (k == "align") {
                     bool ok = false;
-                    t.align = Align(Get<std::string>(x, p), ok);
+                    t.align = Align(Name(x, p), ok);
                     if (!ok)
-                        Fail(p, "unknown alignment " + Quote(x.dump()));
+                        Fail(p, "unknown alignment " + Brief(x));
                 } else
                     return false;
                 return true;
@@ -286,7 +391,7 @@ private:
             UIGroup g = At(index).group.value_or(UIGroup{});
             Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
                 if (k == "alpha")
-                    g.alpha = Get<float>(x, p);
+                    g.alpha = Num(x, p, 0, 1);
                 else if (k == "input")
                     g.input = Get<bool>(x, p);
                 else
@@ -302,6 +407,9 @@ private:
                 } else if (k == "onClick") {
                     if (!x.is_array())
                         Fail(p, "expected an array of bindings");
+                    if (x.size() + At(index).bindings.size() > limits::MaxBindings)
+                        Fail(p, "more than " + std::to_string(limits::MaxBindings) +
+                                    " bindings on one button");
                     for (size_t i = 0; i < x.size(); ++i) {
                         Binding(index, x[i], p + "/" + std::to_string(i));
                     }
@@ -319,9 +427,7 @@ private:
                 else if (k == "padding")
                     g.padding = Vec2(x, p);
                 else if (k == "columns") {
-                    g.columns = Int(x, p);
-                    if (g.columns < 1)
-                        Fail(p, "needs at least one column");
+                    g.columns = Int(x, p, 1, limits::MaxGridColumns);
                 } else
                     return false;
                 return true;
@@ -341,9 +447,9 @@ private:
             BoxCollider c = At(index).collider.value_or(BoxCollider{});
             Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
                 if (k == "layer")
-                    c.layer = Get<std::string>(x, p);
+                    c.layer = Name(x, p);
                 else if (k == "size")
-                    c.size = Vec2(x, p);
+                    c.size = Vec2(x, p, 0, limits::MaxExtent);
                 else if (k == "offset")
                     c.offset = Vec2(x, p);
                 else
@@ -355,27 +461,31 @@ private:
             ParticleSystem s = At(index).particles.value_or(ParticleSystem{});
             Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
                 if (k == "sprite")
-                    s.sprite = Get<std::string>(x, p);
+                    s.sprite = Name(x, p);
                 else if (k == "startColor")
                     s.startColor = Col(x, p);
                 else if (k == "rate")
-                    s.rate = Get<float>(x, p);
+                    s.rate = Num(x, p, 0, limits::MaxParticleRate);
                 else if (k == "life") {
-                    const Vector2 r = Vec2(x, p);
+                    const Vector2 r = Vec2(x, p, 0, limits::MaxParticleLife);
+                    if (r.x > r.y)
+                        Fail(p, "the shortest life is longer than the longest");
                     s.lifeMin = r.x;
                     s.lifeMax = r.y;
                 } else if (k == "size") {
-                    const Vector2 r = Vec2(x, p);
+                    const Vector2 r = Vec2(x, p, 0, limits::MaxParticleSize);
+                    if (r.x > r.y)
+                        Fail(p, "the smallest size is larger than the largest");
                     s.sizeMin = r.x;
                     s.sizeMax = r.y;
                 } else if (k == "velocityMin")
-                    s.velocityMin = Vec2(x, p);
+                    s.velocityMin = Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
                 else if (k == "velocityMax")
-                    s.velocityMax = Vec2(x, p);
+                    s.velocityMax = Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
                 else if (k == "spin")
-                    s.spinMax = Get<float>(x, p);
+                    s.spinMax = Num(x, p, 0, limits::MaxParticleSpeed);
                 else if (k == "max")
-                    s.maxParticles = Int(x, p);
+                    s.maxParticles = Int(x, p, 0, limits::MaxParticles);
                 else if (k == "playOnAwake")
                     s.playOnAwake = Get<bool>(x, p);
                 else if (k == "fadeOut")
@@ -389,9 +499,9 @@ private:
             ProtoAudio a = At(index).audio.value_or(ProtoAudio{});
             Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
                 if (k == "clip")
-                    a.clip = Get<std::string>(x, p);
+                    a.clip = Name(x, p);
                 else if (k == "volume")
-                    a.volume = Get<float>(x, p);
+                    a.volume = Num(x, p, 0, 1);
                 else if (k == "loop")
                     a.loop = Get<bool>(x, p);
                 else if (k == "playOnAwake")
@@ -418,6 +528,9 @@ private:
         } else if (key == "behaviours") {
             if (!v.is_array())
                 Fail(path, "expected an array of behaviours");
+            if (v.size() + At(index).behaviours.size() > limits::MaxBehaviours)
+                Fail(path, "more than " + std::to_string(limits::MaxBehaviours) +
+                               " behaviours on one object");
             for (size_t i = 0; i < v.size(); ++i) {
                 Behaviour(index, v[i], path + "/" + std::to_string(i));
             }
@@ -442,15 +555,17 @@ private:
         for (const auto& [k, x] : j.items()) {
             const std::string p = path + "/" + k;
             if (k == "object") {
-                target.name = Get<std::string>(x, p);
+                target.name = Name(x, p);
                 target.path = p;
                 hasTarget = true;
             } else if (k == "operation") {
-                b.operation = Get<std::string>(x, p);
+                b.operation = Name(x, p);
             } else if (k == "argument") {
-                b.argumentText = x.is_string() ? x.get<std::string>() : x.dump();
+                b.argumentText = x.is_string() ? x.get<std::string>() : Brief(x);
+                if (b.argumentText.size() > limits::MaxTextBytes)
+                    Fail(p, "longer than " + std::to_string(limits::MaxTextBytes) + " bytes");
             } else if (k == "argumentObject") {
-                argument.name = Get<std::string>(x, p);
+                argument.name = Name(x, p);
                 argument.path = p;
                 hasArgument = true;
             } else {
@@ -485,7 +600,7 @@ private:
             RequireObject(j, path);
             for (const auto& [k, x] : j.items()) {
                 if (k == "type")
-                    typeName = Get<std::string>(x, path + "/type");
+                    typeName = Name(x, path + "/type");
                 else if (k == "fields")
                     fields = &x;
                 else
@@ -498,21 +613,35 @@ private:
         }
         auto& behaviours = At(index).behaviours;
         const int behaviourIndex = static_cast<int>(behaviours.size());
-        behaviours.push_back(ProtoBehaviour{type, {}});
+        behaviours.push_back(ProtoBehaviour{type, {}, path});
         if (fields == nullptr || type == nullptr) {
             return;
         }
-        RequireObject(*fields, path + "/fields");
+        Fields(index, behaviourIndex, typeName, *fields, path + "/fields");
+    }
+
+    // Sets the fields of one behaviour of a node; a field set already (by a
+    // template, for an instance) takes the new value.
+    void Fields(int index, int behaviourIndex, const std::string& typeName, const json& fields,
+                const std::string& path) {
+        RequireObject(fields, path);
+        const BehaviourTypeInfo* type =
+            At(index).behaviours[static_cast<size_t>(behaviourIndex)].type;
         std::unique_ptr<vemo::engine::Behaviour> probe;
-        for (const auto& [name, value] : fields->items()) {
-            const std::string p = path + "/fields/" + name;
+        for (const auto& [name, value] : fields.items()) {
+            const std::string p = path + "/" + name;
             auto f = type->fields.find(name);
             if (f == type->fields.end()) {
                 Fail(p, "behaviour " + Quote(typeName) + " has no field " + Quote(name));
             }
             ProtoField field{&f->second, value, {}};
-            const int fieldIndex = static_cast<int>(
-                At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields.size());
+            auto& existing = At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields;
+            int fieldIndex = static_cast<int>(existing.size());
+            for (size_t k = 0; k < existing.size(); ++k) {
+                if (existing[k].info == &f->second) {
+                    fieldIndex = static_cast<int>(k);
+                }
+            }
             if (f->second.kind == FieldInfo::Kind::Value) {
                 if (!probe)
                     probe = type->create();
@@ -525,12 +654,12 @@ private:
                 std::vector<std::string> names;
                 if (f->second.kind == FieldInfo::Kind::Object) {
                     if (!value.is_null())
-                        names.push_back(Get<std::string>(value, p));
+                        names.push_back(Name(value, p));
                 } else {
                     if (!value.is_array())
                         Fail(p, "expected an array of object names");
                     for (size_t i = 0; i < value.size(); ++i) {
-                        names.push_back(Get<std::string>(value[i], p + "/" + std::to_string(i)));
+                        names.push_back(Name(value[i], p + "/" + std::to_string(i)));
                     }
                 }
                 for (size_t i = 0; i < names.size(); ++i) {
@@ -546,8 +675,12 @@ private:
                 }
                 field.refs.assign(names.size(), -1);
             }
-            At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields.push_back(
-                std::move(field));
+            auto& list = At(index).behaviours[static_cast<size_t>(behaviourIndex)].fields;
+            if (fieldIndex < static_cast<int>(list.size())) {
+                list[static_cast<size_t>(fieldIndex)] = std::move(field);
+            } else {
+                list.push_back(std::move(field));
+            }
         }
     }
 
@@ -601,12 +734,97 @@ private:
 };
 
 namespace {
+// Walks the text once without building anything, to refuse nesting deeper
+// than the loader (and the JSON library's own recursive parts) can take.
+class DepthCheck : public nlohmann::json_sax<json> {
+public:
+    std::string tooDeep;  // the JSON path of the first container too deep
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& k) override {
+        stack_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;  // the real parse reports it
+    }
+
+private:
+    struct Level {
+        bool array = false;
+        size_t index = 0;
+        std::string key;
+    };
+
+    bool Value() {
+        if (!stack_.empty() && stack_.back().array) {
+            ++stack_.back().index;
+        }
+        return true;
+    }
+    bool Open(bool array) {
+        Value();
+        if (stack_.size() >= limits::MaxJsonDepth) {
+            for (const Level& l : stack_) {
+                tooDeep += "/" + (l.array ? std::to_string(l.index - 1) : l.key);
+            }
+            return false;
+        }
+        stack_.push_back({array, 0, {}});
+        return true;
+    }
+    bool Close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    std::vector<Level> stack_;
+};
+
 json ParseJson(const std::string& text, const std::string& file) {
+    if (text.size() > limits::MaxFileBytes) {
+        throw ContentError(file + ": " + std::to_string(text.size()) + " bytes is larger than " +
+                           std::to_string(limits::MaxFileBytes) + " bytes");
+    }
+    DepthCheck depth;
+    json::sax_parse(text, &depth);
+    if (!depth.tooDeep.empty()) {
+        throw ContentError(file + ": " + depth.tooDeep + ": nested more than " +
+                           std::to_string(limits::MaxJsonDepth) + " levels deep");
+    }
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers too large for any type (out_of_range).
         throw ContentError(file + ": syntax error: " + e.what());
     }
+}
+
+// A scene or template file's text: a regular file of bounded size only.
+std::optional<std::string> ReadContentFile(const fs::path& file, const std::string& shown) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(file, ec)) {
+        throw ContentError(shown + ": not a regular file");
+    }
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > limits::MaxFileBytes) {
+        throw ContentError(shown + ": " + std::to_string(size) + " bytes is larger than " +
+                           std::to_string(limits::MaxFileBytes) + " bytes");
+    }
+    return Resources::ReadFile(file);
 }
 
 std::string Shown(const fs::path& file) {
@@ -635,7 +853,7 @@ std::shared_ptr<const Prototype> SceneLoader::Scene(std::string_view name) {
     }
     const auto file = Resources::Resolve(key, ".json");
     const std::string shown = file ? Shown(*file) : key + ".json";
-    const auto text = file ? Resources::ReadFile(*file) : std::nullopt;
+    const auto text = file ? ReadContentFile(*file, shown) : std::nullopt;
     if (!text) {
         throw ContentError(shown + ": no such scene " + Quote(name));
     }
@@ -650,7 +868,7 @@ std::shared_ptr<const Prototype> SceneLoader::Template(std::string_view path) {
     }
     const auto file = Resources::Resolve(path, ".json");
     const std::string shown = file ? Shown(*file) : std::string(path) + ".json";
-    const auto text = file ? Resources::ReadFile(*file) : std::nullopt;
+    const auto text = file ? ReadContentFile(*file, shown) : std::nullopt;
     if (!text) {
         throw ContentError(shown + ": no such template " + Quote(path));
     }
@@ -707,6 +925,43 @@ std::vector<std::string> CheckAllContent(Engine& engine, bool trustUnknownBehavi
 }
 
 // ---- Building objects from a prototype ----------------------------------------
+
+void Engine::CheckNeeds(const Prototype& proto, bool sceneSwitch) const {
+    std::set<std::string_view> present;
+    bool anyNeeds = false;
+    for (const ProtoNode& n : proto.nodes) {
+        for (const ProtoBehaviour& pb : n.behaviours) {
+            if (pb.type != nullptr) {
+                present.insert(pb.type->name);
+                anyNeeds = anyNeeds || !pb.type->needs.empty();
+            }
+        }
+    }
+    if (!anyNeeds) {
+        return;
+    }
+    for (const Behaviour* b : behaviours_) {
+        const Record* r = Get(b->self_);
+        if (!b->destroyed_ && r != nullptr && !r->dying && (r->kept || !sceneSwitch)) {
+            present.insert(b->typeName_);
+        }
+    }
+    for (const ProtoNode& n : proto.nodes) {
+        for (const ProtoBehaviour& pb : n.behaviours) {
+            if (pb.type == nullptr) {
+                continue;
+            }
+            for (const std::string& need : pb.type->needs) {
+                if (present.count(need) == 0) {
+                    throw ContentError(proto.file + ": " + (pb.path.empty() ? "/" : pb.path) +
+                                       ": behaviour \"" + pb.type->name + "\" needs a \"" + need +
+                                       "\" behaviour in the file or kept from an earlier scene, "
+                                       "and there is none");
+                }
+            }
+        }
+    }
+}
 
 std::vector<uint32_t> Engine::BuildPrototype(const Prototype& proto, uint32_t parent) {
     std::vector<uint32_t> made(proto.nodes.size(), None);

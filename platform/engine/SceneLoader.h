@@ -17,6 +17,9 @@
 //   "template":  "Prefebs/Level"   this object is an instance of that template;
 //                the other keys here override the template's root, "children"
 //                and "behaviours" add to it
+//   "fields":    { "SettingsController": { "cam": "Main Camera" } }
+//                template instances only: sets fields of the behaviour of
+//                that type on the template's root, names resolved in this file
 //   "image":     { "color": C, "sprite": "Sprites/skin1", "catchInput": true,
 //                  "slice": 0 }
 //   "text":      { "text": "12", "color": C, "size": 40, "align": "MiddleCenter",
@@ -85,6 +88,7 @@ struct ProtoField {
 struct ProtoBehaviour {
     const BehaviourTypeInfo* type = nullptr;
     std::vector<ProtoField> fields;
+    std::string path;  // where the file declares it, for errors
 };
 
 struct ProtoAudio {
@@ -96,6 +100,7 @@ struct ProtoAudio {
 
 struct ProtoNode {
     int parent = -1;
+    int depth = 1;  // a root is 1
     std::string name, tag;
     bool active = true;
     int order = 0;

@@ -155,6 +155,22 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
             }
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
+        } else if (verb == "wheel") {
+            if (!needArgs(3, "wheel X Y NOTCHES")) {
+                return result;
+            }
+            c.kind = Kind::Wheel;
+            double x = 0, y = 0, n = 0;
+            if (!Number(w[1], x) || !Number(w[2], y) || !Number(w[3], n) || std::fabs(x) > 1e6 ||
+                std::fabs(y) > 1e6 || std::fabs(n) > 1000) {
+                return fail(
+                    "wheel: " +
+                    Quote(std::string(w[1]) + " " + std::string(w[2]) + " " + std::string(w[3])) +
+                    " is not a canvas position and a number of notches (-1000 to 1000)");
+            }
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
+            c.notches = static_cast<float>(n);
         } else if (verb == "release") {
             if (!needArgs(0, "release")) {
                 return result;
@@ -203,6 +219,11 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
                     std::string(verb) + ": " + Quote(c.name) + " must be a bare file name " +
                     (shot ? "ending in .png" : "ending in .json") + " (no folders, no \"..\")");
             }
+        } else if (verb == "close") {
+            if (!needArgs(0, "close")) {
+                return result;
+            }
+            c.kind = Kind::Close;
         } else if (verb == "quit") {
             if (!needArgs(0, "quit")) {
                 return result;
@@ -308,8 +329,21 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
             pointerDown_ = false;
             Inject(Type::PointerUp, pointerX_, pointerY_);
             return true;
+        case Kind::Wheel: {
+            InputEvent e;
+            e.type = Type::Wheel;
+            e.x = c.x;
+            e.y = c.y;
+            e.wheel = c.notches;
+            engine_.HandleEvent(e);
+            Frame();
+            return true;
+        }
         case Kind::KeyBack:
             Inject(Type::Back, 0, 0);
+            return true;
+        case Kind::Close:
+            Inject(Type::Quit, 0, 0);
             return true;
         case Kind::Focus:
             Inject(c.gained ? Type::FocusGained : Type::FocusLost, 0, 0);

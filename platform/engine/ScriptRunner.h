@@ -7,8 +7,10 @@
 //   press X Y               pointer down at canvas pixel (X, Y), y downward
 //   drag X Y                pointer moves (held) to (X, Y)
 //   release                 pointer up where it last was
+//   wheel X Y NOTCHES       the mouse wheel turns over (X, Y): positive up
 //   key back                the back key (Escape, a phone's back button)
 //   focus lost|gained       the window loses or gains focus
+//   close                   the window's close button: the game ends there
 //   clock YYYY-MM-DDTHH:MM:SS   sets the local date-time
 //   scene NAME              loads a scene (it is active after one frame)
 //   expect-scene NAME       fails unless NAME is the active scene
@@ -38,7 +40,9 @@ struct ScriptCommand {
         Press,
         Drag,
         Release,
+        Wheel,
         KeyBack,
+        Close,
         Focus,
         Clock,
         Scene,
@@ -51,6 +55,7 @@ struct ScriptCommand {
     int line = 0;
     double seconds = 0;
     float x = 0, y = 0;
+    float notches = 0;
     bool gained = false;
     DateTime time;
     std::string name;  // scene or file name

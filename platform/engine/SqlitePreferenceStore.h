@@ -1,9 +1,31 @@
 // The durable preference store: one SQLite file (prefs.db in the data folder)
-// holding the table prefs(name TEXT PRIMARY KEY, value TEXT NOT NULL) in WAL
-// mode. Every set is its own transaction, synced before it returns, so a
-// killed process loses at most the write in flight.
+// in WAL mode, holding the table prefs(name TEXT PRIMARY KEY, value TEXT NOT
+// NULL) and the one-row table vemo_check(id, commits, digest). Every batch of
+// changes is one transaction, synced before it returns, so a killed process
+// loses at most the batch in flight, whole.
+//
+// What it checks when it opens, and what it does about it:
+//  - The file as a whole. A file too short to be a database, one SQLite will
+//    not open, or one that fails PRAGMA integrity_check is set aside as
+//    prefs.db.broken-N; the entries that can still be read from it are
+//    carried over into the fresh store that takes its place.
+//  - The entries. vemo_check.digest is the sum of a hash of every (name,
+//    value) pair, kept up to date by every write. A damaged byte inside an
+//    entry passes the database's own checks but not this sum.
+//  - The journal. Every transaction adds one to vemo_check.commits and, once
+//    durable, writes that count to the side file prefs.db-commits. A store
+//    whose count is below the side file's has lost writes it had
+//    acknowledged (a damaged or missing prefs.db-wal).
+// Damage found by the last two keeps a copy of the file (and its journal) as
+// prefs.db.broken-N before anything is written, and is reported through
+// Status() and once in the log.
+//
+// A write that fails (the file locked by another program, a full disk) keeps
+// its changes in memory, where reads see them, and every later write (and
+// Save) tries them again, all together with its own.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,13 +40,12 @@ namespace vemo::engine {
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
     static constexpr const char* FileName = "prefs.db";
+    static constexpr const char* CommitsFileSuffix = "-commits";
 
-    // Opens (or creates) prefs.db inside dataDir. A file that is not a usable
-    // store is renamed aside to prefs.db.broken-N (kept for support), logged
-    // once, and a fresh store is started in its place. Returns null with a
-    // message in *error, leaving the file as it is, when the folder cannot
-    // hold a store or the file is fine but cannot be used now (locked by
-    // another program, read-only, an I/O error).
+    // Opens (or creates) prefs.db inside dataDir, checking it as above.
+    // Returns null with a message in *error, leaving the file as it is, when
+    // the folder cannot hold a store or the file is fine but cannot be used
+    // now (locked by another program, read-only, an I/O error).
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& dataDir,
                                                        std::string* error);
     ~SqlitePreferenceStore() override;
@@ -34,11 +55,13 @@ public:
 
     std::string GetString(std::string_view name) const override;
     bool HasKey(std::string_view name) const override;
-    void SetString(std::string_view name, std::string_view value) override;
-    void DeleteKey(std::string_view name) override;
-    void DeleteAll() override;
-    void Save() override;
+    bool Apply(std::span<const PreferenceChange> changes) override;
+    bool DeleteAll() override;
+    // Writes what waits in memory, then checkpoints the journal into the file.
+    bool Save() override;
     std::vector<std::pair<std::string, std::string>> Entries() const override;
+    StoreStatus Status() const override { return status_; }
+    void ReportDamage(std::string_view what) override;
 
     const std::filesystem::path& Path() const { return path_; }
     // Where a broken file was moved on open, or empty.
@@ -48,16 +71,31 @@ private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
     // SQLITE_OK, or the result code of the first step that failed.
     int Prepare(std::string* error);
+    // The entry and journal checks of an open store.
+    void CheckContents();
+    // Stores entries read out of a file that was set aside.
+    void CarryOver(const std::vector<std::pair<std::string, std::string>>& entries);
+    bool Write(std::span<const PreferenceChange> changes, std::string* error);
+    // The sum of the entry hashes of what the table holds now.
+    bool ComputeDigest(uint64_t* digest, std::string* error) const;
+    std::optional<std::string> Lookup(std::string_view name, int* rc) const;
+    void WriteCommits(uint64_t commits);
+    void KeepCopy();
     void Report(const char* what) const;
 
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     std::filesystem::path setAside_;
+    StoreStatus status_;
+    // Changes that could not be written yet, in the order they were made.
+    std::vector<PreferenceChange> pending_;
+    int commitsFd_ = -1;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
+    sqlite3_stmt* readCheck_ = nullptr;
+    sqlite3_stmt* writeCheck_ = nullptr;
 };
 
 }  // namespace vemo::engine

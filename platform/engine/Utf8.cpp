@@ -45,4 +45,16 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+size_t Utf8Prefix(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text.size();
+    }
+    size_t n = maxBytes;
+    // Back off over continuation bytes to the start of the cut sequence.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return n;
+}
+
 }  // namespace vemo::engine

@@ -9,4 +9,8 @@ namespace vemo::engine {
 // overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 
+// The length of the longest start of `text` of at most `maxBytes` bytes that
+// does not end inside a UTF-8 sequence.
+size_t Utf8Prefix(std::string_view text, size_t maxBytes);
+
 }  // namespace vemo::engine

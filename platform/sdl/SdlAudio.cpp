@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -12,54 +15,145 @@
 namespace vemo::sdl {
 namespace {
 
-bool OpenMixer() {
-    return Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+// A sound file is checked when it is asked for, before any device exists:
+// WAV files are read through once, Ogg files must start as one.
+bool LooksPlayable(const std::filesystem::path& file, std::string& why) {
+    if (file.extension() == ".wav") {
+        SDL_AudioSpec spec{};
+        Uint8* buffer = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV(file.c_str(), &spec, &buffer, &length)) {
+            why = SDL_GetError();
+            return false;
+        }
+        SDL_FreeWAV(buffer);
+        return true;
+    }
+    char magic[4] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(magic, 4) || std::memcmp(magic, "OggS", 4) != 0) {
+        why = "not an Ogg file";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool silent) {
+SdlAudio::SdlAudio(bool silent, double lingerSeconds)
+    : silent_(silent), linger_(std::max(0.0, lingerSeconds)) {
     Mix_Init(MIX_INIT_OGG);
-    if (silent) {
+    if (silent_) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenMixer()) {
-        open_ = true;
-    } else {
-        const std::string reason = SDL_GetError();
-        // No device: run on the dummy driver so the game's sound calls keep
-        // their meaning (a voice plays for its length) without a sound card.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenMixer()) {
-            open_ = true;
-            engine::Log("audio: no sound device (" + reason + "): playing silently");
-        } else {
-            engine::Log("audio: no sound at all (" + reason + ", dummy driver: " + SDL_GetError() +
-                        ")");
-        }
-    }
-    if (open_) {
-        const char* name = SDL_GetCurrentAudioDriver();
-        driver_ = name ? name : "";
-        Mix_AllocateChannels(kChannels);
     }
 }
 
 SdlAudio::~SdlAudio() {
-    if (open_) {
-        Mix_HaltChannel(-1);
-    }
+    CloseDevice();
     for (Mix_Chunk* chunk : chunks_) {
         if (chunk) {
             Mix_FreeChunk(chunk);
         }
     }
-    if (open_) {
-        Mix_CloseAudio();
-    }
     Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool SdlAudio::OpenDevice() {
+    if (open_) {
+        return true;
+    }
+    if (unusable_) {
+        return false;
+    }
+    // The dummy driver mixes one buffer per wake and waits two buffers when
+    // closed: a short buffer keeps a headless exit quick.
+    const int samples = silent_ ? 128 : 1024;
+    auto open = [samples] {
+        return (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) &&
+               Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, samples) == 0;
+    };
+    if (!open()) {
+        const std::string reason = SDL_GetError();
+        // No device: run on the dummy driver so the game's sound calls keep
+        // their meaning (a voice plays for its length) without a sound card.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        silent_ = true;
+        if (!open()) {
+            engine::Log("audio: no sound at all (" + reason + ", dummy driver: " + SDL_GetError() +
+                        ")");
+            unusable_ = true;
+            return false;
+        }
+        engine::Log("audio: no sound device (" + reason + "): playing silently");
+    }
+    open_ = true;
+    const char* name = SDL_GetCurrentAudioDriver();
+    driver_ = name ? name : "";
+    Mix_AllocateChannels(kChannels);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    if (frequency != frequency_ || format != format_ || channels != channels_) {
+        // Chunks are converted for the device: a device of another format
+        // needs them loaded again.
+        for (Mix_Chunk*& chunk : chunks_) {
+            if (chunk) {
+                Mix_FreeChunk(chunk);
+                chunk = nullptr;
+            }
+        }
+        frequency_ = frequency;
+        format_ = format;
+        channels_ = channels;
+    }
+    quietSince_ = 0;
+    return true;
+}
+
+void SdlAudio::CloseDevice() {
+    if (!open_) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    open_ = false;
+    quietSince_ = 0;
+}
+
+bool SdlAudio::LoadChunk(size_t index) {
+    if (chunks_[index]) {
+        return true;
+    }
+    chunks_[index] = Mix_LoadWAV(files_[index].c_str());
+    if (!chunks_[index]) {
+        engine::Log("audio: cannot load " + files_[index].string() + ": " + Mix_GetError());
+    }
+    return chunks_[index] != nullptr;
+}
+
+double SdlAudio::Tick() {
+    if (!open_) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const uint64_t now = SDL_GetTicks64();
+    if (Mix_Playing(-1) > 0 || Mix_PlayingMusic()) {
+        quietSince_ = 0;
+        return linger_;
+    }
+    if (quietSince_ == 0) {
+        quietSince_ = std::max<uint64_t>(now, 1);
+    }
+    const double quiet = static_cast<double>(now - quietSince_) / 1000.0;
+    if (quiet >= linger_) {
+        CloseDevice();
+        return std::numeric_limits<double>::infinity();
+    }
+    return linger_ - quiet;
 }
 
 engine::SoundId SdlAudio::LoadSound(const std::string& resourcePath) {
@@ -67,27 +161,27 @@ engine::SoundId SdlAudio::LoadSound(const std::string& resourcePath) {
         return it->second;
     }
     engine::SoundId id = -1;
-    if (open_) {
-        std::optional<std::filesystem::path> file =
-            engine::Resources::Resolve(resourcePath, ".wav");
-        if (!file || !std::filesystem::exists(*file)) {
-            file = engine::Resources::Resolve(resourcePath, ".ogg");
-        }
-        if (!file || !std::filesystem::exists(*file)) {
-            engine::Log("audio: no sound \"" + resourcePath + "\" (.wav or .ogg under content/)");
-        } else if (Mix_Chunk* chunk = Mix_LoadWAV(file->c_str())) {
-            id = static_cast<engine::SoundId>(chunks_.size());
-            chunks_.push_back(chunk);
-        } else {
-            engine::Log("audio: cannot load " + file->string() + ": " + Mix_GetError());
-        }
+    std::optional<std::filesystem::path> file = engine::Resources::Resolve(resourcePath, ".wav");
+    if (!file || !std::filesystem::exists(*file)) {
+        file = engine::Resources::Resolve(resourcePath, ".ogg");
+    }
+    std::string why;
+    if (!file || !std::filesystem::exists(*file)) {
+        engine::Log("audio: no sound \"" + resourcePath + "\" (.wav or .ogg under content/)");
+    } else if (!LooksPlayable(*file, why)) {
+        engine::Log("audio: cannot load " + file->string() + ": " + why);
+    } else {
+        id = static_cast<engine::SoundId>(files_.size());
+        files_.push_back(*file);
+        chunks_.push_back(nullptr);
     }
     byPath_.emplace(resourcePath, id);
     return id;
 }
 
 engine::VoiceId SdlAudio::Play(engine::SoundId sound, float volume, bool loop) {
-    if (!open_ || sound < 0 || sound >= static_cast<int>(chunks_.size())) {
+    if (sound < 0 || sound >= static_cast<int>(files_.size()) || !OpenDevice() ||
+        !LoadChunk(static_cast<size_t>(sound))) {
         return -1;
     }
     // The channel's volume is set before the sound starts on it: set after,
@@ -102,6 +196,7 @@ engine::VoiceId SdlAudio::Play(engine::SoundId sound, float volume, bool loop) {
     if (channel < 0 || channel >= kChannels) {
         return -1;
     }
+    quietSince_ = 0;
     const int generation = ++generation_[static_cast<size_t>(channel)] & 0xFFFFF;
     return channel + kChannels * generation;
 }

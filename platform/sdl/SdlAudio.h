@@ -1,8 +1,13 @@
-// Sound effects and music through SDL2_mixer. When no audio device can be
-// opened (no sound card, as on CI) it runs on SDL's dummy audio driver, so
-// every call still behaves: sounds load, voices play out their length.
+// Sound effects and music through SDL2_mixer. The audio device is opened
+// only when a sound starts and closed again once everything has been quiet
+// for a moment, so an idle game keeps no audio thread waking. When no audio
+// device can be opened (no sound card, as on CI) it runs on SDL's dummy
+// audio driver, so every call still behaves: sounds load, voices play out
+// their length.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,14 +20,18 @@ namespace vemo::sdl {
 
 class SdlAudio {
 public:
-    // `silent`: go straight to the dummy driver (headless runs).
-    explicit SdlAudio(bool silent);
+    // `silent`: go straight to the dummy driver (headless runs), with a short
+    // buffer so that closing it does not wait long. `lingerSeconds`: how long
+    // the device stays open after the last sound ends.
+    explicit SdlAudio(bool silent, double lingerSeconds = 2.0);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    bool Open() const { return open_; }
-    // "dummy" when the dummy driver stands in for a real device.
+    // Whether an audio device is open right now.
+    bool DeviceOpen() const { return open_; }
+    // The driver of the open (or last opened) device; "dummy" when the dummy
+    // driver stands in for a real device.
     const std::string& Driver() const { return driver_; }
 
     engine::SoundId LoadSound(const std::string& resourcePath);
@@ -30,12 +39,27 @@ public:
     void Stop(engine::VoiceId voice);
     bool IsPlaying(engine::VoiceId voice) const;
 
+    // Closes the device once it has been silent for the linger time. Returns
+    // the seconds until it next wants to be asked (infinity: nothing open).
+    double Tick();
+
 private:
     static constexpr int kChannels = 32;
 
+    bool OpenDevice();
+    void CloseDevice();
+    bool LoadChunk(size_t index);
+
+    bool silent_ = false;
+    double linger_ = 2.0;
     bool open_ = false;
+    bool unusable_ = false;  // no device and no dummy either: stay silent
     std::string driver_;
-    std::vector<Mix_Chunk*> chunks_;
+    int frequency_ = 0, channels_ = 0;
+    uint16_t format_ = 0;
+    uint64_t quietSince_ = 0;  // SDL ticks; 0 while something plays
+    std::vector<std::filesystem::path> files_;
+    std::vector<Mix_Chunk*> chunks_;  // null until the device is open
     std::map<std::string, engine::SoundId> byPath_;
     // A voice id is channel + kChannels * generation, so a stale id never
     // stops or reports a later sound on the same channel.

@@ -339,13 +339,16 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     if (!renderer_) {
         return;
     }
+    if (presented_ && !mustRender_ && frame == lastFrame_) {
+        return;  // the same pixels are on screen already
+    }
     ++frameNumber_;
+    ++framesDrawn_;
     Render(frame);
     SDL_RenderPresent(renderer_);
-    if (window_) {
-        lastFrame_ = frame;
-    }
+    lastFrame_ = frame;
     presented_ = true;
+    mustRender_ = false;
     if (cachedBytes_ > kCacheBudget) {
         EvictCaches();
     }
@@ -614,6 +617,30 @@ void SdlBackend::DrawText(const engine::DrawCommand& cmd, const CanvasLayout& la
     }
 }
 
+namespace {
+// Rendered texts stay under this many pixels (four reference canvases).
+constexpr int64_t kMaxTextPixels = int64_t{4} * 1080 * 1920;
+
+// Whether the image of a text can stay under the budget, from a bound that
+// costs one measurement: a wrapped line ends at a space, a newline or a full
+// line, so there are at most (width / wrap) + spaces + newlines + 1 lines.
+bool TextFitsBudget(TTF_Font* font, const std::string& text, int wrapWidth) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) {
+        return true;  // the render fails by itself
+    }
+    const int64_t lineSkip = std::max(TTF_FontLineSkip(font), h);
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    int64_t lines = 1 + breaks;
+    int64_t width = w;
+    if (wrapWidth > 0) {
+        lines += w / wrapWidth + std::count(text.begin(), text.end(), ' ');
+        width = std::min<int64_t>(w, std::max<int64_t>(wrapWidth, lineSkip * 2));
+    }
+    return lines * lineSkip * std::max<int64_t>(width, 1) <= kMaxTextPixels;
+}
+}  // namespace
+
 const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
                                                          int pixelSize, int wrapWidth,
                                                          uint32_t rgba) {
@@ -631,6 +658,13 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     // The colour is rendered in (alpha too), so drawing the text is a plain
     // blended copy on every renderer.
     const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
+    if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
+        static bool told = false;  // once, not every frame
+        if (!std::exchange(told, true))
+            engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
+                        std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        return nullptr;
+    }
     SDL_Surface* surface = nullptr;
     if (wrapWidth > 0 || cmd.text.find('\n') != std::string::npos) {
         TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
@@ -785,6 +819,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
         }
         pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
     };
+    audio_->Tick();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -805,6 +840,20 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                             static_cast<float>(e.motion.y));
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) {
+                    break;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                engine::InputEvent ev;
+                ev.type = Type::Wheel;
+                WindowToCanvas(static_cast<float>(mx), static_cast<float>(my), ev.x, ev.y);
+                const bool flipped = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+                ev.wheel = static_cast<float>(flipped ? -e.wheel.y : e.wheel.y);
+                out.push_back(ev);
+                break;
+            }
             case SDL_FINGERDOWN:
                 // One finger is the pointer; others are ignored until it lifts.
                 if (!activeFinger_) {
@@ -842,6 +891,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                         redrawRequested_ = true;
+                        mustRender_ = true;
                         break;
                     default:
                         break;
@@ -851,9 +901,11 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 // Every texture went with the device: load them again.
                 DropTextures();
                 redrawRequested_ = true;
+                mustRender_ = true;
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 redrawRequested_ = true;
+                mustRender_ = true;
                 break;
             default:
                 break;
@@ -865,7 +917,9 @@ void SdlBackend::WaitForEvents(double seconds) {
     if (!(seconds > 0.0)) {
         return;
     }
-    const int ms = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
+    // Wake in time to close a quiet audio device.
+    seconds = std::min({seconds, audio_->Tick(), 3600.0});
+    const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
     SDL_WaitEventTimeout(nullptr, ms);
 }
 
@@ -882,6 +936,9 @@ void SdlBackend::Stop(engine::VoiceId voice) {
 }
 bool SdlBackend::IsPlaying(engine::VoiceId voice) const {
     return audio_->IsPlaying(voice);
+}
+bool SdlBackend::AudioDeviceOpen() const {
+    return audio_->DeviceOpen();
 }
 
 // ---------------------------------------------------------------- system

@@ -75,6 +75,12 @@ public:
     bool TakeRedrawRequest();
     bool Headless() const { return window_ == nullptr; }
     bool Accelerated() const { return accelerated_; }
+    // Frames actually drawn: a frame equal to the one on screen is not drawn
+    // again unless the window system lost it.
+    uint64_t FramesDrawn() const { return framesDrawn_; }
+    // Whether an audio device is open (only while sounds play, and briefly
+    // after).
+    bool AudioDeviceOpen() const;
     std::string RendererName() const;
     CanvasLayout Layout() const;
     // Window points to canvas pixels, through the letter-box.
@@ -133,8 +139,10 @@ private:
     bool videoUp_ = false;
     bool redrawRequested_ = true;
     bool presented_ = false;
+    bool mustRender_ = true;  // the output lost its pixels (exposed, resized, reset)
     uint64_t frameNumber_ = 0;
-    engine::DrawList lastFrame_;  // redrawn to read back a window's pixels
+    uint64_t framesDrawn_ = 0;
+    engine::DrawList lastFrame_;  // what is on screen; redrawn to read a window back
 
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<SdlAudio> audio_;

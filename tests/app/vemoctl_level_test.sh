@@ -42,6 +42,23 @@ rm -r "$dir/Levels/4Delight"
 expect "a missing pack" 1 "4Delight: 100 of 100 levels missing (1, 2, 3" -- \
   "$ctl" level check "$dir/Levels"
 
+# Boards that could never clear are refused, naming the file, line and field.
+printf '0 0 0 1\n1 1\n3 3\n0\n' >"$dir/full.txt"
+expect "a full board with no blocks" 1 'full.txt", line 4, block count: no blocks' -- \
+  "$ctl" level check "$dir/full.txt"
+printf '0 0 0 1\n0 0\n0 0\n0\n' >"$dir/empty.txt"
+expect "a board with no cells" 1 'empty.txt", line 2, shape: no board cells' -- \
+  "$ctl" level check "$dir/empty.txt"
+
+# Bytes of the file reach the terminal escaped: an ESC sequence does not act.
+printf '0 0 0 1\n1 \033[2J\n' >"$dir/esc$(printf '\007').txt"
+expect "an ESC sequence in a field" 1 'esc\x07.txt", line 2, shape of (0, 1): "\x1b[2J"' -- \
+  "$ctl" level check "$dir/esc$(printf '\007').txt"
+if "$ctl" level check "$dir/esc$(printf '\007').txt" 2>&1 | grep -q "$(printf '[\033\007]')"; then
+  echo "FAIL: control bytes of the file reached the terminal"
+  failures=$((failures + 1))
+fi
+
 expect "generate into a folder that cannot be made" 1 "cannot make the folder" -- \
   "$ctl" level generate --seed 1 --threads 4 --out /dev/null/levels
 

@@ -38,7 +38,12 @@ if sqlite3 "$dir/prefs.db" "SELECT name || value FROM prefs" | grep -q -e NumHin
 fi
 sqlite3 "$dir/prefs.db" "INSERT INTO prefs VALUES('stray', 'x')"
 
-list="$("$ctl" prefs list --data-dir "$dir")"
+list="$("$ctl" prefs list --data-dir "$dir" 2>"$dir/stderr")"
+# An entry added behind the store's back is damage: said once, a copy kept.
+grep -q "changed outside the game; kept a copy as prefs.db.broken-1" "$dir/stderr" ||
+  { echo "FAIL: no notice of the entry added behind the store's back"; failures=$((failures + 1)); }
+"$ctl" prefs list --data-dir "$dir" 2>"$dir/stderr" >/dev/null
+[ -s "$dir/stderr" ] && { echo "FAIL: damage reported twice"; cat "$dir/stderr"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "NumHint = 3" || { echo "FAIL: list lacks NumHint = 3"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "AttendDay = (absent)" || { echo "FAIL: list lacks absent AttendDay"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "1 other entry not attributed to a key of the game" ||
@@ -59,12 +64,56 @@ check "extra argument" 2 "" -- "$ctl" prefs get NumHint extra --data-dir "$dir"
 check "both types" 2 "" -- "$ctl" prefs get NumHint --int --string --data-dir "$dir"
 check "unknown command" 2 "" -- "$ctl" frob
 
-# A store that is not a database is kept aside and a fresh one starts.
-head -c 5000 /dev/urandom >"$dir/prefs.db"
-rm -f "$dir/prefs.db-wal" "$dir/prefs.db-shm"
-check "broken store" 1 "" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
-grep -q "prefs.db.broken-1" "$dir/stderr" || { echo "FAIL: no set-aside notice"; failures=$((failures + 1)); }
-[ -f "$dir/prefs.db.broken-1" ] || { echo "FAIL: broken store not kept"; failures=$((failures + 1)); }
+# Values the game could never read back are refused, and nothing is stored.
+check "set value" 0 "" -- "$ctl" prefs set PlayedTime 1500 --data-dir "$dir"
+check "not UTF-8" 2 "" -- "$ctl" prefs set PlayedTime $'\xff\xfe' --string --data-dir "$dir"
+grep -q "not UTF-8" "$dir/stderr" || { echo "FAIL: no reason for the refused value"; failures=$((failures + 1)); }
+check "empty value" 2 "" -- "$ctl" prefs set PlayedTime "" --data-dir "$dir"
+check "value kept" 0 "1500" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
+
+# A write that cannot be made is a failure with its reason: the store held
+# by another program, then a disk with no room (a file-size limit here).
+python3 - "$dir/prefs.db" <<'PY' &
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN IMMEDIATE")
+open(sys.argv[1] + ".held", "w").close()
+time.sleep(3)
+db.execute("ROLLBACK")
+PY
+holder=$!
+for _ in $(seq 50); do [ -f "$dir/prefs.db.held" ] && break; sleep 0.1; done
+check "locked store" 1 "" -- "$ctl" prefs set NumHint 9 --data-dir "$dir"
+grep -q "NumHint was not stored: database is locked" "$dir/stderr" ||
+  { echo "FAIL: no reason for the locked write"; cat "$dir/stderr"; failures=$((failures + 1)); }
+wait "$holder"
+rm -f "$dir/prefs.db.held"
+check "not stored while locked" 1 "" -- "$ctl" prefs get NumHint --data-dir "$dir"
+for verb in "set NumHint 9" "delete PlayedTime"; do
+  # The limit holds for every file the command writes: its messages go
+  # through a pipe.
+  # shellcheck disable=SC2086
+  err="$(bash -c 'ulimit -f 0 && exec "$@"' _ "$ctl" prefs $verb --data-dir "$dir" 2>&1 >/dev/null)"
+  rc=$?
+  if [ "$rc" = 0 ] || ! echo "$err" | grep -q -e "was not stored" -e "disk I/O error" -e "disk is full"; then
+    echo "FAIL: $verb on a full disk: exit $rc, stderr '$err'"
+    failures=$((failures + 1))
+  fi
+done
+check "nothing stored" 1 "" -- "$ctl" prefs get NumHint --data-dir "$dir"
+check "nothing deleted" 0 "1500" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
+
+# A store that is not a database is kept aside and a fresh one starts; so is
+# one cut down to nothing, which SQLite alone would take for a new store.
+n=2
+for content in random empty; do
+  if [ "$content" = random ]; then head -c 5000 /dev/urandom >"$dir/prefs.db"; else : >"$dir/prefs.db"; fi
+  rm -f "$dir/prefs.db-wal" "$dir/prefs.db-shm"
+  check "broken store ($content)" 1 "" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
+  grep -q "prefs.db.broken-$n" "$dir/stderr" || { echo "FAIL: no set-aside notice ($content)"; failures=$((failures + 1)); }
+  [ -f "$dir/prefs.db.broken-$n" ] || { echo "FAIL: broken store not kept ($content)"; failures=$((failures + 1)); }
+  n=$((n + 1))
+done
 
 [ "$failures" = 0 ] && echo "vemoctl prefs: all checks passed"
 exit "$failures"

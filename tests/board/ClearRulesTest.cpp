@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/MemoryPreferenceStore.h"
@@ -78,6 +81,87 @@ TEST_F(ClearRulesTest, EveryThirdFirstClearEarnsAHintUnlessTheStockIsFull) {
         EXPECT_EQ(Prefs::GetInt("HintGetCount", -1), c.countAfter) << c.count << "/" << c.hints;
         EXPECT_EQ(Prefs::GetInt("NumHint", -1), c.hintsAfter) << c.count << "/" << c.hints;
     }
+}
+
+// Counts the store's batches: one clear must be exactly one.
+class CountingStore final : public engine::PreferenceStore {
+public:
+    explicit CountingStore(engine::PreferenceStore& inner) : inner_(inner) {}
+    std::string GetString(std::string_view n) const override { return inner_.GetString(n); }
+    bool HasKey(std::string_view n) const override { return inner_.HasKey(n); }
+    bool Apply(std::span<const engine::PreferenceChange> changes) override {
+        batches.emplace_back(changes.begin(), changes.end());
+        return inner_.Apply(changes);
+    }
+    bool DeleteAll() override { return inner_.DeleteAll(); }
+    bool Save() override { return inner_.Save(); }
+    std::vector<std::pair<std::string, std::string>> Entries() const override {
+        return inner_.Entries();
+    }
+    engine::StoreStatus Status() const override { return inner_.Status(); }
+    void ReportDamage(std::string_view what) override { inner_.ReportDamage(what); }
+
+    std::vector<std::vector<engine::PreferenceChange>> batches;
+
+private:
+    engine::PreferenceStore& inner_;
+};
+
+TEST_F(ClearRulesTest, OneClearIsOneBatchOfEverythingItChanges) {
+    Prefs::SetInt("ClearedJoyLevel", 4);
+    Prefs::SetInt("CurrentJoyLevel", 5);
+    Prefs::SetInt("HintGetCount", 2);
+    Prefs::SetInt("NumHint", 3);
+    Prefs::SetString("PlayedTime", "1000");
+    clock.SetNow(engine::DateTime::FromCivil(2026, 5, 1, 10, 0, 0));
+    VemoData::LoadedTime = clock.Now();
+    clock.Advance(90);
+    VemoData::CurrentPack = LevelPack::JOY;
+    ClearRules::Progress p = ClearRules::ReadProgress();
+    CountingStore counting(store);
+    engine::ScopedServices during(&clock, &counting);
+    const auto report = ClearRules::StoreClear(p, LevelPack::JOY, clock.Now());
+    EXPECT_TRUE(report.firstClear);
+    EXPECT_TRUE(report.hintEarned);
+    EXPECT_TRUE(report.stored);
+    ASSERT_EQ(counting.batches.size(), 1u);
+    EXPECT_EQ(counting.batches[0].size(), 5u);
+    EXPECT_EQ(Prefs::GetInt("ClearedJoyLevel", 0), 5);
+    EXPECT_EQ(Prefs::GetInt("CurrentJoyLevel", 0), 6);
+    EXPECT_EQ(Prefs::GetInt("HintGetCount", -1), 0);
+    EXPECT_EQ(Prefs::GetInt("NumHint", 0), 4);
+    EXPECT_EQ(Prefs::GetString("PlayedTime", ""), "91000");
+    // The time is counted once: the next stretch starts at the clear.
+    EXPECT_EQ(VemoData::LoadedTime, clock.Now());
+
+    // A store that cannot write: the report says so, nothing is half stored.
+    store.failWrites = true;
+    p = ClearRules::ReadProgress();
+    EXPECT_FALSE(ClearRules::StoreClear(p, LevelPack::JOY, clock.Now()).stored);
+    store.failWrites = false;
+    EXPECT_EQ(Prefs::GetInt("ClearedJoyLevel", 0), 5);
+    EXPECT_EQ(Prefs::GetInt("HintGetCount", -1), 0);
+}
+
+TEST_F(ClearRulesTest, ABrokenPlayingTimeDoesNotCostTheClear) {
+    Prefs::SetString("PlayedTime", "twelve minutes");
+    ClearRules::Progress p{1, 0, 0, false};
+    EXPECT_TRUE(ClearRules::StoreClear(p, LevelPack::RELAX, clock.Now()).stored);
+    EXPECT_EQ(Prefs::GetInt("ClearedRelaxLevel", 0), 1);
+    EXPECT_EQ(Prefs::GetString("PlayedTime", ""), "twelve minutes");
+}
+
+TEST_F(ClearRulesTest, CountsAtTheEndOfTheIntRangeStayThere) {
+    // Stored levels are anyone's: totals and levels at INT_MAX must not wrap.
+    Prefs::SetInt("ClearedLevel", INT32_MAX - 1);
+    Prefs::SetInt("ClearedJoyLevel", 5);
+    VemoData::CurrentPack = LevelPack::JOURNEY;
+    EXPECT_EQ(ClearRules::ReadProgress().totalClearedLevel, INT32_MAX);
+    ClearRules::Progress p{INT32_MAX, INT32_MAX - 1, INT32_MAX, false};
+    const auto report = ClearRules::RecordClear(p, LevelPack::JOURNEY);
+    EXPECT_EQ(report.leaderboardScore, INT32_MAX);
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel", 0), INT32_MAX);
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", 0), INT32_MAX);
 }
 
 TEST_F(ClearRulesTest, SaveOfferNeedsTheNewestLevelTenInAllAndNoSignIn) {

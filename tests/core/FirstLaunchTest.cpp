@@ -4,6 +4,10 @@
 #include "core/SecurePlayerPrefs.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
 
 namespace vemo {
 namespace {
@@ -52,24 +56,62 @@ TEST_F(FirstLaunchTest, LaterRunsWriteNothing) {
     EXPECT_EQ(SecurePlayerPrefs::GetInt("ClearedJoyLevel", 0), 40);
 }
 
-// A store whose process dies after a number of writes.
+TEST_F(FirstLaunchTest, AStoreWithProgressButNoFirstLaunchMarkKeepsItsProgress) {
+    std::vector<std::string> logged;
+    const engine::LogSink previous =
+        engine::SetLogSink([&](std::string_view l) { logged.emplace_back(l); });
+    ASSERT_TRUE(WriteFirstLaunchValues());
+    SecurePlayerPrefs::SetInt("ClearedLevel", 196);
+    SecurePlayerPrefs::SetInt("NumHint", 8);
+    SecurePlayerPrefs::SetString("PlayedTime", "360000");
+    SecurePlayerPrefs::DeleteKey("Skin");
+    // "FirstLaunch" lost: deleted, or a flipped bit that fails its check.
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted);
+        if (deleted) {
+            SecurePlayerPrefs::DeleteKey("FirstLaunch");
+        } else {
+            std::string entry = store.GetString(SecurePlayerPrefs::EntryName("FirstLaunch"));
+            entry[3] = entry[3] == 'A' ? 'B' : 'A';
+            store.SetString(SecurePlayerPrefs::EntryName("FirstLaunch"), entry);
+        }
+        logged.clear();
+        EXPECT_FALSE(WriteFirstLaunchValues());
+        EXPECT_EQ(SecurePlayerPrefs::GetInt("ClearedLevel", 0), 196);
+        EXPECT_EQ(SecurePlayerPrefs::GetInt("NumHint", 0), 8);
+        EXPECT_EQ(SecurePlayerPrefs::GetString("PlayedTime", ""), "360000");
+        EXPECT_EQ(SecurePlayerPrefs::GetInt("Skin", 10), 1);  // the missing one filled in
+        EXPECT_EQ(SecurePlayerPrefs::GetInt("FirstLaunch", 0), 1);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("holds progress but no first-launch mark"), std::string::npos);
+        EXPECT_EQ(store.Status().damaged, !deleted);  // a failed check is damage to tell of
+    }
+    engine::SetLogSink(previous);
+}
+
+// A store without transactions whose process dies after a number of
+// writes: it applies a batch in order, one entry at a time.
 class DyingStore final : public engine::PreferenceStore {
 public:
     DyingStore(engine::PreferenceStore& inner, int writesLeft)
         : inner_(inner), writesLeft_(writesLeft) {}
     std::string GetString(std::string_view n) const override { return inner_.GetString(n); }
     bool HasKey(std::string_view n) const override { return inner_.HasKey(n); }
-    void SetString(std::string_view n, std::string_view v) override {
-        if (writesLeft_-- == 0)
-            throw std::runtime_error("killed");
-        inner_.SetString(n, v);
+    bool Apply(std::span<const engine::PreferenceChange> changes) override {
+        for (const auto& change : changes) {
+            if (writesLeft_-- == 0)
+                throw std::runtime_error("killed");
+            inner_.Apply({&change, 1});
+        }
+        return true;
     }
-    void DeleteKey(std::string_view n) override { inner_.DeleteKey(n); }
-    void DeleteAll() override { inner_.DeleteAll(); }
-    void Save() override {}
+    bool DeleteAll() override { return inner_.DeleteAll(); }
+    bool Save() override { return true; }
     std::vector<std::pair<std::string, std::string>> Entries() const override {
         return inner_.Entries();
     }
+    engine::StoreStatus Status() const override { return {}; }
+    void ReportDamage(std::string_view) override {}
 
 private:
     engine::PreferenceStore& inner_;

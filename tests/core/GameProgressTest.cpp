@@ -115,6 +115,35 @@ TEST_F(GameProgressTest, LoadFromAFreshOrBrokenStore) {
     EXPECT_THROW(GameProgress::LoadFromDisk(), GameError);
 }
 
+TEST_F(GameProgressTest, PlayingTimesNearTheLimitStopThereInsteadOfOverflowing) {
+    const TimeSpan max = MaxPlayingTime();
+    // Accepted when read, then two seconds of play on top.
+    SecurePlayerPrefs::SetString("PlayedTime", "922337203685000");
+    GameProgress p = GameProgress::LoadFromDisk();
+    VemoData::LoadedTime = clock.Now();
+    clock.Advance(2.0);
+    EXPECT_EQ(p.TotalPlayingTime(), max);
+    // The longest time still goes through its text and back.
+    p.mPlayingTime = max;
+    EXPECT_EQ(GameProgress::FromString(p.ToString()).mPlayingTime, max);
+    clock.Advance(2.0);
+    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), max);
+    EXPECT_EQ(GameProgress::LoadFromDisk().mPlayingTime, max);
+    // Beyond the limit a stored time is refused, and nothing is stored.
+    for (const char* text : {"922337203685478", "1e300", "Infinity"}) {
+        SecurePlayerPrefs::SetString("PlayedTime", text);
+        EXPECT_THROW(GameProgress::LoadFromDisk(), GameError) << text;
+        EXPECT_THROW(AddStoredPlayingTime(clock.Now()), GameError) << text;
+        EXPECT_EQ(SecurePlayerPrefs::GetString("PlayedTime", ""), text);
+    }
+    // A loaded time in the future (the clock was set back) takes nothing away.
+    SecurePlayerPrefs::SetString("PlayedTime", "5000");
+    VemoData::LoadedTime = clock.Now() + TimeSpan::FromSeconds(60);
+    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), TimeSpan::FromMilliseconds(5000));
+    EXPECT_EQ(AddPlayingTimes(TimeSpan{INT64_MAX}, TimeSpan{INT64_MAX}), max);
+    EXPECT_EQ(AddPlayingTimes(TimeSpan{INT64_MIN}, TimeSpan{INT64_MIN}), TimeSpan{});
+}
+
 TEST(TimeSpanText, Format) {
     const struct {
         int64_t ticks;

@@ -87,6 +87,74 @@ TEST_F(SecurePlayerPrefsTest, DeleteKeyAndDeleteAll) {
     EXPECT_TRUE(store.Entries().empty());
 }
 
+TEST_F(SecurePlayerPrefsTest, WhatTheReaderWouldRefuseIsNotWritten) {
+    Prefs::SetString("PlayedTime", "1500");
+    for (const std::string& bad : {std::string("\xff\xfe"), std::string("ab\xc3"),
+                                   std::string("\xed\xa0\x80"), std::string("\xc0\xaf")}) {
+        EXPECT_FALSE(Prefs::RefusalOf(bad).empty());
+        EXPECT_FALSE(Prefs::SetString("PlayedTime", bad));
+        EXPECT_EQ(Prefs::GetString("PlayedTime", "0"), "1500") << "the old value stays";
+    }
+    // Everything that is UTF-8 reads back as written.
+    for (const std::string& good :
+         {std::string("1500"), std::string("Größe 日本 \t\x01"), std::string("a\0b", 3)}) {
+        EXPECT_TRUE(Prefs::RefusalOf(good).empty());
+        EXPECT_TRUE(Prefs::SetString("PlayedTime", good));
+        EXPECT_EQ(Prefs::GetString("PlayedTime", ""), good);
+    }
+}
+
+TEST_F(SecurePlayerPrefsTest, ATransactionReachesTheStoreAsOneBatch) {
+    Prefs::SetInt("NumHint", 5);
+    const size_t before = store.Entries().size();
+    {
+        Prefs::Transaction clear;
+        Prefs::SetInt("NumHint", 6);
+        Prefs::SetInt("HintGetCount", 0);
+        Prefs::DeleteKey("AttendDay");
+        {
+            Prefs::Transaction inner;  // joins the outer one
+            Prefs::SetInt("ClearedJoyLevel", 12);
+            EXPECT_TRUE(inner.Commit());
+        }
+        // Reads inside see the batch; the store has none of it yet.
+        EXPECT_EQ(Prefs::GetInt("NumHint", 0), 6);
+        EXPECT_EQ(Prefs::GetInt("ClearedJoyLevel", 0), 12);
+        EXPECT_EQ(store.Entries().size(), before);
+        EXPECT_EQ(Prefs::Cipher().DecodeValue(store.GetString(Prefs::EntryName("NumHint"))), "5");
+        EXPECT_TRUE(clear.Commit());
+    }
+    EXPECT_EQ(Prefs::GetInt("NumHint", 0), 6);
+    EXPECT_EQ(Prefs::GetInt("ClearedJoyLevel", 0), 12);
+    {
+        Prefs::Transaction dropped;
+        Prefs::SetInt("NumHint", 1);
+    }
+    EXPECT_EQ(Prefs::GetInt("NumHint", 0), 6);
+    // The store's failure is the transaction's.
+    store.failWrites = true;
+    Prefs::Transaction failing;
+    Prefs::SetInt("NumHint", 2);
+    EXPECT_FALSE(failing.Commit());
+}
+
+TEST_F(SecurePlayerPrefsTest, DamagedEntriesOfTheGamesKeysAreReportedToTheStore) {
+    Prefs::SetInt("NumHint", 8);
+    Prefs::SetInt("ClearedLevel", 196);
+    Prefs::SetInt("NotAGameKey", 1);
+    EXPECT_FALSE(Prefs::ReportDamagedEntries());
+    EXPECT_FALSE(store.Status().damaged);
+    std::string entry = store.GetString(Prefs::EntryName("ClearedLevel"));
+    entry[5] = entry[5] == 'A' ? 'B' : 'A';
+    store.SetString(Prefs::EntryName("ClearedLevel"), entry);
+    store.SetString(Prefs::EntryName("NotAGameKey"), "garbage");
+    store.SetString(Prefs::EntryName("Skin"), "");  // empty reads as missing, no damage
+    EXPECT_EQ(Prefs::DamagedKeys(), std::vector<std::string_view>{"ClearedLevel"});
+    EXPECT_TRUE(Prefs::ReportDamagedEntries());
+    EXPECT_TRUE(store.Status().damaged);
+    EXPECT_NE(store.Status().damage.find("ClearedLevel"), std::string::npos);
+}
+
 // The typed getters read text written by any hand: how each text parses.
 TEST_F(SecurePlayerPrefsTest, IntegerParsingRules) {
     const struct {

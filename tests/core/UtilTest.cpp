@@ -48,6 +48,24 @@ TEST_F(UtilTest, LevelsAreReadFromTheCurrentPackAndSummedOverAll) {
     EXPECT_EQ(Util::TotalClearedLevel(), 215);
 }
 
+TEST_F(UtilTest, TheTotalOfStoredLevelsStopsAtTheEndsOfTheIntRange) {
+    const struct {
+        int32_t joy, relax, journey;
+        int total;
+    } cases[] = {
+        {INT32_MAX, 1, 0, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, -1, 0, INT32_MIN},
+        {INT32_MAX, INT32_MIN, 5, 4},
+    };
+    for (const auto& c : cases) {
+        SecurePlayerPrefs::SetInt("ClearedJoyLevel", c.joy);
+        SecurePlayerPrefs::SetInt("ClearedRelaxLevel", c.relax);
+        SecurePlayerPrefs::SetInt("ClearedLevel", c.journey);
+        EXPECT_EQ(Util::TotalClearedLevel(), c.total) << c.joy << " " << c.relax;
+    }
+}
+
 TEST(UtilNames, NumbersOutOfObjectNames) {
     EXPECT_EQ(Util::BlockIndex("Block_3"), 3);
     EXPECT_EQ(Util::BlockIndex("Block_12_7"), 12);

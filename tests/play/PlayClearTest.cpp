@@ -147,5 +147,59 @@ TEST_F(PlayClear, TheTenthClearOffersTheCloudSaveWhenSignedOut) {
     EXPECT_EQ(GroupAlpha("Save"), 1);
 }
 
+bool Overlap(const engine::CanvasRect& a, const engine::CanvasRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+Vector2 Middle(const engine::CanvasRect& r) {
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+TEST_F(PlayClear, AnEarnedHintAndTheSavePromptOnOneClearAreBothSeen) {
+    // The tenth cleared level, signed out, and the third new clear since the
+    // last earned hint: the notice and the prompt come together.
+    InstallServices();
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 9);
+    SecurePlayerPrefs::SetInt(VemoData::HintGetCount, 2);
+    SecurePlayerPrefs::SetInt(VemoData::NumHint, 4);
+    OpenAndSettle(LevelPack::JOY, 10);
+    const SceneObject burst = E().Find("ClearImage");
+    const Vector2 burstCentre = Middle(burst.CanvasBounds());
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    ASSERT_TRUE(BoardRules::isClear());
+    // The burst grows about its centre.
+    Wait(0.5);
+    const engine::CanvasRect growing = burst.CanvasBounds();
+    EXPECT_GT(growing.width, 2 * burst.Size().x);
+    EXPECT_NEAR(Middle(growing).x, burstCentre.x, 1);
+    EXPECT_NEAR(Middle(growing).y, burstCentre.y, 1);
+
+    double t = 0;
+    while (GroupAlpha("Save") < 1 && t < 5) {
+        Step();
+        t += Frame;
+    }
+    ASSERT_EQ(GroupAlpha("Save"), 1);
+    ASSERT_EQ(GroupAlpha("HintGet"), 1);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::NumHint, 0), 5);
+    // The notice is drawn over the prompt's dimmed backdrop and beside its
+    // panel, not under it.
+    const SceneObject notice = E().Find("HintGet");
+    const SceneObject prompt = E().Find("Save");
+    ASSERT_EQ(notice.Parent(), prompt.Parent());
+    EXPECT_GT(notice.SiblingIndex(), prompt.SiblingIndex());
+    const engine::CanvasRect card = E().Find("HintGetCard").CanvasBounds();
+    for (const SceneObject& part :
+         prompt.FindChild("Panel").FindInChildren(engine::ComponentKind::Image)) {
+        EXPECT_FALSE(Overlap(card, part.CanvasBounds())) << part.Name();
+    }
+    EXPECT_GE(card.y, 0);
+    EXPECT_GE(card.x, 0);
+    EXPECT_LE(card.x + card.width, 1080);
+}
+
 }  // namespace
 }  // namespace vemo::playtest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,20 @@ namespace fs = std::filesystem;
 using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
+
+// A content folder that is the game's own except for one broken level.
+inline fs::path ContentWithBrokenLevel(const fs::path& root, const std::string& levelText) {
+    const fs::path real = fs::path(VEMO_SOURCE_DIR) / "content";
+    fs::remove_all(root);
+    fs::create_directories(root / "Levels" / "1Joy");
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().filename() != "Levels") {
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    std::ofstream(root / "Levels" / "1Joy" / "1.txt") << levelText;
+    return root;
+}
 
 class PlayFixture : public ::testing::Test {
 protected:

@@ -203,6 +203,39 @@ TEST_F(PlayMove, AResetWhileTheBoardSlidesInLeavesTheBlocksOnTheirCells) {
     }
     ExpectGridInvariant();
 }
+
+TEST_F(PlayMove, AResetPressedJustAfterAReloadIsRefusedAndTheLevelStillClears) {
+    // JOY 10 has preset strengths: a reset that copied the snapshot before
+    // the new board had taken it would wipe them and leave the level unwinnable.
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 20);
+    for (const char* reload : {"ColorSetButton", "NextLevelButton", "PrevLevelButton"}) {
+        SCOPED_TRACE(reload);
+        OpenAndSettle(LevelPack::JOY, 10);
+        Press(Centre(E().Find(reload).CanvasBounds()));
+        Release();
+        EXPECT_FALSE(VemoData::touchEnabled);  // the old board is gone as of now
+        Press(Centre(E().Find("ResetButton").CanvasBounds()));
+        Release();
+        ASSERT_EQ(E().ActiveSceneName(), "Play");
+        // Touch stays off until the new board has landed, 1.1 s after the
+        // scene started.
+        for (int tenth = 1; tenth <= 10; ++tenth) {
+            Wait(0.1);
+            EXPECT_FALSE(VemoData::touchEnabled) << "at " << tenth << " tenths";
+        }
+        Wait(0.1);
+        ASSERT_TRUE(VemoData::touchEnabled);
+        const auto text =
+            engine::Resources::LoadText(LevelResourceName(LevelPack::JOY, Util::CurrentLevel()));
+        ASSERT_TRUE(text);
+        layout = ParseLevel(*text, "level");
+        ExpectGridInvariant();
+        for (int i = 0; i < VemoData::NumBlock; ++i) {
+            DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+        }
+        EXPECT_TRUE(BoardRules::isClear());
+    }
+}
 #endif
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The play screen around the board: a level that cannot be opened, the
 // palettes that outlive scene loads, and the level playing itself.
+#include <unistd.h>
+
 #include <fstream>
 
 #include "board/BlockColor.h"
@@ -11,20 +13,6 @@ namespace vemo::playtest {
 namespace {
 
 class PlayScreen : public PlayFixture {};
-
-// A content folder that is the game's own except for one broken level.
-fs::path ContentWithBrokenLevel(const fs::path& root, const std::string& levelText) {
-    const fs::path real = fs::path(VEMO_SOURCE_DIR) / "content";
-    fs::remove_all(root);
-    fs::create_directories(root / "Levels" / "1Joy");
-    for (const auto& entry : fs::directory_iterator(real)) {
-        if (entry.path().filename() != "Levels") {
-            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-        }
-    }
-    std::ofstream(root / "Levels" / "1Joy" / "1.txt") << levelText;
-    return root;
-}
 
 TEST_F(PlayScreen, ABrokenLevelFileShowsAMessageAndTouchesNoProgress) {
     struct Case {
@@ -68,6 +56,54 @@ TEST_F(PlayScreen, ABrokenLevelFileShowsAMessageAndTouchesNoProgress) {
     }
 }
 
+TEST_F(PlayScreen, TheLoadErrorPanelShowsTheFilesControlBytesEscaped) {
+    // A terminal would act on the ESC sequence; the screen would stop at the
+    // NUL and lose the rest of the message.
+    std::vector<std::string> log;
+    engine::LogSink previous =
+        engine::SetLogSink([&log](std::string_view line) { log.emplace_back(line); });
+    using namespace std::string_literals;
+    engine::Resources::SetRoot(ContentWithBrokenLevel(output / "escaped-content",
+                                                      "1 4 2 6\n1 1 1 \x1b]0;x\x07\0\xff 1 1\n"s));
+    Build(backend);
+    Open(LevelPack::JOY, 1);
+    Wait(0.2);
+    engine::SetLogSink(previous);
+    ASSERT_EQ(GroupAlpha("LoadError"), 1);
+    const std::string message = E().Find("LoadErrorText").GetText()->text;
+    EXPECT_NE(message.find("\"\\x1b]0;x\\x07\\x00\\xff\" is not a whole number"), std::string::npos)
+        << message;
+    std::string logged;
+    for (const std::string& line : log) {
+        if (line.find("Levels/1Joy/1") != std::string::npos) {
+            logged = line;
+        }
+    }
+    EXPECT_NE(logged.find("\\x1b]0;x\\x07\\x00\\xff"), std::string::npos) << logged;
+    for (const std::string& shown : {message, logged}) {
+        for (const char raw : {'\x1b', '\x07', '\0', '\xff'}) {
+            EXPECT_EQ(shown.find(raw), std::string::npos) << shown;
+        }
+    }
+}
+
+TEST_F(PlayScreen, AStoredLevelOutsideThePackOpensTheNearestLevel) {
+    struct Case {
+        int stored, opened;
+    } cases[] = {{201, 200}, {999, 200}, {0, 1}, {-7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 200);
+        Open(LevelPack::JOY, c.stored);
+        Wait(1.5);
+        EXPECT_EQ(GroupAlpha("LoadError"), 0);
+        EXPECT_TRUE(E().Find("Block_0"));
+        EXPECT_EQ(E().Find("CurrentLevel").GetText()->text, "Level " + std::to_string(c.opened));
+        // Nothing is repaired behind the player's back.
+        EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::CurrentJoyLevel, 1), c.stored);
+    }
+}
+
 TEST_F(PlayScreen, ThePalettesOfTheFirstLoadServeTheNextOnes) {
     OpenAndSettle(LevelPack::JOY, 1);
     const engine::ObjectHandle first = E().Find("BlockColor").Handle();
@@ -86,6 +122,84 @@ TEST_F(PlayScreen, ThePalettesOfTheFirstLoadServeTheNextOnes) {
     }
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(static_cast<int>(BlockList::instance->blockList.size()), VemoData::NumBlock);
+}
+
+TEST_F(PlayScreen, EveryBoardSceneGivesAllColourSetsTheNinthColourOfSetZero) {
+    // The palette outlives the scene; the upkeep runs again with each board
+    // scene, so a ninth entry changed since is set back to set 0's.
+    for (const char* scene : {"Play", "AutoPlay"}) {
+        SCOPED_TRACE(scene);
+        Open(LevelPack::JOY, 3, scene);
+        ASSERT_NE(BlockColor::instance, nullptr);
+        std::vector<ColorSet>& sets = BlockColor::instance->ColorSetList;
+        ASSERT_GE(sets.size(), 2u);
+        for (ColorSet& set : sets) {
+            ASSERT_GE(set.colorData.size(), 9u);
+        }
+        const engine::Color shared = sets[0].colorData[8].color;
+        const engine::Color tenth =
+            sets.back().colorData.size() > 9 ? sets.back().colorData[9].color : engine::Color{};
+        sets.back().colorData[8].color = {0.1f, 0.2f, 0.3f, 0.4f};
+        sets.back().colorData[7].color = {0.5f, 0.6f, 0.7f, 0.8f};
+        Open(LevelPack::JOY, 4, scene);
+        for (const ColorSet& set : sets) {
+            EXPECT_EQ(set.colorData[8].color, shared);
+        }
+        // Only the ninth entry is shared.
+        EXPECT_EQ(sets.back().colorData[7].color, (engine::Color{0.5f, 0.6f, 0.7f, 0.8f}));
+        if (sets.back().colorData.size() > 9) {
+            EXPECT_EQ(sets.back().colorData[9].color, tenth);
+        }
+    }
+}
+
+// The board's behaviours reach the palettes and the block list the moment the
+// scene is built: a play scene (or an automatic-play one) that lacks any of
+// them is a load error naming the file and the behaviour, never a crash, and
+// the screen already showing stays.
+TEST_F(PlayScreen, ASceneWithoutThePalettesOrTheBlockListFailsToLoad) {
+    const fs::path content = fs::path(VEMO_SOURCE_DIR) / "content";
+    const fs::path root = output / ("missing-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    for (const auto& entry : fs::directory_iterator(content)) {
+        if (entry.path().filename() != "scenes") {
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    const struct {
+        const char* scene;
+        const char* removed;
+        const char* expected;
+    } cases[] = {
+        {"Play", "MapColor", "behaviour \"Loader\" needs a \"MapColor\" behaviour"},
+        {"Play", "BlockColor", "behaviour \"Loader\" needs a \"BlockColor\" behaviour"},
+        {"Play", "BlockList", "behaviour \"Loader\" needs a \"BlockList\" behaviour"},
+        {"AutoPlay", "MapColor", "needs a \"MapColor\" behaviour"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(content / "scenes" / (std::string(c.scene) + ".json"));
+        nlohmann::json scene = nlohmann::json::parse(in);
+        auto& objects = scene["objects"];
+        for (auto it = objects.begin(); it != objects.end();) {
+            it = it->value("name", "") == c.removed ? objects.erase(it) : it + 1;
+        }
+        std::ofstream(root / "scenes" / (std::string(c.scene) + ".json")) << scene.dump(1);
+        engine::Resources::SetRoot(root);
+        ASSERT_TRUE(E().LoadScene(c.scene));
+        Step();
+        engine::Resources::SetRoot(content);
+        EXPECT_NE(E().LastLoadError().find(std::string("scenes/") + c.scene + ".json: /objects/"),
+                  std::string::npos)
+            << E().LastLoadError();
+        EXPECT_NE(E().LastLoadError().find(c.expected), std::string::npos)
+            << E().LastLoadError() << "\n  expected: " << c.expected;
+        EXPECT_NE(E().ActiveSceneName(), c.scene);
+        E().ForgetParsedContent();
+    }
+    // The real scene still opens after the broken ones.
+    OpenAndSettle(LevelPack::JOY, 1);
+    fs::remove_all(root);
 }
 
 TEST_F(PlayScreen, AnyNightModeValueButZeroShowsTheNightColours) {
@@ -137,6 +251,18 @@ TEST_F(PlayScreen, AutoPlayPutsEveryBlockInPlaceAndShowsTheBanner) {
     }
     EXPECT_EQ(up, n);
     EXPECT_EQ(down, n);
+}
+
+TEST_F(PlayScreen, TheAutoPlayBurstGrowsAboutTheMiddleOfTheScreen) {
+    Open(LevelPack::JOY, 3, "AutoPlay");
+    // "ClearEffect" at 3 + 0.6 N, the banner 0.2 s later; half a second in.
+    Wait(3.0 + 0.6 * VemoData::NumBlock + 0.2 + 0.5);
+    ASSERT_EQ(GroupAlpha("Clear"), 1);
+    const SceneObject burst = E().Find("ClearImage");
+    const engine::CanvasRect r = burst.CanvasBounds();
+    EXPECT_GT(r.width, 2 * burst.Size().x);
+    EXPECT_NEAR(r.x + r.width / 2, 540, 1);
+    EXPECT_NEAR(r.y + r.height / 2, 960, 1);
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ TEST_F(PlayScreenshot, ALargeJourneyLevelAtNight) {
 }
 
 TEST_F(PlayScreenshot, ALevelThatCannotBeOpened) {
-    Open(LevelPack::JOY, 999);  // no such file
+    engine::Resources::SetRoot(ContentWithBrokenLevel(output / "shot-broken-content", "1 4 2\n"));
+    Build(*sdl);
+    Open(LevelPack::JOY, 1);
     Wait(1.5);
     ASSERT_TRUE(E().SaveScreenshot("play_load_error.png"));
     EXPECT_EQ(GroupAlpha("LoadError"), 1);

@@ -36,7 +36,7 @@ foreach(run "joy;1;ClearedJoyLevel;CurrentJoyLevel" "joy;2;ClearedJoyLevel;Curre
       message(FATAL_ERROR "vemoctl prefs set ${key}: exit ${rc}\n${err}")
     endif()
   endforeach()
-  execute_process(COMMAND ${VEMO} --headless --data-dir ${data} --pack ${pack} --level ${level}
+  execute_process(COMMAND ${VEMO} --headless --seed 1 --data-dir ${data} --pack ${pack} --level ${level}
                           --script ${SOURCE}/tests/play/scripts/${name}.vemo
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0)

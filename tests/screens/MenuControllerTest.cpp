@@ -339,13 +339,9 @@ TEST_F(ClearMenuButtons, NextGoesWhereTheProgressLeads) {
         SecurePlayerPrefs::SetInt(VemoData::CurrentJoyLevel, c.playedLevel + 1);
         MenuController::Show(Find("ClearMenu"));
         Click("ClearNextButton");
-        if (std::string(c.scene) == "Play") {
-            EXPECT_TRUE(engine.SceneLoadPending());
-        } else {
-            // No such screen in this build yet: the request names it.
-            EXPECT_TRUE(LoggedScene(c.scene)) << (log.empty() ? "" : log.back());
-        }
-        Frames(2);
+        Frames(1);
+        EXPECT_EQ(engine.ActiveSceneName(), c.scene);
+        Frames(1);
     }
 }
 

@@ -24,6 +24,9 @@ struct Image {
 };
 Image ReadPng(const std::filesystem::path& file);
 
+// A mono 16-bit PCM WAV file of a quiet tone lasting `seconds`.
+bool WriteToneWav(const std::filesystem::path& file, double seconds);
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class ScratchDir {
 public:

@@ -87,6 +87,19 @@ TEST(LevelCheck, FindsBrokenLevels) {
          "not every block"},
         {"a block that is no rectangle", [](LevelLayout& l) { l.blocks[0].sizeRow = 2; },
          "do not fill its 2 x 2 rectangle"},
+        {"no board cells", [](LevelLayout& l) { l.shape = {}; }, "no board cells"},
+        {"no blocks on a board that is full already",
+         [](LevelLayout& l) {
+             l.preset[0][0] = l.preset[0][1] = 3;
+             l.blocks.clear();
+         },
+         "line 4, block count: no blocks"},
+        {"a rectangle past the grid",
+         [](LevelLayout& l) {
+             l.blocks[1].initialPositionColumn = 11;
+             l.blocks[1].singleBlockList.pop_back();
+         },
+         "runs past the 20 x 12 grid"},
         {"a cell listed twice",
          [](LevelLayout& l) {
              l.blocks[1].sizeRow = 2;

@@ -1,8 +1,12 @@
 #include "tools/art/Sprites.h"
 
+#include "tools/art/SettingsSprites.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+
+#include "tools/art/MenuSprites.h"
 
 namespace vemo::art {
 
@@ -256,7 +260,6 @@ void Toggle(Canvas& c) {
 // ---------------------------------------------------------------- icons ----
 // 64 units square at 2 px per unit, strokes 6.5 units, round caps.
 
-constexpr float kI = 128;
 const Paint kWhite = Solid(Grey(1));
 
 void IconHint(Canvas& c) {
@@ -630,6 +633,8 @@ std::vector<SpriteInfo> Build() {
         {"clear_burst", 256, 256, 0, "\"ClearImage\" level clear ring, tinted STEP3", ClearBurst});
     s.push_back({"particle", 64, 64, 0, "soft round particle (falling stars, sparkles)", Particle});
     s.push_back({"stamp", 192, 192, 0, "attendance card stamp", Stamp});
+    AddSettingsSprites(s);
+    AppendMenuSprites(s);
     return s;
 }
 

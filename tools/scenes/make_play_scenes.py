@@ -89,6 +89,8 @@ def palettes():
     return [
         {"name": "BlockColor", "behaviours": ["BlockColor"]},
         {"name": "MapColor", "behaviours": ["MapColor"]},
+        # Shares the ninth colour of set 0 with every set at each board scene.
+        {"name": "BlockColorCopy", "behaviours": ["BlockColorCopy"]},
         {"name": "BlockList", "behaviours": ["BlockList"]},
         {"name": "Loader", "behaviours": [{"type": "Loader", "fields": {"cam": "Main Camera"}}]},
     ]
@@ -126,6 +128,9 @@ def play_scene():
     objects.append(board(["BlockController"]))
     objects.append({"template": "Prefebs/PlayMenu", "name": "PlayMenu", "order": 10})
     objects.append(load_error())
+    # The back key leads to the level grid.
+    objects.append({"name": "AndroidBackButtonCtrl", "behaviours": [
+        {"type": "AndroidBackButtonCtrl", "fields": {"sceneToGo": "Select"}}]})
     objects.append(overlay("MapDataView", "MapData"))
     objects.append(overlay("MapShapeView", "MapShape"))
     return {"objects": objects}
@@ -153,8 +158,10 @@ def autoplay_scene():
     objects.append({
         "name": "Clear", "order": 10, "position": [540, -960], "size": [0, 0],
         "group": {"alpha": 0, "input": False},
+        # Laid out at full size, centred on the screen, and hidden by its
+        # colour: the burst grows from the rectangle's centre.
         "children": [{"name": "ClearImage", "position": [-64, 64], "size": [128, 128],
-                      "scale": [0, 0], "image": {"color": [1, 1, 1, 0],
+                      "image": {"color": [1, 1, 1, 0],
                                                  "sprite": "Sprites/clear_burst",
                                                  "catchInput": False}}],
     })

@@ -240,5 +240,36 @@ TEST_F(Scrolling, DragsScrollTheContentWithinItsRoomAndDoNotClick) {
     EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 0);
 }
 
+TEST_F(Scrolling, TheWheelScrollsTheListUnderThePointerAndStopsAtBothEnds) {
+    auto wheel = [this](float x, float y, float notches) {
+        InputEvent e;
+        e.type = InputEvent::Type::Wheel;
+        e.x = x;
+        e.y = y;
+        e.wheel = notches;
+        engine.HandleEvent(e);
+        Frames(1);
+    };
+    wheel(100, 300, -1);  // towards the player: further down the list
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, Engine::WheelStep);
+    wheel(100, 300, -100);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 600);
+    wheel(100, 300, 2);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 600 - 2 * Engine::WheelStep);
+    wheel(100, 300, 100);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 0);
+    EXPECT_TRUE(clicked.empty());
+
+    // Off the list, or with a dialog over it, the wheel moves nothing.
+    wheel(100, 100, -1);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 0);
+    SceneObject dialog = engine.CreateObject("Dialog");
+    dialog.SetSize({1080, 1920});
+    dialog.AddImage();
+    Frames(1);
+    wheel(100, 300, -1);
+    EXPECT_FLOAT_EQ(content.AnchoredPosition().y, 0);
+}
+
 }  // namespace
 }  // namespace vemo::engine

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/engine/ContentError.h"
+#include "platform/engine/ContentLimits.h"
 #include "platform/engine/SceneLoader.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/platform/engine/TempContent.h"
@@ -157,6 +159,56 @@ TEST_F(SceneLoad, BrokenSceneKeepsTheCurrentOneAndMissingSceneIsRefused) {
     EXPECT_TRUE(Logged("Prefebs/NoSuch"));
 }
 
+// A template placed in a scene is told about the scene around it: "fields"
+// on the instance sets fields of its root's behaviour, names resolved in the
+// placing file, and leaves the template's other fields as they were.
+TEST_F(SceneLoad, ATemplateInstanceSetsFieldsOfItsRootBehaviour) {
+    TempContent content("instance-fields");
+    content.Write("Prefebs/Panel.json", R"({"name": "Panel", "behaviours": [
+        {"type": "DemoCounter", "fields": {"label": "Inner", "count": 3}}],
+        "children": [{"name": "Inner", "text": {"text": ""}}]})");
+    content.Write("scenes/Two.json", R"({"objects": [
+        {"name": "Outer", "text": {"text": ""}},
+        {"template": "Prefebs/Panel", "name": "A"},
+        {"template": "Prefebs/Panel", "name": "B",
+         "fields": {"DemoCounter": {"label": "Outer"}}}]})");
+    ASSERT_TRUE(engine.LoadScene("Two"));
+    engine.RunFrame(0.0);
+    ASSERT_EQ(engine.ActiveSceneName(), "Two") << engine.LastLoadError();
+    const auto* a = engine.Find("A").GetBehaviour<DemoCounter>();
+    const auto* b = engine.Find("B").GetBehaviour<DemoCounter>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->label, engine.Find("A").FindChild("Inner"));
+    EXPECT_EQ(b->label, engine.Find("Outer"));
+    EXPECT_EQ(b->count, 3);
+
+    SceneLoader loader(engine);
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"({"objects": [{"name": "X", "fields": {"DemoCounter": {"count": 1}}}]})",
+         "/objects/0/fields: \"fields\" sets fields of a template instance only"},
+        {R"({"objects": [{"template": "Prefebs/Panel", "fields": {"DemoTile": {}}}]})",
+         "/objects/0/fields/DemoTile: the template's root has no behaviour \"DemoTile\""},
+        {R"({"objects": [{"template": "Prefebs/Panel",
+                          "fields": {"DemoCounter": {"label": "Nowhere"}}}]})",
+         "/objects/0/fields/DemoCounter/label: no object named \"Nowhere\""},
+        {R"({"objects": [{"template": "Prefebs/Panel",
+                          "fields": {"DemoCounter": {"cuont": 1}}}]})",
+         "behaviour \"DemoCounter\" has no field \"cuont\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            loader.ParseSceneText(c.text, "x.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+                << e.what() << "\n  expected: " << c.expected;
+        }
+    }
+}
+
 // Every scene and template shipped in content/ is well formed: no syntax
 // errors, unknown keys, broken templates, dangling object names or unknown
 // operations of the behaviours the engine knows. The game's behaviours are
@@ -179,6 +231,221 @@ TEST_F(SceneLoad, TheStrictCheckNamesUnknownBehaviours) {
     ASSERT_EQ(strict.size(), 1u);
     EXPECT_NE(strict[0].find("unknown behaviour \"Unheard\""), std::string::npos) << strict[0];
     EXPECT_TRUE(CheckAllContent(engine, true).empty());
+}
+
+// Scene data can ask for more than any frame can carry: every such request is
+// refused at load, with the file and the JSON path, before anything is built.
+std::string Nested(int depth, const std::string& innermost = "{}") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"children": [)";
+    }
+    text += innermost;
+    for (int i = 0; i < depth; ++i) {
+        text += "]}";
+    }
+    return text;
+}
+
+std::string Repeat(const std::string& part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += part;
+    }
+    return text;
+}
+
+std::string Objects(size_t count) {
+    std::string text = R"({"objects": [)";
+    for (size_t i = 0; i < count; ++i) {
+        text += i == 0 ? "{}" : ",{}";
+    }
+    return text + "]}";
+}
+
+TEST_F(SceneLoad, LimitsRefuseWhatNoFrameCouldCarry) {
+    SceneLoader loader(engine);
+    const std::string big(limits::MaxTextBytes + 1, 'x');
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        // Nesting: objects 6000 deep once overflowed the stack.
+        {R"({"objects": [)" + Nested(6000) + "]}", "nested more than 128 levels deep"},
+        {R"({"objects": [)" + Nested(limits::MaxObjectDepth) + "]}",
+         "x.json: /objects/0" + Repeat("/children/0", 32) + ": objects nested more than 32 deep"},
+        // The JSON path of the first container too deep, wherever it is.
+        {R"({"objects": [{"name": "A", "rotation": )" + std::string(200, '[') +
+             std::string(200, ']') + "}]}",
+         "x.json: /objects/0/rotation" + Repeat("/0", 125) + ": nested more than 128 levels"},
+        {Objects(limits::MaxObjects + 1), "/objects/20000: more than 20000 objects"},
+        {std::string(limits::MaxFileBytes + 1, ' '), "is larger than 4194304 bytes"},
+        // Texts: 100,000 characters at size 100000 once hung the first frame.
+        {R"({"objects": [{"text": {"text": ")" + big + R"(", "wrap": true}}]})",
+         "/objects/0/text/text: a text of 2049 bytes is longer than 2048"},
+        {R"({"objects": [{"text": {"size": 100000}}]})",
+         "/objects/0/text/size: the number 100000 is out of range (from 0 to 500)"},
+        // Particles: rate 1e9 with max 2147483647 once grew to 22 GB.
+        {R"({"objects": [{"particles": {"rate": 1e9}}]})", "/objects/0/particles/rate"},
+        {R"({"objects": [{"particles": {"max": 2147483647}}]})",
+         "/objects/0/particles/max: the number 2147483647 is out of range (from 0 to 5000)"},
+        {R"({"objects": [{"particles": {"life": [3, 1]}}]})", "/objects/0/particles/life"},
+        // Numbers past a float's range are refused, not turned into infinity.
+        {R"({"objects": [{"position": [0, 1e39]}]})", "/objects/0/position/1"},
+        {R"({"objects": [{"size": [-5, 10]}]})", "/objects/0/size/0"},
+        {R"({"objects": [{"scale": [1e9, 1]}]})", "/objects/0/scale/0"},
+        {R"({"objects": [{"name": ")" + std::string(300, 'n') + R"("}]})",
+         "/objects/0/name: longer than 256 bytes"},
+        {R"({"objects": [{"behaviours": [{"type": "DemoCounter", "fields": {"count": 1e300}}]}]})",
+         "/objects/0/behaviours/0/fields/count: bad value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            loader.ParseSceneText(c.text, "x.json");
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 200);
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+                << std::string(e.what()).substr(0, 400) << "\n  expected: " << c.expected;
+        }
+    }
+    // Just inside every limit still loads.
+    EXPECT_NO_THROW(loader.ParseSceneText(
+        R"({"objects": [)" + Nested(limits::MaxObjectDepth - 1) + "]}", "x.json"));
+    EXPECT_NO_THROW(loader.ParseSceneText(Objects(limits::MaxObjects), "x.json"));
+    EXPECT_NO_THROW(
+        loader.ParseSceneText(R"({"objects": [{"text": {"text": ")" + big.substr(1) +
+                                  R"(", "size": 500}, "particles": {"rate": 1000, "max": 5000}}]})",
+                              "x.json"));
+}
+
+TEST_F(SceneLoad, TemplatesCountInFullTowardsTheLimits) {
+    TempContent content("limits");
+    // 200 objects a template; 101 instances are more than a file may hold.
+    std::string tile = R"({"name": "T", "children": [)";
+    for (int i = 0; i < 199; ++i) {
+        tile += i == 0 ? "{}" : ",{}";
+    }
+    content.Write("Prefebs/Tile.json", tile + "]}");
+    std::string many = R"({"objects": [)";
+    for (int i = 0; i < 101; ++i) {
+        many += std::string(i == 0 ? "" : ",") + R"({"template": "Prefebs/Tile"})";
+    }
+    content.Write("scenes/Many.json", many + "]}");
+    // A template 20 deep placed 20 deep is 40 deep.
+    content.Write("Prefebs/Deep.json", Nested(19));
+    content.Write("scenes/Deep.json",
+                  R"({"objects": [)" + Nested(19, R"({"template": "Prefebs/Deep"})") + "]}");
+    const struct {
+        const char* scene;
+        std::string expected;
+    } cases[] = {
+        {"Many", "scenes/Many.json: /objects/100: more than 20000 objects"},
+        {"Deep", "scenes/Deep.json: /objects/0" + Repeat("/children/0", 19) +
+                     ": objects nested more than 32 deep"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine.LoadScene(c.scene));
+        Frames(1);
+        EXPECT_NE(engine.LastLoadError().find(c.expected), std::string::npos)
+            << engine.LastLoadError() << "\n  expected: " << c.expected;
+    }
+}
+
+// The engine holds its particles and texts to the same limits whatever code
+// sets at run time.
+TEST_F(SceneLoad, ParticlesAndTextsStayBoundedWhateverCodeSets) {
+    LoadDemo();
+    SceneObject emitter = engine.Find("Board");
+    ParticleSystem& p = emitter.AddParticles();
+    p.rate = 1e9f;
+    p.maxParticles = 2147483647;
+    p.lifeMin = p.lifeMax = 1000;
+    p.Play();
+    Frames(3);
+    EXPECT_EQ(p.particles.size(), 50u);  // at most 1000 a second
+    Frames(1, 30.0);                     // a long frame fills up to the cap, no further
+    EXPECT_EQ(p.particles.size(), static_cast<size_t>(limits::MaxParticles));
+    EXPECT_LT(p.spawnDebt, 1.0f);  // nothing owed for later frames
+    p.rate = std::numeric_limits<float>::infinity();
+    Frames(1);  // an endless rate must not spin forever
+    EXPECT_EQ(p.particles.size(), static_cast<size_t>(limits::MaxParticles));
+
+    Text& t = engine.Find("Counter").AddText();
+    t.text = std::string(100000, 'x') + "\xC3\xA9";
+    t.fontSize = 100000;
+    t.wrap = true;
+    Frames(1);
+    bool drawn = false;
+    for (const DrawCommand& c : backend.lastFrame.commands) {
+        if (c.kind == DrawCommand::Kind::Text && c.text.size() > 1000) {
+            drawn = true;
+            EXPECT_EQ(c.text.size(), limits::MaxTextBytes);
+            EXPECT_LE(c.fontSize, limits::MaxFontSize);
+        }
+    }
+    EXPECT_TRUE(drawn);
+    // A cut never ends inside a character.
+    t.text = std::string(limits::MaxTextBytes - 1, 'x') + "\xC3\xA9";
+    Frames(1);
+    for (const DrawCommand& c : backend.lastFrame.commands) {
+        if (c.kind == DrawCommand::Kind::Text && c.text.size() > 1000) {
+            EXPECT_EQ(c.text.size(), limits::MaxTextBytes - 1);
+        }
+    }
+}
+
+// A behaviour that cannot work without another type says so; a file that
+// lacks it fails to load (naming the behaviour's place) instead of building
+// objects that would reach a missing singleton.
+class TestPalette : public Behaviour {
+public:
+    static void Describe(BehaviourType<TestPalette>&) {}
+    void Awake() override { KeepSingleton(instance); }
+    static inline TestPalette* instance = nullptr;
+};
+
+class TestPainter : public Behaviour {
+public:
+    static void Describe(BehaviourType<TestPainter>& type) { type.Needs("TestPalette"); }
+};
+
+TEST_F(SceneLoad, AMissingNeededBehaviourIsALoadErrorNotACrash) {
+    engine.Register<TestPalette>("TestPalette");
+    engine.Register<TestPainter>("TestPainter");
+    TempContent content("needs");
+    content.Write(
+        "scenes/Bare.json",
+        R"({"objects": [{"name": "Quiet"}, {"name": "P", "behaviours": ["TestPainter"]}]})");
+    content.Write("scenes/Full.json",
+                  R"({"objects": [{"name": "Pal", "behaviours": ["TestPalette"]},
+                                                      {"name": "P", "behaviours": ["TestPainter"]}]})");
+    content.Write("Prefebs/Brush.json", R"({"name": "Brush", "children": [
+                                              {"behaviours": ["TestPainter"]}]})");
+    content.Write("scenes/Empty.json", R"({"objects": [{"name": "Nothing"}]})");
+
+    ASSERT_TRUE(engine.LoadScene("Empty"));
+    Frames(1);
+    ASSERT_TRUE(engine.LoadScene("Bare"));
+    Frames(1);
+    EXPECT_NE(engine.LastLoadError().find("scenes/Bare.json: /objects/1/behaviours/0: behaviour "
+                                          "\"TestPainter\" needs a \"TestPalette\" behaviour"),
+              std::string::npos)
+        << engine.LastLoadError();
+    EXPECT_EQ(engine.ActiveSceneName(), "Empty");  // the current scene stays
+    EXPECT_FALSE(engine.Find("P"));
+    // A template's place is named inside the file that uses it.
+    EXPECT_FALSE(engine.Instantiate("Prefebs/Brush"));
+    EXPECT_TRUE(Logged("behaviour \"TestPainter\" needs a \"TestPalette\"")) << log.back();
+
+    // With the palette in the file, and then kept from it, both load.
+    ASSERT_TRUE(engine.LoadScene("Full"));
+    Frames(1);
+    EXPECT_EQ(engine.ActiveSceneName(), "Full") << engine.LastLoadError();
+    ASSERT_TRUE(engine.LoadScene("Bare"));
+    Frames(1);
+    EXPECT_EQ(engine.ActiveSceneName(), "Bare") << engine.LastLoadError();
+    EXPECT_TRUE(engine.Instantiate("Prefebs/Brush"));
+    EXPECT_NE(TestPalette::instance, nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -40,6 +46,50 @@ protected:
 
     void WriteFile(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Copies the store's files as they lie on disk now, as a process killed
+    // at this moment would leave them.
+    void CopyFiles(const fs::path& to) {
+        fs::create_directories(to);
+        for (const char* file : {"prefs.db", "prefs.db-wal", "prefs.db-commits"}) {
+            if (fs::exists(dir / file)) {
+                fs::copy_file(dir / file, to / file, fs::copy_options::overwrite_existing);
+            }
+        }
+    }
+    static std::string Pragma(const fs::path& db, const char* sql) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(db.c_str(), &raw);
+        sqlite3_stmt* stmt = nullptr;
+        std::string answer;
+        if (sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(raw);
+        return answer;
+    }
+    using EntryList = std::vector<std::pair<std::string, std::string>>;
+    // Entries shaped like the game's: 32 hex digits of name, Base64 values.
+    static EntryList GameLikeEntries(int count, int salt) {
+        EntryList entries;
+        std::mt19937 rng(static_cast<unsigned>(salt));
+        const char* hex = "0123456789abcdef";
+        const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < count; ++i) {
+            std::string name, value;
+            for (int k = 0; k < 32; ++k)
+                name += hex[rng() % 16];
+            for (int k = 0; k < 64; ++k)
+                value += b64[rng() % 64];
+            entries.emplace_back(name, value);
+        }
+        return entries;
     }
 
     fs::path dir;
@@ -91,11 +141,16 @@ TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
         {"garbage", std::string(3000, '\x5a')},
         {"sqlite header then garbage",
          std::string("SQLite format 3\0", 16) + std::string(4000, '\x01')},
+        // SQLite itself would take these for a new database and write over them.
+        {"empty", ""},
+        {"one byte", "x"},
+        {"a header's worth", std::string("SQLite format 3\0", 16) + std::string(84, '\0')},
     };
     auto checkFresh = [&](const std::string& what, int n) {
         auto store = Open();
         ASSERT_TRUE(store) << what;
-        EXPECT_TRUE(store->Entries().empty()) << what;
+        EXPECT_TRUE(store->Status().damaged) << what;
+        EXPECT_EQ(store->Status().keptAs, store->SetAsidePath()) << what;
         EXPECT_EQ(store->SetAsidePath(), dir / ("prefs.db.broken-" + std::to_string(n))) << what;
         EXPECT_TRUE(fs::exists(store->SetAsidePath())) << what;
         ASSERT_EQ(logged.size(), static_cast<size_t>(n)) << what;
@@ -109,10 +164,241 @@ TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
         WriteFile(db, b.bytes);
         checkFresh(b.what, n++);
     }
-    // An empty file is simply a new database: nothing to set aside.
-    WriteFile(db, "");
+}
+
+TEST_F(SqliteStoreTest, ADamagedIndexIsCaughtAndTheEntriesAreCarriedOver) {
+    {
+        auto store = Open();
+        for (int i = 0; i < 300; ++i) {
+            store->SetString("key" + std::to_string(1000 + i), "value" + std::to_string(i));
+        }
+        store->Save();
+    }
+    // Change one name inside a leaf page of the name index, leaving the table
+    // as it was: the quick check does not compare an index with its table.
+    const fs::path db = dir / "prefs.db";
+    std::string bytes = ReadFile(db);
+    const size_t pageSize = 4096;
+    bool changed = false;
+    for (size_t page = 1; page * pageSize < bytes.size() && !changed; ++page) {
+        if (bytes[page * pageSize] != 0x0a) {  // an index leaf page
+            continue;
+        }
+        const size_t at = bytes.find("key1", page * pageSize);
+        if (at != std::string::npos && at < (page + 1) * pageSize) {
+            bytes[at] = 'j';
+            changed = true;
+        }
+    }
+    ASSERT_TRUE(changed);
+    WriteFile(db, bytes);
+    EXPECT_EQ(Pragma(db, "PRAGMA quick_check"), "ok");
+    EXPECT_NE(Pragma(db, "PRAGMA integrity_check"), "ok");
+
     auto store = Open();
-    EXPECT_TRUE(store->SetAsidePath().empty());
+    EXPECT_TRUE(store->Status().damaged);
+    EXPECT_EQ(store->SetAsidePath(), dir / "prefs.db.broken-1");
+    EXPECT_EQ(store->Entries().size(), 300u);
+    EXPECT_EQ(store->GetString("key1007"), "value7");
+    EXPECT_EQ(Pragma(db, "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(SqliteStoreTest, AnEntryChangedInsideTheFileIsReportedAndACopyKept) {
+    {
+        auto store = Open();
+        store->SetString("ClearedJoyLevel", "value-one-hundred-ninety-six");
+        store->SetString("NumHint", "value-eight");
+        store->Save();
+    }
+    const fs::path db = dir / "prefs.db";
+    const std::string original = ReadFile(db);
+    std::string bytes = original;
+    bytes[bytes.find("value-eight") + 6] ^= 0x01;
+    WriteFile(db, bytes);
+    EXPECT_EQ(Pragma(db, "PRAGMA integrity_check"), "ok");  // the b-trees are sound
+    {
+        auto store = Open();
+        EXPECT_TRUE(store->Status().damaged);
+        EXPECT_NE(store->Status().damage.find("changed outside the game"), std::string::npos);
+        EXPECT_TRUE(store->SetAsidePath().empty());  // the file stays in use
+        EXPECT_EQ(store->Status().keptAs, dir / "prefs.db.broken-1");
+        EXPECT_EQ(ReadFile(store->Status().keptAs), bytes);
+        EXPECT_EQ(store->GetString("ClearedJoyLevel"), "value-one-hundred-ninety-six");
+    }
+    // Reported once: the next start finds nothing new.
+    EXPECT_FALSE(Open()->Status().damaged);
+}
+
+// One flipped bit anywhere in a saved store: every open either gives back
+// exactly what was saved or says the store was damaged.
+TEST_F(SqliteStoreTest, AFlippedBitInTheFileNeverChangesValuesSilently) {
+    EntryList saved = GameLikeEntries(30, 1);
+    std::sort(saved.begin(), saved.end());
+    {
+        auto store = Open();
+        for (const auto& [name, value] : saved) {
+            store->SetString(name, value);
+        }
+        store->Save();
+    }
+    const std::string good = ReadFile(dir / "prefs.db");
+    const fs::path run = dir / "run";
+    std::mt19937 rng(20261224);
+    int reported = 0;
+    for (int i = 0; i < 250; ++i) {
+        fs::remove_all(run);
+        fs::create_directories(run);
+        std::string bytes = good;
+        const size_t bit = rng() % (bytes.size() * 8);
+        bytes[bit / 8] ^= static_cast<char>(1 << (bit % 8));
+        WriteFile(run / "prefs.db", bytes);
+        fs::copy_file(dir / "prefs.db-commits", run / "prefs.db-commits");
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(run, &error);
+        ASSERT_TRUE(store) << "bit " << bit << ": " << error;
+        if (store->Status().damaged) {
+            ++reported;
+            continue;
+        }
+        ASSERT_EQ(store->Entries(), saved) << "bit " << bit << " changed values silently";
+    }
+    // Most of a small file is its entries; the rest (free space, header
+    // fields SQLite does not read) may be flipped harmlessly.
+    EXPECT_GT(reported, 60);
+}
+
+// The same for the journal of a session that was killed before it could
+// fold its journal into the file: writes it acknowledged must not vanish
+// without a word.
+TEST_F(SqliteStoreTest, AFlippedBitInTheJournalNeverLosesWritesSilently) {
+    const EntryList first = GameLikeEntries(30, 2);
+    const EntryList later = GameLikeEntries(30, 3);
+    auto store = Open();
+    for (const auto& [name, value] : first) {
+        store->SetString(name, value);
+    }
+    store->Save();
+    EntryList expected = first;
+    for (size_t i = 0; i < later.size(); ++i) {
+        store->SetString(first[i].first, later[i].second);
+        expected[i].second = later[i].second;
+    }
+    std::sort(expected.begin(), expected.end());
+    const fs::path killed = dir / "killed";
+    CopyFiles(killed);
+    const std::string wal = ReadFile(killed / "prefs.db-wal");
+    ASSERT_GT(wal.size(), 32u);
+    const fs::path run = dir / "run";
+    {  // untouched, the files hold everything
+        fs::copy(killed, run);
+        auto copy = SqlitePreferenceStore::Open(run, nullptr);
+        ASSERT_TRUE(copy);
+        EXPECT_FALSE(copy->Status().damaged);
+        EXPECT_EQ(copy->Entries(), expected);
+    }
+    std::mt19937 rng(7);
+    int reported = 0;
+    for (int i = 0; i < 200; ++i) {
+        fs::remove_all(run);
+        fs::create_directories(run);
+        fs::copy_file(killed / "prefs.db", run / "prefs.db");
+        fs::copy_file(killed / "prefs.db-commits", run / "prefs.db-commits");
+        std::string bytes = wal;
+        const size_t bit = rng() % (bytes.size() * 8);
+        bytes[bit / 8] ^= static_cast<char>(1 << (bit % 8));
+        WriteFile(run / "prefs.db-wal", bytes);
+        auto copy = SqlitePreferenceStore::Open(run, nullptr);
+        ASSERT_TRUE(copy);
+        if (copy->Status().damaged) {
+            ++reported;
+            EXPECT_TRUE(fs::exists(copy->Status().keptAs.string() + "-wal"));
+            continue;
+        }
+        ASSERT_EQ(copy->Entries(), expected) << "bit " << bit << " lost writes silently";
+    }
+    EXPECT_GT(reported, 150);
+    // A journal lost as a whole is noticed the same way.
+    fs::remove_all(run);
+    fs::create_directories(run);
+    fs::copy_file(killed / "prefs.db", run / "prefs.db");
+    fs::copy_file(killed / "prefs.db-commits", run / "prefs.db-commits");
+    auto copy = SqlitePreferenceStore::Open(run, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->Status().damaged);
+    EXPECT_NE(copy->Status().damage.find("30 saved changes of the last session are missing"),
+              std::string::npos)
+        << copy->Status().damage;
+}
+
+// Lets the process grow no file past `bytes` for as long as it lives: writes
+// beyond fail as they do on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
+    bool ok = false;
+
+private:
+    rlimit previous_{};
+};
+
+TEST_F(SqliteStoreTest, ABatchCutShortByAFullDiskLeavesNothingOfItInTheFile) {
+    auto store = Open();
+    store->SetString("a", "1");
+    store->Save();  // the journal is empty again: the batch must grow it
+    std::vector<PreferenceChange> batch;
+    for (int i = 0; i < 20; ++i) {
+        batch.push_back({"big" + std::to_string(i), std::string(3000, 'x')});
+    }
+    {
+        // Room for the journal's header and a frame or two, not the batch.
+        FileSizeLimit limit(3 * 4096);
+        ASSERT_TRUE(limit.ok);
+        EXPECT_FALSE(store->Apply(batch));
+    }
+    EXPECT_TRUE(store->Status().writeFailing);
+    // Another reader sees none of the batch, though the game reads it all.
+    EXPECT_EQ(Pragma(dir / "prefs.db", "SELECT count(*) FROM prefs"), "1");
+    EXPECT_EQ(store->Entries().size(), 21u);
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(Pragma(dir / "prefs.db", "SELECT count(*) FROM prefs"), "21");
+}
+
+TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
+    auto store = Open();
+    store->SetString("ClearedJoyLevel", "57");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store->SetString("ClearedJoyLevel", "58"));
+    EXPECT_FALSE(store->SetString("NumHint", "6"));
+    const StoreStatus failing = store->Status();
+    EXPECT_TRUE(failing.writeFailing);
+    EXPECT_NE(failing.writeError.find("locked"), std::string::npos) << failing.writeError;
+    EXPECT_EQ(failing.pending, 2u);
+    // The game goes on with what it wrote.
+    EXPECT_EQ(store->GetString("ClearedJoyLevel"), "58");
+    EXPECT_TRUE(store->HasKey("NumHint"));
+    EXPECT_EQ(store->Entries().size(), 2u);
+    EXPECT_FALSE(store->Save());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    // The next write that works takes everything that waited.
+    EXPECT_TRUE(store->SetString("Skin", "2"));
+    EXPECT_FALSE(store->Status().writeFailing);
+    EXPECT_EQ(store->Status().pending, 0u);
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->GetString("ClearedJoyLevel"), "58");
+    EXPECT_EQ(store->GetString("NumHint"), "6");
+    EXPECT_EQ(store->GetString("Skin"), "2");
+    EXPECT_FALSE(store->Status().damaged);
 }
 
 TEST_F(SqliteStoreTest, AStoreHeldByAnotherProgramIsKeptNotSetAside) {

@@ -1,0 +1,68 @@
+#include "screens/AndroidBackButtonCtrl.h"
+
+#include "core/VemoData.h"
+#include "platform/engine/Engine.h"
+#include "screens/AdSlots.h"
+#include "screens/AudioManager.h"
+#include "screens/MenuController.h"
+#include "screens/SettingsRules.h"
+
+namespace vemo {
+
+void AndroidBackButtonCtrl::Describe(engine::BehaviourType<AndroidBackButtonCtrl>& type) {
+    type.Field("sceneToGo", &AndroidBackButtonCtrl::sceneToGo);
+    type.Field("exitDialog", &AndroidBackButtonCtrl::exitDialog);
+    type.Operation("Back", &AndroidBackButtonCtrl::Back);
+    type.Operation("confirmOk", &AndroidBackButtonCtrl::confirmOk);
+    type.Operation("confirmCancel", &AndroidBackButtonCtrl::confirmCancel);
+}
+
+void AndroidBackButtonCtrl::Update(float) {
+    if (GetEngine().BackKeyDown()) {
+        Back();
+    }
+}
+
+bool AndroidBackButtonCtrl::DialogOpen() const {
+    const engine::UIGroup* group = exitDialog.GetGroup();
+    return group != nullptr && group->input;
+}
+
+void AndroidBackButtonCtrl::Back() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    const SettingsRules::BackAction action =
+        SettingsRules::BackKeyAction(sceneToGo, VemoData::prevScene);
+    if (!action.toggleExitDialog) {
+        // Back from the skin screen is a return like choosing a skin: the
+        // settings panel the player left opens again.
+        if (sceneToGo.empty()) {
+            VemoData::prevScene = GetEngine().ActiveSceneName();
+        }
+        LoadScene(action.scene);
+        return;
+    }
+    if (DialogOpen()) {
+        AdSlots::HideExitDialogAd();
+        MenuController::Hide(exitDialog);
+    } else {
+        AdSlots::ShowExitDialogAd();
+        MenuController::Show(exitDialog);
+    }
+}
+
+void AndroidBackButtonCtrl::confirmOk() {
+    ExitGame(GetEngine());
+}
+
+void AndroidBackButtonCtrl::confirmCancel() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    AdSlots::HideExitDialogAd();
+    MenuController::Hide(exitDialog);
+}
+
+void ExitGame(engine::Engine& engine) {
+    AdSlots::DestroyAll();
+    engine.Quit();
+}
+
+}  // namespace vemo

@@ -1,0 +1,35 @@
+// The back key (Escape on the desktop, a phone's back key): one per scene.
+// It loads `sceneToGo`, or with "Exit" opens and closes the exit dialog
+// (content/Prefebs/ExitDialog.json carries one set up so). An empty
+// `sceneToGo` goes back where the player came from, as the skin screen does.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+
+namespace vemo {
+
+class AndroidBackButtonCtrl : public engine::Behaviour {
+public:
+    static void Describe(engine::BehaviourType<AndroidBackButtonCtrl>& type);
+
+    std::string sceneToGo;
+    engine::SceneObject exitDialog;  // UI group; used with "Exit" only
+
+    void Update(float dt) override;
+
+    // What the key does, for the screen's own back arrow too.
+    void Back();
+    void confirmOk();
+    void confirmCancel();
+
+    // The dialog is open exactly while it takes input.
+    bool DialogOpen() const;
+};
+
+// Ends the game as a confirmed exit does: the banners go, then the engine
+// stops. The window's close button ends the game the same way.
+void ExitGame(engine::Engine& engine);
+
+}  // namespace vemo

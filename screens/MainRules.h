@@ -1,0 +1,61 @@
+// The main menu's and the attendance card's decisions as plain functions
+// over numbers: the pack table, the JOURNEY lock, the rating prompt's
+// states, the progress texts, the new-level badges, the achievements a total
+// earns, the spinner's turn and when the attendance card opens.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Enums.h"
+
+namespace vemo::MainRules {
+
+struct PackInfo {
+    LevelPack pack;
+    int size;
+    std::string_view countKey;    // levels the player has been shown
+    std::string_view clearedKey;  // highest cleared level
+    std::string_view term;        // the pack's title
+};
+
+// The five packs in index order (0 JOY ... 4 JOURNEY).
+const std::array<PackInfo, 5>& Packs();
+// The pack of a button's index, or null for an index outside 0..4.
+const PackInfo* PackAt(int index);
+
+// Stamps that unlock JOURNEY without a cleared JOURNEY level.
+inline constexpr int AttendanceDaysToUnlock = 7;
+// Total cleared levels from which the attendance card runs.
+inline constexpr int AttendanceFromCleared = 5;
+
+bool JourneyUnlocked(int clearedJourney, int attendDays);
+
+// The rating prompt opens at the main menu's start.
+bool RateDialogOpens(int reviewReq, int totalCleared);
+// The state "Later" leaves: 0 -> 2 -> 3 -> 1, anything else 1.
+int RateLaterState(int reviewReq);
+
+// "12  /  200": cleared, two spaces, a slash, two spaces, the pack's size.
+std::string ProgressText(int cleared, int size);
+
+// A pack gained levels since the player last saw its button.
+bool AnnounceNewLevels(int storedCount, int size);
+
+// The thresholds (100 ... 500) whose achievement a total has earned.
+std::vector<int> EarnedAchievements(int totalCleared);
+
+// The spinner turns at 100 degrees a second towards 180, then 360, and on.
+struct Spinner {
+    float angle = 0;   // degrees, 0 to 360
+    float target = 0;  // degrees
+};
+Spinner SpinnerStep(Spinner spinner, float dt);
+
+// The attendance card opens and stamps today.
+bool AttendanceOpens(int totalCleared, int clearedJourney, int attendDays, int attendDay,
+                     int today);
+
+}  // namespace vemo::MainRules

@@ -1,0 +1,32 @@
+// The level grid ("Select"): the header with the pack's title, the way back
+// and the review prompt of a complete pack, and the scrolling grid of level
+// buttons.
+#pragma once
+
+#include "platform/engine/Behaviour.h"
+
+namespace vemo {
+
+class SelectMenuController : public engine::Behaviour {
+public:
+    static void Describe(engine::BehaviourType<SelectMenuController>& type);
+
+    engine::SceneObject UI_Review;  // group
+    engine::SceneObject LoadingBG, Loading;
+    engine::SceneObject PackName;  // text
+
+    void Start() override;
+    void BackToMain();
+    void Review();
+};
+
+// On the grid "Levels", the content of the level list's scroll view.
+class SelectLevelController : public engine::Behaviour {
+public:
+    static void Describe(engine::BehaviourType<SelectLevelController>& type);
+
+    void Start() override;
+    void OnClickLevel(engine::SceneObject level);
+};
+
+}  // namespace vemo

@@ -1,0 +1,59 @@
+// The settings panel: music, sound effects, notifications and night mode
+// switches, the language panel and the way to the skin screen. The panel is
+// a UI group on the controller's own object, placed in every screen that
+// offers settings (content/Prefebs/SettingsPanel.json); night mode recolours
+// the play screen's board at once.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "platform/engine/Behaviour.h"
+#include "screens/SettingsRules.h"
+
+namespace vemo {
+
+class SettingsController : public engine::Behaviour {
+public:
+    static void Describe(engine::BehaviourType<SettingsController>& type);
+
+    // Set up with the layout. `cam`, `currentLevel` and `clearBG` belong to
+    // the screen around the panel: the camera falls back to the scene's
+    // first one, the other two are needed on the play screen only.
+    engine::SceneObject effectText, effectImage;
+    engine::SceneObject bgmText, bgmImage;
+    engine::SceneObject notiText, notiImage;
+    engine::SceneObject nightModeText, nightModeImage;
+    engine::SceneObject language;  // UI group of the language panel
+    engine::SceneObject cam;
+    engine::SceneObject currentLevel;  // text
+    engine::SceneObject clearBG;       // image
+    engine::Color onColor{100 / 255.0f, 110 / 255.0f, 250 / 255.0f, 1};
+    engine::Color offColor{127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1};
+
+    // The terms the panel's code puts on its labels (the layout's own
+    // labels name theirs in the scene files).
+    static constexpr std::array<std::string_view, 4> CodeTerms{"On", "Off", "Night", "Day"};
+
+    void Start() override;
+
+    void Settings();
+    void Close();
+    void Effect();
+    void BGM();
+    void Noti();
+    void NightMode();
+    void ChangeMapColor();
+    void ChangeBlockOutlineColor();
+    void Skin();
+    void Language();
+    void LanguageClose();
+    void LanguageSelect(const std::string& languageName);
+
+private:
+    void ShowSwitch(SettingsRules::Switch which, int value);
+    void ShowAllSwitches();
+    void MarkCurrentLanguage();
+};
+
+}  // namespace vemo

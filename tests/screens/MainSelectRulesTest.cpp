@@ -1,0 +1,179 @@
+// The main menu's, the attendance card's and the level grid's rules, without
+// the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/VemoData.h"
+#include "screens/MainRules.h"
+#include "screens/SelectRules.h"
+
+namespace vemo {
+namespace {
+
+TEST(MainRules, JourneyOpensWithOneClearedLevelOrSevenStamps) {
+    const struct {
+        int cleared, days;
+        bool open;
+    } cases[] = {{0, 0, false}, {0, 6, false}, {0, 7, true},
+                 {1, 0, true},  {0, 8, true},  {3, 6, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MainRules::JourneyUnlocked(c.cleared, c.days), c.open)
+            << c.cleared << " cleared, " << c.days << " days";
+    }
+}
+
+TEST(MainRules, TheRatingPromptAsksThreeTimesThenNeverAgain) {
+    const struct {
+        int state, total;
+        bool opens;
+    } opens[] = {{0, 9, false}, {0, 10, true},   {2, 19, false},  {2, 20, true},   {3, 29, false},
+                 {3, 30, true}, {1, 500, false}, {4, 500, false}, {-1, 500, false}};
+    for (const auto& c : opens) {
+        EXPECT_EQ(MainRules::RateDialogOpens(c.state, c.total), c.opens)
+            << "state " << c.state << ", total " << c.total;
+    }
+    // "Later" walks 0 -> 2 -> 3 -> 1; anything else settles it.
+    EXPECT_EQ(MainRules::RateLaterState(0), 2);
+    EXPECT_EQ(MainRules::RateLaterState(2), 3);
+    EXPECT_EQ(MainRules::RateLaterState(3), 1);
+    EXPECT_EQ(MainRules::RateLaterState(1), 1);
+    EXPECT_EQ(MainRules::RateLaterState(7), 1);
+}
+
+TEST(MainRules, PacksTheirKeysAndProgressTexts) {
+    const auto& packs = MainRules::Packs();
+    const struct {
+        int size;
+        std::string_view countKey, clearedKey;
+    } expected[] = {{200, "NumJoyLevel", "ClearedJoyLevel"},
+                    {200, "NumRelaxLevel", "ClearedRelaxLevel"},
+                    {100, "NumHappyLevel", "ClearedHappyLevel"},
+                    {100, "NumDelightLevel", "ClearedDelightLevel"},
+                    {200, "NumJourneyLevel", "ClearedLevel"}};
+    for (size_t i = 0; i < packs.size(); ++i) {
+        EXPECT_EQ(packs[i].size, expected[i].size);
+        EXPECT_EQ(packs[i].countKey, expected[i].countKey);
+        EXPECT_EQ(packs[i].clearedKey, expected[i].clearedKey);
+        EXPECT_EQ(MainRules::PackAt(static_cast<int>(i)), &packs[i]);
+    }
+    EXPECT_EQ(MainRules::PackAt(-1), nullptr);
+    EXPECT_EQ(MainRules::PackAt(5), nullptr);
+
+    EXPECT_EQ(MainRules::ProgressText(12, 200), "12  /  200");
+    EXPECT_EQ(MainRules::ProgressText(37, 100), "37  /  100");
+    EXPECT_EQ(MainRules::ProgressText(0, 200), "0  /  200");
+
+    EXPECT_TRUE(MainRules::AnnounceNewLevels(80, 100));
+    EXPECT_TRUE(MainRules::AnnounceNewLevels(0, 200));
+    EXPECT_FALSE(MainRules::AnnounceNewLevels(100, 100));
+}
+
+TEST(MainRules, AchievementsEarnedByATotal) {
+    EXPECT_TRUE(MainRules::EarnedAchievements(99).empty());
+    EXPECT_EQ(MainRules::EarnedAchievements(100), (std::vector<int>{100}));
+    EXPECT_EQ(MainRules::EarnedAchievements(250), (std::vector<int>{100, 200}));
+    EXPECT_EQ(MainRules::EarnedAchievements(800), (std::vector<int>{100, 200, 300, 400, 500}));
+}
+
+TEST(MainRules, TheSpinnerTurnsAtAHundredDegreesASecondWithoutStopping) {
+    MainRules::Spinner s;
+    s = MainRules::SpinnerStep(s, 0.5f);
+    EXPECT_FLOAT_EQ(s.target, 180);
+    EXPECT_FLOAT_EQ(s.angle, 50);
+    float turned = 50;
+    for (int i = 0; i < 600; ++i) {  // 10 s at 60 frames a second
+        const float before = s.angle;
+        s = MainRules::SpinnerStep(s, 1.0f / 60);
+        float step = s.angle - before;
+        if (step < 0) {
+            step += 360;
+        }
+        // Never backwards, never faster; a frame that lands on 180 or 360
+        // may be a hair short of a full step.
+        EXPECT_GT(step, 0) << "frame " << i << " at " << before;
+        EXPECT_LE(step, 100.0f / 60 + 1e-3) << "frame " << i << " at " << before;
+        turned += step;
+    }
+    EXPECT_NEAR(turned, 1050, 10);
+}
+
+TEST(AttendanceRules, TheCardOpensOncePerDayForAPlayerOnTheWay) {
+    const struct {
+        int total, journey, days, lastDay, today;
+        bool opens;
+        const char* why;
+    } cases[] = {
+        {4, 0, 0, 0, 100, false, "four cleared levels are too few"},
+        {5, 0, 0, 0, 100, true, "the fifth cleared level starts it"},
+        {5, 0, 1, 100, 100, false, "today has its stamp"},
+        {9, 0, 6, 98, 100, true, "a day missed does not matter"},
+        {9, 0, 7, 98, 100, false, "seven stamps end it"},
+        {9, 1, 3, 98, 100, false, "a cleared JOURNEY level ends it"},
+        {9, 0, 3, 100, 100, false, "the same day of a later year counts as today"},
+        {9, 0, 3, 366, 1, true, "a new year"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MainRules::AttendanceOpens(c.total, c.journey, c.days, c.lastDay, c.today),
+                  c.opens)
+            << c.why;
+    }
+}
+
+TEST(SelectRules, TheGradientAtItsBreakpoints) {
+    using SelectRules::Rgb8;
+    const struct {
+        int index;
+        Rgb8 colour;
+    } cases[] = {
+        {0, {255, 100, 100}},   {51, {255, 253, 100}},  {52, {252, 255, 100}},
+        {99, {111, 255, 100}},  {102, {102, 255, 100}}, {103, {100, 255, 103}},
+        {153, {100, 255, 253}}, {154, {103, 252, 255}}, {199, {238, 117, 255}},
+        {204, {253, 102, 255}}, {205, {255, 100, 252}}, {254, {255, 100, 105}},
+    };
+    for (const auto& c : cases) {
+        const Rgb8 got = SelectRules::LevelGradient(c.index);
+        EXPECT_EQ(got, c.colour) << "index " << c.index << ": " << got.r << ", " << got.g << ", "
+                                 << got.b;
+    }
+    // Every channel stays between 100 and 255 over the whole range.
+    for (int i = 0; i < 255; ++i) {
+        const Rgb8 c = SelectRules::LevelGradient(i);
+        for (int v : {c.r, c.g, c.b}) {
+            EXPECT_GE(v, 100) << i;
+            EXPECT_LE(v, 255) << i;
+        }
+    }
+}
+
+TEST(SelectRules, LooksHeightAndScrollOfTheGrid) {
+    EXPECT_EQ(SelectRules::LookOf(0, 0), SelectRules::LevelLook::Current);
+    EXPECT_EQ(SelectRules::LookOf(1, 0), SelectRules::LevelLook::Locked);
+    EXPECT_EQ(SelectRules::LookOf(4, 5), SelectRules::LevelLook::Cleared);
+    EXPECT_EQ(SelectRules::LookOf(5, 5), SelectRules::LevelLook::Current);
+    EXPECT_EQ(SelectRules::LookOf(199, 200), SelectRules::LevelLook::Cleared);
+
+    const float row = 160 + 30;
+    EXPECT_FLOAT_EQ(SelectRules::GridHeight(160, 30, 100, 5), 22 * row);
+    EXPECT_FLOAT_EQ(SelectRules::GridHeight(160, 30, 200, 5), 42 * row);
+    EXPECT_FLOAT_EQ(SelectRules::GridHeight(160, 30, 200, 3), 68 * row);
+    const struct {
+        int level, rows;
+    } scrolls[] = {{1, 0}, {3, 0}, {9, 0}, {10, 1}, {37, 6}, {200, 39}};
+    for (const auto& c : scrolls) {
+        EXPECT_FLOAT_EQ(SelectRules::GridScroll(160, 30, c.level, 5), c.rows * row)
+            << "level " << c.level;
+    }
+}
+
+TEST(SelectRules, PackTerms) {
+    EXPECT_EQ(SelectRules::PackTerm(LevelPack::JOY), "Joy Pack");
+    EXPECT_EQ(SelectRules::PackTerm(LevelPack::DELIGHT), "Delight Pack");
+    EXPECT_EQ(SelectRules::PackTerm(LevelPack::JOURNEY), "Journey Pack");
+    for (const auto& pack : MainRules::Packs()) {
+        EXPECT_EQ(SelectRules::PackTerm(pack.pack), pack.term);
+    }
+}
+
+}  // namespace
+}  // namespace vemo

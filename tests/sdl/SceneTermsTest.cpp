@@ -1,0 +1,189 @@
+// Every text a player can meet on any screen: each term a scene or template
+// names (and each term the settings panel puts on its labels) has a text in
+// all six languages, and every character of those texts, and of the texts
+// written into the layouts as they stand (the language names of the language
+// panel, each in its own tongue), is in the font its language is drawn with.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/clients/Localization.h"
+#include "platform/clients/TermTable.h"
+#include "platform/sdl/FontLibrary.h"
+#include "screens/LocalizedText.h"
+#include "screens/SettingsController.h"
+
+namespace vemo::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kContent = fs::path(VEMO_SOURCE_DIR) / "content";
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// UTF-8 to code points; false on a malformed sequence.
+bool Decode(const std::string& s, std::vector<uint32_t>& out) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b < 0x80         ? 0
+                      : (b >> 5) == 6  ? 1
+                      : (b >> 4) == 14 ? 2
+                      : (b >> 3) == 30 ? 3
+                                       : -1;
+        if (n < 0 || i + static_cast<size_t>(n) >= s.size()) {
+            return false;
+        }
+        uint32_t cp = n == 0 ? b : b & (0x3F >> n);
+        for (int k = 1; k <= n; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((c >> 6) != 2) {
+                return false;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(n) + 1;
+    }
+    return true;
+}
+
+// One text of a layout: the term it shows (empty: its own text as written),
+// the language of that text, and where it is.
+struct LayoutText {
+    std::string term;
+    std::string text, language;
+    bool bold = false;
+    std::string where;
+};
+
+void Collect(const json& object, const std::string& where, std::vector<LayoutText>& out) {
+    if (!object.is_object()) {
+        return;
+    }
+    const std::string here = where + "/" + object.value("name", std::string("?"));
+    std::string term;
+    if (auto b = object.find("behaviours"); b != object.end() && b->is_array()) {
+        for (const json& behaviour : *b) {
+            if (behaviour.is_object() && behaviour.value("type", "") == "LocalizedText") {
+                term = behaviour.at("fields").at("term").get<std::string>();
+            }
+        }
+    }
+    if (auto t = object.find("text"); t != object.end() && t->is_object()) {
+        out.push_back({term, t->value("text", ""), t->value("language", "en"),
+                       t->value("bold", false), here});
+    } else if (!term.empty()) {
+        out.push_back({term, "", "en", false, here});
+    }
+    if (auto c = object.find("children"); c != object.end() && c->is_array()) {
+        for (const json& child : *c) {
+            Collect(child, here, out);
+        }
+    }
+}
+
+std::vector<LayoutText> AllLayoutTexts() {
+    std::vector<LayoutText> texts;
+    for (const fs::path& dir : {kContent / "scenes", kContent / "Prefebs"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (entry.path().extension() != ".json") {
+                continue;
+            }
+            const json file = json::parse(ReadText(entry.path()));
+            const std::string name = fs::relative(entry.path(), kContent).generic_string();
+            if (auto objects = file.find("objects"); objects != file.end()) {
+                for (const json& o : *objects) {
+                    Collect(o, name, texts);
+                }
+            } else {
+                Collect(file, name, texts);
+            }
+        }
+    }
+    return texts;
+}
+
+class ScreenTexts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
+    static void TearDownTestSuite() { TTF_Quit(); }
+
+    // Fails for each character of `text` that the font of `language` lacks.
+    void ExpectDrawable(const std::string& text, const std::string& language, bool bold,
+                        const std::string& where) {
+        std::vector<uint32_t> cps;
+        ASSERT_TRUE(Decode(text, cps)) << where << ": not UTF-8";
+        TTF_Font* font = fonts_.Get(language, bold, 32);
+        ASSERT_NE(font, nullptr) << "no font for " << language;
+        for (uint32_t cp : cps) {
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp))
+                << where << " (" << language << (bold ? ", bold" : "") << "): U+" << std::hex << cp
+                << " in \"" << text << "\"";
+        }
+    }
+
+    FontLibrary fonts_;
+};
+
+TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
+    const clients::TermTable table =
+        clients::TermTable::Parse(ReadText(kContent / "i18n" / "terms.csv"), "terms.csv");
+    std::vector<LayoutText> texts = AllLayoutTexts();
+    ASSERT_FALSE(texts.empty());
+    for (std::string_view term : SettingsController::CodeTerms) {
+        texts.push_back({std::string(term), "", "en", true, "SettingsController"});
+    }
+    std::set<std::string> terms;
+    for (const LayoutText& t : texts) {
+        if (t.term.empty()) {
+            // Written into the layout as it stands: drawn in its own language.
+            ExpectDrawable(t.text, t.language, t.bold, t.where);
+            continue;
+        }
+        terms.insert(t.term);
+        ASSERT_TRUE(table.HasTerm(t.term)) << t.where << ": no term \"" << t.term << "\"";
+        for (std::string_view language : clients::Localization::LanguageNames) {
+            const std::optional<std::string> text = table.Text(t.term, language);
+            EXPECT_TRUE(text && !text->empty())
+                << t.where << ": term \"" << t.term << "\" has no " << language << " text";
+            if (text) {
+                ExpectDrawable(*text, LocalizedText::LanguageCode(std::string(language)), t.bold,
+                               t.where + " [" + t.term + "]");
+            }
+        }
+    }
+    // The settings panel's own labels are among them.
+    for (const char* term : {"Settings", "Night Mode", "Language", "Exit Title", "Skin Gem"}) {
+        EXPECT_EQ(terms.count(term), 1u) << term;
+    }
+}
+
+TEST_F(ScreenTexts, TheLanguagePanelNamesEachLanguageInItsOwnTongue) {
+    std::map<std::string, std::string> shown;  // language code -> text
+    for (const LayoutText& t : AllLayoutTexts()) {
+        if (t.where.rfind("Prefebs/SettingsPanel.json", 0) == 0 &&
+            t.where.find("/LanguagePanel/") != std::string::npos && t.term.empty() &&
+            t.where.size() > 4 && t.where.compare(t.where.size() - 4, 4, "Name") == 0) {
+            shown[t.language] = t.text;
+        }
+    }
+    const std::map<std::string, std::string> wanted = {{"en", "English"}, {"fr", "Français"},
+                                                       {"de", "Deutsch"}, {"ja", "日本語"},
+                                                       {"ko", "한국어"},  {"ru", "Русский"}};
+    EXPECT_EQ(shown, wanted);
+}
+
+}  // namespace
+}  // namespace vemo::sdl
