@@ -6,6 +6,7 @@
 #include "platform/clients/Clients.h"
 #include "platform/clients/MobileAdsClient.h"
 #include "platform/clients/RewardedVideoAd.h"
+#include "screens/AdSlots.h"
 #include "screens/HintBehaviours.h"
 
 namespace vemo {
@@ -41,6 +42,9 @@ void AdController::RequestBanner() {
         exitDialogAd->LoadAd(clients::AdRequest::Plain());
         exitDialogAd->Hide();
     }
+    // The back key's exit dialog shows and ends them through its slots.
+    AdSlots::bannerView = bannerView.get();
+    AdSlots::exitDialogAd = exitDialogAd.get();
 }
 
 void AdController::HandleRewardBasedVideoRewarded() {
@@ -53,6 +57,8 @@ void AdController::HandleRewardBasedVideoClosed() {
 }
 
 void AdController::DestroyBanners() {
+    AdSlots::bannerView = nullptr;
+    AdSlots::exitDialogAd = nullptr;
     for (auto* view : {&bannerView, &exitDialogAd}) {
         if (*view) {
             (*view)->Destroy();

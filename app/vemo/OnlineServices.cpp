@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
+#include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
@@ -99,6 +100,19 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
                             }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
+    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
+    BannerAd::InstallShow([] {
+        if (AdController::bannerView) {
+            AdController::bannerView->Show();
+        }
+    });
+    if (parts_->ads) {
+        // The ads controller of the whole run: it makes the two banner views
+        // at the first frame and keeps the rewarded slot's handlers.
+        const engine::SceneObject ads = engine.CreateObject("AdController");
+        ads.KeepAcrossLoads();
+        ads.AddBehaviour<AdController>();
+    }
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
@@ -113,6 +127,8 @@ OnlineServices::~OnlineServices() {
     }
     PlayerAccount::Install({});
     BoardHooks::SetCloudSave({});
+    BannerAd::InstallShow({});
+    CloudSave::InstallChooser({});
     CloudSave::InstallSync({});
     SavedGames::Instance().SetHost(nullptr);
 }

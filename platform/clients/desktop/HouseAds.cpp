@@ -235,7 +235,7 @@ private:
             promotions_ ? promotions_() : std::vector<std::string>{};
         const std::string line = lines.empty() ? "Vemo" : lines[next_++ % lines.size()];
         const bool full = size_.fullWidth;
-        const engine::Vector2 box = full ? engine::Vector2{1080, 150}
+        const engine::Vector2 box = full ? engine::Vector2{1080, 120}
                                          : engine::Vector2{size_.width * 2.4f, size_.height * 2.4f};
         const engine::Vector2 at = position_ == AdPosition::Bottom
                                        ? engine::Vector2{0, -(1920 - box.y)}
