@@ -107,7 +107,8 @@ std::unique_ptr<vemo::sdl::SdlBackend> MakeBackend(benchmark::State& state, bool
     options.headless = !accelerated;
     options.width = accelerated ? 1080 : 540;
     options.height = accelerated ? 1920 : 960;
-    options.vsync = false;  // measure the work, not the display's refresh
+    options.vsync = false;          // measure the work, not the display's refresh
+    options.keepSoftwareGl = true;  // measure the GL path even where it runs on the CPU
     auto backend = std::make_unique<vemo::sdl::SdlBackend>(options);
     if (accelerated && (!backend->Accelerated() || backend->Headless())) {
         state.SkipWithError("no accelerated renderer here: run under xvfb-run");

@@ -42,9 +42,11 @@ void AdController::RequestBanner() {
         exitDialogAd->LoadAd(clients::AdRequest::Plain());
         exitDialogAd->Hide();
     }
-    // The back key's exit dialog shows and ends them through its slots.
+    // The exit dialog shows and hides its rectangle, and the exit takes
+    // both away, through the screens' slots.
     AdSlots::bannerView = bannerView.get();
     AdSlots::exitDialogAd = exitDialogAd.get();
+    AdSlots::destroyBanners = &AdController::DestroyBanners;
 }
 
 void AdController::HandleRewardBasedVideoRewarded() {
@@ -65,6 +67,8 @@ void AdController::DestroyBanners() {
             view->reset();
         }
     }
+    AdSlots::bannerView = nullptr;
+    AdSlots::exitDialogAd = nullptr;
 }
 
 }  // namespace vemo

@@ -127,9 +127,9 @@ OnlineServices::~OnlineServices() {
     }
     PlayerAccount::Install({});
     BoardHooks::SetCloudSave({});
-    BannerAd::InstallShow({});
-    CloudSave::InstallChooser({});
     CloudSave::InstallSync({});
+    CloudSave::InstallChooser({});
+    BannerAd::InstallShow({});
     SavedGames::Instance().SetHost(nullptr);
 }
 

@@ -1,5 +1,7 @@
 // vemo: the game. A window by default; --headless draws offscreen for
 // scripted runs and CI. See app/vemo/README.md for the options and scripts.
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -32,6 +34,33 @@
 
 namespace vemo::app {
 namespace {
+
+// The stop signal that arrived (SIGTERM, SIGINT), 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+// The first stop signal asks the game to end the way a quit does, storing
+// progress; a second one, while that is under way, ends the process at once.
+extern "C" void OnStopSignal(int sig) {
+    if (stopSignal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    stopSignal = sig;
+}
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait for events returns at once
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+const char* SignalName(int sig) {
+    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "a signal";
+}
 
 constexpr const char* LogFileName = "vemo.log";
 constexpr std::uintmax_t LogFileLimit = 1u << 20;
@@ -86,7 +115,7 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
     double last = clock.Seconds();
     bool idle = false;
     auto nextFrame = steady_clock::now();
-    while (!engine.QuitRequested()) {
+    while (!engine.QuitRequested() && stopSignal == 0) {
         const double now = clock.Seconds();
         double dt = now - last;
         last = now;
@@ -117,6 +146,16 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
             nextFrame = t;
         }
     }
+}
+
+// The game ends as a player leaving it does: the focus goes (the playing time
+// is added to "PlayedTime"; nothing twice if it had gone already), then the
+// scene's objects end with the engine and the store is saved by the caller.
+void LeaveGame(engine::Engine& engine) {
+    engine::InputEvent lost;
+    lost.type = engine::InputEvent::Type::FocusLost;
+    engine.HandleEvent(lost);
+    engine.RunFrame(0.0);
 }
 
 int Run(const Settings& settings) {
@@ -157,6 +196,14 @@ int Run(const Settings& settings) {
     options.width = settings.width;
     options.height = settings.height;
     sdl::SdlBackend backend(options);
+    if (!settings.headless && backend.Headless()) {
+        // Nothing would ever be seen: say so instead of playing to no one.
+        engine::Log(
+            "vemo: no display to open a window on (see above); run with --headless to play "
+            "offscreen, as scripts and tests do");
+        engine::SetPreferences(nullptr);
+        return 1;
+    }
 
     engine::ManualClock steppedClock;
     engine::SystemClock systemClock;
@@ -215,12 +262,14 @@ int Run(const Settings& settings) {
             }
             if (scripted) {
                 engine::ScriptRunner runner(engine, steppedClock, shotDir);
+                runner.SetInterruptCheck([] { return static_cast<int>(stopSignal); });
                 const engine::ScriptResult result = runner.RunFile(settings.script);
                 engine::Log(settings.script.string() + ": " + result.Message());
-                status = result.ok ? 0 : 1;
+                status = result.signal != 0 ? 128 + result.signal : result.ok ? 0 : 1;
             } else {
                 Play(engine, backend, systemClock);
             }
+            LeaveGame(engine);
         }
         online.Finish();
         // However the game ends (the exit dialog, the window's close button,
@@ -237,6 +286,11 @@ int Run(const Settings& settings) {
         }
     }
     engine::SetPreferences(nullptr);
+    if (const int sig = stopSignal; sig != 0) {
+        engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
+                    (store ? ", progress stored" : ""));
+        return 128 + sig;
+    }
     return status;
 }
 
@@ -258,6 +312,7 @@ int main(int argc, char** argv) {
         std::cout << vemo::app::Usage();
         return 0;
     }
+    vemo::app::InstallStopSignals();
     try {
         return vemo::app::Run(settings);
     } catch (const std::exception& e) {

@@ -1,11 +1,15 @@
 // Fonts for the game's texts. SDL2_ttf does no glyph fallback, so each text
 // picks its font by language: DejaVu Sans for the Latin and Cyrillic
 // languages, a CJK face (Noto Sans CJK JP or KR, else WenQuanYi Micro Hei) for
-// Japanese and Korean. Font files are found through fontconfig.
+// Japanese and Korean. Font files are found through fontconfig on the
+// desktop (FontFinder.cpp); the web build has its own FindFontFace.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,14 +34,19 @@ struct FontChoice {
 };
 const FontChoice& FontChoiceFor(const std::string& language);
 
-// Finds the face for a language through fontconfig; nothing when none of the
-// wanted families is installed.
+// Finds the face for a language; nothing when none of the wanted families is
+// installed.
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold);
 
-// Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done.
+// Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done. Each
+// font file is mapped into memory once and every size is opened from that
+// mapping; a size once opened stays open while it is among the most
+// recently used ones.
 class FontLibrary {
 public:
-    FontLibrary() = default;
+    static constexpr size_t kOpenSizes = 48;
+
+    FontLibrary();
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -48,13 +57,32 @@ public:
     // A small number naming the face a language resolves to, for cache keys.
     int FaceId(const std::string& language, bool bold);
     void Clear();
+    // Font files have come or gone (the web build fetches its CJK fonts on
+    // demand): look every face up again, and report anew what is missing.
+    void Forget();
+
+    // How many font files were read (mapped) and how many sizes opened.
+    int FilesOpened() const { return filesOpened_; }
+    int SizesOpened() const { return sizesOpened_; }
 
 private:
+    struct Mapping;
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
     const FontFace* Face(const std::string& language, bool bold);
+    const Mapping* MapFile(const std::filesystem::path& file);
 
     std::map<std::pair<std::string, bool>, std::optional<FontFace>> faces_;
-    std::map<std::tuple<std::string, bool, int>, TTF_Font*> fonts_;
+    std::map<std::filesystem::path, std::unique_ptr<Mapping>> files_;
+    // By face (file, index, synthetic bold) and size: languages that share a
+    // face share its fonts.
+    std::map<std::tuple<std::string, int, bool, int>, OpenFont> fonts_;
     std::set<std::string> reported_;
+    uint64_t uses_ = 0;
+    int filesOpened_ = 0;
+    int sizesOpened_ = 0;
 };
 
 }  // namespace vemo::sdl

@@ -318,6 +318,31 @@ TEST_F(MenuScreens, RankingAndAchievementsSignInThenReport) {
     EXPECT_EQ(gameServices.AchievementScreens(), 1u);
 }
 
+TEST_F(MenuScreens, TheStarsFallOnTheTitleAndTheMainMenuOnlyAndStayOneEffect) {
+    Load("Init");
+    Seconds(2.1);
+    ASSERT_EQ(engine.ActiveSceneName(), "Main");
+    const engine::SceneObject stars = engine.Find("Starfall");
+    ASSERT_TRUE(stars);
+    EXPECT_TRUE(stars.GetParticles()->IsPlaying());
+    // The copy in the main menu's layout went: one effect for the run.
+    size_t effects = 0;
+    for (const engine::SceneObject& root : engine.Roots()) {
+        effects += root.Name() == "Starfall" ? 1 : 0;
+    }
+    EXPECT_EQ(effects, 1u);
+    Seconds(3);
+    EXPECT_FALSE(stars.GetParticles()->particles.empty());
+    Click("JoyButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Select");
+    EXPECT_EQ(engine.Find("Starfall"), stars);
+    EXPECT_FALSE(stars.GetParticles()->IsAlive());
+    // Nothing moves on the level grid: an idle game sleeps.
+    Frames(2);
+    EXPECT_FALSE(engine.IsAnimating());
+}
+
 // ---- Attendance ---------------------------------------------------------------------
 
 class Attendance : public MenuScreens {

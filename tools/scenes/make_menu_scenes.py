@@ -132,7 +132,7 @@ def settings_panel():
     owner = find_with_behaviour(node, "SettingsController")
     if owner is None or not owner.get("name"):
         return None, None
-    return {"template": "Prefebs/SettingsPanel", "order": 30}, owner["name"]
+    return {"template": "Prefebs/SettingsPanel", "name": owner["name"], "order": 40}, owner["name"]
 
 
 def back_key(scene_to_go):
@@ -146,7 +146,10 @@ def back_key(scene_to_go):
         dialog = template_node("Prefebs/ExitDialog")
         if dialog is None or not dialog.get("name"):
             return []
-        objects.append({"template": "Prefebs/ExitDialog", "order": 35})
+        objects.append({"template": "Prefebs/ExitDialog", "order": 45})
+        # The dialog may bring its own handler: one back key, one handler.
+        if find_with_behaviour(dialog, "AndroidBackButtonCtrl"):
+            return objects
         fields["exitDialog"] = dialog["name"]
     objects.append({"name": "AndroidBackButtonCtrl", "size": [0, 0],
                     "behaviours": [{"type": "AndroidBackButtonCtrl", "fields": fields}]})
@@ -188,20 +191,21 @@ def pack_card(index):
         {"name": f"{key}Emblem", "position": [24, -22], "size": [150, 150],
          "image": {"color": PACK_COLOURS[index], "sprite": "Sprites/pack_emblem",
                    "catchInput": False}},
-        localized(f"{key}Name", term, term, [200, -26], [560, 80], 52, WHITE, bold=True,
+        # Room for the longest pack title of the six languages at this size.
+        localized(f"{key}Name", term, term, [196, -26], [680, 80], 48, WHITE, bold=True,
                   align="MiddleLeft"),
-        {"name": f"{key}Level", "position": [200, -108], "size": [560, 64],
+        {"name": f"{key}Level", "position": [196, -108], "size": [400, 64],
          "text": {"text": f"0  /  {size}", "color": [0.78, 0.82, 0.95, 1], "size": 42,
                   "align": "MiddleLeft"}},
-        localized(f"New{key}", "New Badge", "NEW!", [700, -14], [186, 60], 36,
+        localized(f"New{key}", "New Badge", "NEW!", [600, -110], [266, 60], 38,
                   [1, 1, 1, 0], bold=True, align="MiddleRight"),
     ]
     if key == "Journey":
         children.append({"name": "JourneyLockBG", "position": [0, 0], "size": [CARD_W, CARD_H],
                          "image": {"color": [0.05, 0.06, 0.1, 0.55], "sprite": "Sprites/button",
                                    "slice": 28, "catchInput": False}})
-        children.append({"name": "JourneyLock", "position": [CARD_W - 170, -43],
-                         "size": [110, 110],
+        # Over the emblem, clear of the pack's title in every language.
+        children.append({"name": "JourneyLock", "position": [44, -42], "size": [110, 110],
                          "image": {"color": WHITE, "sprite": "Sprites/icon_lock",
                                    "catchInput": False}})
     return {"name": f"{key}Button", "position": [CARD_X, -top], "size": [CARD_W, CARD_H],
@@ -289,7 +293,7 @@ def attendance():
 
 def loading_cover():
     # Shown while a cloud sync runs: it takes every press.
-    return {"name": "LoadingBG", "order": 40, "position": [0, 0], "size": [1080, 1920],
+    return {"name": "LoadingBG", "order": 50, "position": [0, 0], "size": [1080, 1920],
             "image": {"color": [1, 1, 1, 0], "catchInput": False},
             "children": [{"name": "Loading", "position": [540, -960], "size": [0, 0],
                           "children": [{"name": "Spinner", "position": [-90, 90],

@@ -1,0 +1,38 @@
+// What the web build asks of the page it runs in (library_vemo.js), and what
+// the page tells the game (the vemo_web_on_* functions, defined by WebMain).
+// All of it runs on the page's one thread, between frames.
+#pragma once
+
+extern "C" {
+
+// Starts writing the data folder to the browser's IndexedDB. A call made
+// while a write is under way is folded into one more write after it, so the
+// last state always lands. A failure calls vemo_web_on_persist_failed.
+void vemo_web_persist();
+// 1 while the browser believes it is online.
+int vemo_web_online();
+// Opens an address in a new tab; 0 when the browser would not.
+int vemo_web_open_url(const char* url);
+// Asks the browser to keep the screen on (1) or lets it sleep (0), where it can.
+void vemo_web_keep_awake(int awake);
+// Fetches a file of the site (a URL relative to the page) into the virtual
+// file system at `path`, once; vemo_web_on_file_arrived says how it went.
+void vemo_web_fetch_file(const char* url, const char* path);
+// Visibility, page hide and the back button start calling the vemo_web_on_*
+// functions below.
+void vemo_web_install_page_hooks();
+// A frame is on the screen (the page hides its loading text at the first).
+void vemo_web_frame_drawn(const char* scene);
+// The game has ended: the page says so and offers to start again.
+void vemo_web_closed();
+// The page's query string ("?pack=joy&level=3") as command-line arguments,
+// one per line ("--pack\njoy\n--level\n3"); malloc'ed, the caller frees it.
+char* vemo_web_arguments();
+
+// Called by the page.
+void vemo_web_on_page_hidden();
+void vemo_web_on_page_shown();
+void vemo_web_on_back();
+void vemo_web_on_file_arrived(const char* path, int ok);
+void vemo_web_on_persist_failed(const char* why);
+}

@@ -1,0 +1,26 @@
+# Lays out the web site beside the linked game:
+#   cmake -DSITE=<site folder> -DSOURCE=<platform/web/site> -DCJK_FONT=<file> -P MakeSite.cmake
+# The offline cache (sw.js) gets the build's name, a hash of every file it
+# keeps, so a new build replaces the old one in the players' browsers.
+
+foreach(f index.html manifest.webmanifest icon-192.png icon-512.png)
+  configure_file(${SOURCE}/${f} ${SITE}/${f} COPYONLY)
+endforeach()
+file(MAKE_DIRECTORY ${SITE}/fonts)
+configure_file(${CJK_FONT} ${SITE}/fonts/wqy-microhei.ttc COPYONLY)
+
+set(cached index.html vemo.js vemo.wasm vemo.data manifest.webmanifest icon-192.png icon-512.png)
+set(all "")
+foreach(f ${cached})
+  if(NOT EXISTS ${SITE}/${f})
+    message(FATAL_ERROR "${SITE}/${f} is missing: the game did not link?")
+  endif()
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND all "${f}:${h}\n")
+endforeach()
+string(SHA256 build "${all}")
+string(SUBSTRING ${build} 0 16 VEMO_WEB_BUILD)
+list(JOIN cached "', './" files)
+set(VEMO_WEB_FILES "'./${files}'")
+configure_file(${SOURCE}/sw.js ${SITE}/sw.js @ONLY)
+file(WRITE ${SITE}/build.txt "${VEMO_WEB_BUILD}\n")

@@ -1,0 +1,225 @@
+// vemo in a browser: the game's start-up on a page. The page calls main()
+// once the data folder is read in from IndexedDB (pre.js); main() sets the
+// game up as the desktop's does and hands the frames to the browser, which
+// calls Frame before each repaint. Nothing here blocks: a frame with nothing
+// to do returns at once, and the page's events come between frames.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/vemo/Settings.h"
+#include "core/FirstLaunch.h"
+#include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
+#include "core/VemoData.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Services.h"
+#include "platform/engine/SqlitePreferenceStore.h"
+#include "platform/web/Browser.h"
+#include "platform/web/WebBackend.h"
+#include "platform/web/WebSite.h"
+#include "platform/web/WebStore.h"
+#include "screens/RegisterGame.h"
+
+namespace vemo::web {
+namespace {
+
+struct Game {
+    engine::SystemClock clock;
+    std::unique_ptr<WebStore> store;
+    std::unique_ptr<WebBackend> backend;
+    std::unique_ptr<engine::Engine> engine;
+    double last = 0;
+    bool idle = false;
+    double wakeAt = 0;  // clock seconds when an idle game has timed work due
+    bool closed = false;
+};
+
+// The page owns the game for as long as it is open: never destroyed.
+Game* game = nullptr;
+
+void Close() {
+    Game& g = *game;
+    g.closed = true;
+    if (g.store) {
+        g.store->Flush();
+    }
+    emscripten_cancel_main_loop();
+    vemo_web_closed();
+}
+
+// One frame, unless the game is idle and nothing came: no input, no timed
+// sequence due, no redraw asked for. `force` runs it whatever (the page is
+// being hidden and the game must hear of it before the browser stops
+// calling us).
+void Step(bool force) {
+    Game& g = *game;
+    if (g.closed) {
+        return;
+    }
+    const double now = g.clock.Seconds();
+    if (!force && g.idle && now < g.wakeAt && !g.backend->HasWork()) {
+        return;
+    }
+    double dt = now - g.last;
+    g.last = now;
+    // A hitch (a tab in the background, a debugger) is not played back as
+    // one huge step; time spent idle is, so timed waits stay on time.
+    if (!g.idle) {
+        dt = std::min(dt, 0.25);
+    }
+    g.engine->RunFrame(dt);
+    if (g.store) {
+        g.store->Flush();
+    }
+    vemo_web_frame_drawn(g.engine->ActiveSceneName().c_str());
+    const bool redraw = g.backend->TakeRedrawRequest();
+    g.idle = !g.engine->IsAnimating() && !redraw;
+    if (g.idle) {
+        const double wake = g.engine->SecondsUntilNextWake();
+        g.wakeAt = std::isinf(wake) ? std::numeric_limits<double>::infinity() : now + wake;
+    }
+    if (g.engine->QuitRequested()) {
+        Close();
+    }
+}
+
+void Frame() {
+    Step(false);
+}
+
+std::vector<std::string> PageArguments() {
+    std::vector<std::string> out;
+    char* text = vemo_web_arguments();
+    std::string all = text ? text : "";
+    std::free(text);
+    size_t start = 0;
+    while (!all.empty() && start <= all.size()) {
+        const size_t end = std::min(all.find('\n', start), all.size());
+        out.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+int Start() {
+    // A link may open a level or a scene (?pack=joy&level=3, ?scene=...);
+    // anything else in it is not ours to read.
+    const std::vector<std::string> words = PageArguments();
+    const std::vector<std::string_view> args(words.begin(), words.end());
+    app::Settings settings;
+    std::string error;
+    if (!app::ParseSettings(args, settings, error)) {
+        engine::Log("vemo: the page address asks for something the game does not know (" + error +
+                    "): starting as usual");
+        settings = app::Settings{};
+    }
+
+    game = new Game;
+    Game& g = *game;
+    engine::Resources::SetRoot(kContentFolder);
+    std::string storeError;
+    std::unique_ptr<engine::SqlitePreferenceStore> sqlite =
+        engine::SqlitePreferenceStore::Open(kDataFolder, &storeError);
+    if (sqlite) {
+        g.store = std::make_unique<WebStore>(std::move(sqlite));
+    } else {
+        engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
+    }
+    engine::SetPreferences(g.store.get());
+    g.backend = std::make_unique<WebBackend>();
+    engine::SetClock(&g.clock);
+    VemoData::LoadedTime = g.clock.Now();
+    WriteFirstLaunchValues();
+    if (settings.pack) {
+        VemoData::CurrentPack = *settings.pack;
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
+    }
+    g.engine = std::make_unique<engine::Engine>(*g.backend, g.clock);
+    g.engine->SetDataFolder(kDataFolder);
+    RegisterGameBehaviours(*g.engine);
+    const std::string& scene = settings.scene;
+    const bool requested = g.engine->LoadScene(scene);
+    g.last = g.clock.Seconds();
+    Step(true);
+    if (!requested || g.engine->ActiveSceneName() != scene) {
+        engine::Log("vemo: cannot open scene \"" + scene + "\": " +
+                    (g.engine->LastLoadError().empty() ? std::string("no such scene")
+                                                       : g.engine->LastLoadError()));
+        Close();
+        return 1;
+    }
+    vemo_web_install_page_hooks();
+    // The browser calls Frame before each repaint; main() returns and the
+    // game lives on in the page.
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
+
+}  // namespace
+}  // namespace vemo::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_page_hidden() {
+    using vemo::web::game;
+    if (!game || game->closed) {
+        return;
+    }
+    // The browser may stop calling frames now (or end the page): the game
+    // loses focus in a frame of its own, and what it wrote goes to IndexedDB.
+    game->backend->PageVisible(false);
+    vemo::web::Step(true);
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_page_shown() {
+    using vemo::web::game;
+    if (game && !game->closed) {
+        game->backend->PageVisible(true);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_back() {
+    using vemo::web::game;
+    if (game && !game->closed) {
+        game->backend->BackPressed();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_file_arrived(const char* path, int ok) {
+    using vemo::web::game;
+    if (!game || game->closed) {
+        return;
+    }
+    if (ok) {
+        game->backend->FontFilesChanged();
+    } else {
+        vemo::engine::Log(std::string("fonts: ") + path +
+                          " could not be fetched: its texts are not drawn until it can");
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_persist_failed(const char* why) {
+    vemo::engine::Log(std::string("Vemo: the browser did not keep the saved game (") + why +
+                      "): it is kept in this page and written again at the next change");
+}
+}
+
+int main() {
+    try {
+        return vemo::web::Start();
+    } catch (const std::exception& e) {
+        std::cerr << "vemo: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,208 @@
+// The page side of the web build: what platform/web/Browser.h declares.
+// Linked with --js-library; Module.vemo holds the little state it keeps.
+
+mergeInto(LibraryManager.library, {
+  $vemoState: {
+    persisting: false,
+    persistAgain: false,
+    saved: 0,        // writes to IndexedDB that completed
+    failed: 0,       // and those that did not
+    fetching: {},
+    wakeLock: null,
+    wantAwake: false,
+  },
+
+  vemo_web_persist__deps: ['$vemoState', '$FS', 'malloc', 'free'],
+  vemo_web_persist: function () {
+    var s = vemoState;
+    if (s.persisting) {
+      s.persistAgain = true;
+      return;
+    }
+    s.persisting = true;
+    var done = function (err) {
+      if (err) {
+        s.failed++;
+        var why = String(err && (err.message || err.name || err.errno) || err);
+        var text = allocateUTF8(why);
+        _vemo_web_on_persist_failed(text);
+        _free(text);
+      } else {
+        s.saved++;
+      }
+      if (s.persistAgain) {
+        s.persistAgain = false;
+        FS.syncfs(false, done);
+      } else {
+        s.persisting = false;
+      }
+      tell();
+    };
+    // What the page (and its tests) can read: Module.vemo.saved and so on.
+    var tell = function () {
+      var v = Module.vemo || (Module.vemo = {});
+      v.saved = s.saved;
+      v.saveFailures = s.failed;
+      v.saving = s.persisting;
+    };
+    FS.syncfs(false, done);
+    tell();
+  },
+
+  vemo_web_online: function () {
+    return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0;
+  },
+
+  vemo_web_open_url: function (url) {
+    var w = window.open(UTF8ToString(url), '_blank', 'noopener');
+    // With noopener the browser returns null even when it opened the tab;
+    // only an exception means it would not.
+    return 1;
+  },
+
+  vemo_web_keep_awake__deps: ['$vemoState'],
+  vemo_web_keep_awake: function (awake) {
+    var s = vemoState;
+    s.wantAwake = !!awake;
+    if (!('wakeLock' in navigator)) {
+      return;
+    }
+    if (s.wantAwake && !s.wakeLock && document.visibilityState === 'visible') {
+      navigator.wakeLock.request('screen').then(function (lock) {
+        s.wakeLock = lock;
+        lock.addEventListener('release', function () { s.wakeLock = null; });
+        if (!s.wantAwake) {
+          lock.release();
+        }
+      }, function () { /* refused (battery saver, no permission): the screen may sleep */ });
+    } else if (!s.wantAwake && s.wakeLock) {
+      s.wakeLock.release();
+    }
+  },
+
+  vemo_web_fetch_file__deps: ['$vemoState', '$FS', 'malloc', 'free'],
+  vemo_web_fetch_file: function (url, path) {
+    url = UTF8ToString(url);
+    path = UTF8ToString(path);
+    var s = vemoState;
+    if (s.fetching[path]) {
+      return;
+    }
+    s.fetching[path] = true;
+    var report = function (ok) {
+      if (!ok) {
+        delete s.fetching[path];  // a later ask tries again
+      }
+      var text = allocateUTF8(path);
+      _vemo_web_on_file_arrived(text, ok ? 1 : 0);
+      _free(text);
+    };
+    // The page may have started this download before the game ran.
+    var early = Module.vemoEarlyFetches && Module.vemoEarlyFetches[url];
+    if (early) {
+      delete Module.vemoEarlyFetches[url];  // used once: a retry fetches anew
+    }
+    var bytes = early || fetch(url).then(function (r) {
+      if (!r.ok) {
+        throw new Error(url + ': HTTP ' + r.status);
+      }
+      return r.arrayBuffer();
+    });
+    bytes.then(function (buffer) {
+      var dir = path.substring(0, path.lastIndexOf('/'));
+      if (dir) {
+        FS.mkdirTree(dir);
+      }
+      // Written beside its place and renamed, so a half file is never seen.
+      FS.writeFile(path + '.part', new Uint8Array(buffer));
+      FS.rename(path + '.part', path);
+      report(true);
+    }).catch(function (e) {
+      err('vemo: cannot fetch ' + url + ': ' + e);
+      report(false);
+    });
+  },
+
+  // SDL's sound on the web needs these two: the page's audio, suspended until
+  // the player first touches, clicks or types, is resumed then.
+  vemo_web_install_page_hooks__deps: ['$vemoState', 'vemo_web_keep_awake',
+                                      '$autoResumeAudioContext', '$dynCall'],
+  vemo_web_install_page_hooks: function () {
+    var s = vemoState;
+    var hidden = false;
+    var hide = function () {
+      if (!hidden) {
+        hidden = true;
+        _vemo_web_on_page_hidden();
+      }
+    };
+    var show = function () {
+      if (hidden) {
+        hidden = false;
+        _vemo_web_on_page_shown();
+        if (s.wantAwake) {
+          _vemo_web_keep_awake(1);  // a wake lock ends with the page's visibility
+        }
+      }
+    };
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'hidden') {
+        hide();
+      } else {
+        show();
+      }
+    });
+    window.addEventListener('pagehide', hide);
+    window.addEventListener('pageshow', function (e) {
+      if (e.persisted) {
+        show();
+      }
+    });
+    // The back button or gesture: one page state of our own is kept on top
+    // of the history; going back from it is the game's back key, and the
+    // state is put back for the next time.
+    if (window.history && history.pushState) {
+      history.pushState({ vemo: 'back-guard' }, '');
+      window.addEventListener('popstate', function () {
+        history.pushState({ vemo: 'back-guard' }, '');
+        _vemo_web_on_back();
+      });
+    }
+  },
+
+  vemo_web_frame_drawn: function (scene) {
+    var v = Module.vemo || (Module.vemo = {});
+    v.scene = UTF8ToString(scene);
+    v.frames = (v.frames || 0) + 1;
+    if (v.frames === 1) {
+      v.firstFrameMs = performance.now();
+      if (Module.onFirstFrame) {
+        Module.onFirstFrame();
+      }
+    }
+  },
+
+  vemo_web_closed: function () {
+    if (Module.onClosed) {
+      Module.onClosed();
+    }
+  },
+
+  vemo_web_arguments__deps: ['malloc'],
+  vemo_web_arguments: function () {
+    // Only what a link to the game may ask for: a pack and level, a scene.
+    var params = new URLSearchParams(location.search);
+    var out = [];
+    ['pack', 'level', 'scene'].forEach(function (name) {
+      var value = params.get(name);
+      if (value !== null) {
+        out.push('--' + name, value.replace(/\n/g, ' '));
+      }
+    });
+    var text = out.join('\n');
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+});

@@ -1,0 +1,115 @@
+// Serves the web build's site on this machine only (127.0.0.1):
+//
+//   node scripts/web/serve.mjs [--root DIR] [--port N] [--quiet]
+//
+// Plain files of DIR (default build-web/) with the types browsers need
+// (application/wasm above all), gzip where the browser takes it, as a real
+// host would, and no caching, so a rebuilt site shows at the next reload.
+// Nothing outside DIR, and no hidden file or folder (the build's own tree is
+// build-web/.cmake), is ever served. Prints "serving http://127.0.0.1:N/" once
+// listening; port 0 picks a free one.
+import { createServer } from 'node:http';
+import { createReadStream, promises as fs } from 'node:fs';
+import { createGzip } from 'node:zlib';
+import path from 'node:path';
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const root = path.resolve(option('--root', 'build-web'));
+const port = Number(option('--port', '8080'));
+const quiet = args.includes('--quiet');
+if (!Number.isInteger(port) || port < 0 || port > 65535) {
+  console.error(`serve-web: --port wants a number from 0 to 65535, not ${option('--port')}`);
+  process.exit(2);
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.ttf': 'font/ttf',
+  '.ttc': 'font/collection',
+  '.txt': 'text/plain; charset=utf-8',
+};
+const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest',
+                              '.ttf', '.ttc', '.txt']);
+
+async function resolve(urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath);
+  } catch {
+    return null;
+  }
+  const parts = decoded.split('/').filter((p) => p !== '');
+  if (parts.some((p) => p.startsWith('.') || p.includes('\\') || p.includes('\0'))) {
+    return null;
+  }
+  let file = path.join(root, ...parts);
+  if (file !== root && !file.startsWith(root + path.sep)) {
+    return null;
+  }
+  let stat = await fs.stat(file).catch(() => null);
+  if (stat && stat.isDirectory()) {
+    file = path.join(file, 'index.html');
+    stat = await fs.stat(file).catch(() => null);
+  }
+  return stat && stat.isFile() ? { file, stat } : null;
+}
+
+const server = createServer(async (req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  const found = req.method === 'GET' || req.method === 'HEAD' ? await resolve(url.pathname) : null;
+  if (!found) {
+    res.writeHead(req.method === 'GET' || req.method === 'HEAD' ? 404 : 405,
+                  { 'Content-Type': 'text/plain; charset=utf-8' });
+    res.end('not here\n');
+    if (!quiet) {
+      console.log(`${req.method} ${url.pathname} -> not served`);
+    }
+    return;
+  }
+  const ext = path.extname(found.file).toLowerCase();
+  const headers = {
+    'Content-Type': TYPES[ext] || 'application/octet-stream',
+    'Cache-Control': 'no-cache',
+    'X-Content-Type-Options': 'nosniff',
+  };
+  const gzip = COMPRESSIBLE.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  if (gzip) {
+    headers['Content-Encoding'] = 'gzip';
+    headers['Vary'] = 'Accept-Encoding';
+  } else {
+    headers['Content-Length'] = found.stat.size;
+  }
+  res.writeHead(200, headers);
+  if (req.method === 'HEAD') {
+    res.end();
+    return;
+  }
+  const stream = createReadStream(found.file);
+  stream.on('error', () => res.destroy());
+  (gzip ? stream.pipe(createGzip({ level: 6 })) : stream).pipe(res);
+  if (!quiet) {
+    console.log(`GET ${url.pathname} -> ${path.relative(root, found.file)}${gzip ? ' (gzip)' : ''}`);
+  }
+});
+
+server.on('error', (e) => {
+  console.error(`serve-web: cannot serve on 127.0.0.1:${port}: ${e.message}`);
+  process.exit(1);
+});
+server.listen(port, '127.0.0.1', () => {
+  console.log(`serving http://127.0.0.1:${server.address().port}/ from ${root}`);
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => server.close(() => process.exit(0)));
+}
