@@ -150,10 +150,11 @@ void OnlineServices::SignInDirectly() {
     services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
     services.SetDebugLogEnabled(false);
     services.Activate();
-    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+    if (!parts_->gameServices.IsReachable() ||
+        SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
         engine::Log("vemo services: not signed in (" +
-                    (services.IsReachable() ? std::string("sign-in was declined")
-                                            : parts_->gameServices.LastProblem()) +
+                    (parts_->gameServices.IsReachable() ? std::string("sign-in was declined")
+                                                        : parts_->gameServices.LastProblem()) +
                     ")");
         return;
     }
