@@ -59,6 +59,8 @@ void AdController::HandleRewardBasedVideoClosed() {
 }
 
 void AdController::DestroyBanners() {
+    AdSlots::bannerView = nullptr;
+    AdSlots::exitDialogAd = nullptr;
     for (auto* view : {&bannerView, &exitDialogAd}) {
         if (*view) {
             (*view)->Destroy();

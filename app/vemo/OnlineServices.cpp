@@ -106,6 +106,13 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
             AdController::bannerView->Show();
         }
     });
+    if (parts_->ads) {
+        // The ads controller of the whole run: it makes the two banner views
+        // at the first frame and keeps the rewarded slot's handlers.
+        const engine::SceneObject ads = engine.CreateObject("AdController");
+        ads.KeepAcrossLoads();
+        ads.AddBehaviour<AdController>();
+    }
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
@@ -143,10 +150,11 @@ void OnlineServices::SignInDirectly() {
     services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
     services.SetDebugLogEnabled(false);
     services.Activate();
-    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+    if (!parts_->gameServices.IsReachable() ||
+        SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
         engine::Log("vemo services: not signed in (" +
-                    (services.IsReachable() ? std::string("sign-in was declined")
-                                            : parts_->gameServices.LastProblem()) +
+                    (parts_->gameServices.IsReachable() ? std::string("sign-in was declined")
+                                                        : parts_->gameServices.LastProblem()) +
                     ")");
         return;
     }

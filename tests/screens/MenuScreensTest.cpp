@@ -94,6 +94,22 @@ TEST_F(TitleScreen, AFirstRunSetsTheGameUpAndGoesToTheMainMenuAfterTwoSeconds) {
     EXPECT_EQ(engine.ActiveSceneName(), "Main");
 }
 
+// Services of local or synced files (the desktop's cloud folder) sign in
+// without a network; without either the title does not try.
+TEST_F(TitleScreen, ServicesReachableWithoutTheNetworkSignInOffline) {
+    for (const bool local : {true, false}) {
+        SCOPED_TRACE(local ? "cloud folder usable" : "nothing reachable");
+        store.DeleteAll();
+        VemoData::ResetRuntimeState();
+        FreshServices();
+        backend.networkReachable = false;
+        services->reachableWithoutNetwork = local;
+        Load("Init");
+        Frames(2);
+        EXPECT_EQ(services->SignInCalls().size(), local ? 1u : 0u);
+    }
+}
+
 TEST_F(TitleScreen, LaterRunsSignInOnlyWhenTheyMayAndKeepTheLanguage) {
     const struct {
         const char* device;

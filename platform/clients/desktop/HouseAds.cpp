@@ -175,15 +175,18 @@ Subscription HouseRewardedVideo::Subscribe(Events events) {
 
 namespace {
 
+constexpr const char* CenterSlotName = "ExitDialogAd";
+
 class HouseBanner final : public BannerView {
 public:
     HouseBanner(engine::Engine& engine, std::string name, AdSize size, AdPosition position,
-                Promotions promotions)
+                Promotions promotions, size_t first)
         : engine_(engine),
           name_(std::move(name)),
           size_(size),
           position_(position),
-          promotions_(std::move(promotions)) {}
+          promotions_(std::move(promotions)),
+          next_(first) {}
     ~HouseBanner() override { Destroy(); }
 
     void LoadAd(const AdRequest&) override {
@@ -235,19 +238,28 @@ private:
             promotions_ ? promotions_() : std::vector<std::string>{};
         const std::string line = lines.empty() ? "Vemo" : lines[next_++ % lines.size()];
         const bool full = size_.fullWidth;
-        const engine::Vector2 box = full ? engine::Vector2{1080, 150}
-                                         : engine::Vector2{size_.width * 2.4f, size_.height * 2.4f};
-        const engine::Vector2 at = position_ == AdPosition::Bottom
-                                       ? engine::Vector2{0, -(1920 - box.y)}
-                                   : position_ == AdPosition::Top
-                                       ? engine::Vector2{0, 0}
-                                       : engine::Vector2{(1080 - box.x) / 2, -(1920 - box.y) / 2};
+        engine::Vector2 box = full ? engine::Vector2{1080, 120}
+                                   : engine::Vector2{size_.width * 2.0f, size_.height * 2.0f};
+        engine::Vector2 at = position_ == AdPosition::Bottom ? engine::Vector2{0, -(1920 - box.y)}
+                             : position_ == AdPosition::Top
+                                 ? engine::Vector2{0, 0}
+                                 : engine::Vector2{(1080 - box.x) / 2, -(1920 - box.y) / 2};
+        // A centred rectangle sits in the exit dialog's place for it.
+        if (position_ == AdPosition::Center) {
+            if (const SceneObject slot = engine_.Find(CenterSlotName)) {
+                const engine::CanvasRect r = slot.CanvasBounds();
+                at = {r.x, -r.y};
+                box = {r.width, r.height};
+            }
+        }
         const SceneObject banner = engine_.CreateObject(name_);
         banner.KeepAcrossLoads();
         banner.SetRootOrder(900);
         banner.SetAnchoredPosition(at);
         banner.SetSize(box);
-        banner.AddImage().color = {0.98f, 0.93f, 0.8f, 1};
+        engine::Image& back = banner.AddImage();
+        back.color = {0.98f, 0.93f, 0.8f, 1};
+        back.catchInput = false;  // a promotion never takes the player's press
         TextObject(engine_, banner, name_ + "Text", {20, -10}, {box.x - 40, box.y - 20}, line, 40,
                    {0.35f, 0.25f, 0.1f, 1});
     }
@@ -273,8 +285,10 @@ HouseAds::~HouseAds() = default;
 
 std::unique_ptr<BannerView> HouseAds::CreateBannerView(const std::string&, AdSize size,
                                                        AdPosition position) {
-    return std::make_unique<HouseBanner>(engine_, "HouseBanner_" + std::to_string(++banners_), size,
-                                         position, promotions_);
+    // Each banner starts on another promotion, so two on screen differ.
+    ++banners_;
+    return std::make_unique<HouseBanner>(engine_, "HouseBanner_" + std::to_string(banners_), size,
+                                         position, promotions_, static_cast<size_t>(banners_ - 1));
 }
 
 }  // namespace vemo::clients::desktop
