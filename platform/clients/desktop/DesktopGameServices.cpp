@@ -20,7 +20,7 @@ int64_t NowTicks() {
 }
 }  // namespace
 
-DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings)
+DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings, Worker worker)
     : dataDir_(std::move(dataDir)), settings_(std::move(settings)), folder_(settings_.cloudDir) {
     // Start-up asks for reachability before its first frame: look once now.
     std::string problem;
@@ -28,7 +28,9 @@ DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings sett
     if (!reachable_) {
         lastProblem_ = problem;
     }
-    worker_ = std::thread([this] { WorkerLoop(); });
+    if (worker == Worker::Thread) {
+        worker_ = std::thread([this] { WorkerLoop(); });
+    }
 }
 
 DesktopGameServices::~DesktopGameServices() {
@@ -37,7 +39,9 @@ DesktopGameServices::~DesktopGameServices() {
         stop_ = true;
     }
     queueChanged_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
 }
 
 void DesktopGameServices::WorkerLoop() {
@@ -82,6 +86,10 @@ void DesktopGameServices::Run(std::function<std::function<void()>()> job) {
             }
         });
     };
+    if (!worker_.joinable()) {
+        task();  // no worker: now, with the delivery still posted for later
+        return;
+    }
     {
         std::lock_guard lock(queueMutex_);
         queue_.push_back(std::move(task));
