@@ -111,12 +111,16 @@ def main():
             run(data, script + "\nquit\n", extra=["--pack", "joy", "--level", "3"])
 
         # The settings panel, its language panel, the skins and the exit dialog.
-        data = player(work, "settings", **settled, **progress)
-        run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\nscreenshot settings.png\n" +
-            click(LANGUAGE_BUTTON) + "wait 0.5\nscreenshot language.png\nquit\n")
-        data = player(work, "skins", **settled, **progress)
-        run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
-            "wait 0.5\nexpect-scene Skin\nscreenshot skins.png\nquit\n")
+        # By day and by night.
+        for night in [0, 1]:
+            suffix = "_night" if night else ""
+            data = player(work, "settings" + suffix, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(flow.MAIN_SETTINGS) +
+                f"wait 0.5\nscreenshot settings{suffix}.png\n" + click(LANGUAGE_BUTTON) +
+                f"wait 0.5\nscreenshot language{suffix}.png\nquit\n")
+            data = player(work, "skins" + suffix, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
+                f"wait 0.5\nexpect-scene Skin\nscreenshot skins{suffix}.png\nquit\n")
         data = player(work, "exit", **settled, **progress)
         run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
     for stray in OUT.glob("*.json"):
