@@ -1,5 +1,6 @@
 #include "screens/MenuController.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -110,7 +111,9 @@ void MenuController::Hide(const SceneObject& group) {
 }
 
 void MenuController::ShowHintCount(int stock) {
-    SetText(numHint, std::to_string(stock));
+    // A stored stock below zero (tampered, or restored from elsewhere) buys
+    // nothing and shows as none; it is not rewritten.
+    SetText(numHint, std::to_string(std::max(0, stock)));
 }
 
 // ---- Set-up -----------------------------------------------------------------

@@ -7,7 +7,8 @@ extern "C" {
 
 // Starts writing the data folder to the browser's IndexedDB. A call made
 // while a write is under way is folded into one more write after it, so the
-// last state always lands. A failure calls vemo_web_on_persist_failed.
+// last state always lands. Each write calls vemo_web_on_persisted or
+// vemo_web_on_persist_failed.
 void vemo_web_persist();
 // 1 while the browser believes it is online.
 int vemo_web_online();
@@ -25,6 +26,18 @@ void vemo_web_install_page_hooks();
 void vemo_web_frame_drawn(const char* scene);
 // The game has ended: the page says so and offers to start again.
 void vemo_web_closed();
+// Shares text and, when `image` is not null, that PNG of the file system:
+// the browser's share sheet where there is one, else the clipboard and a
+// download; vemo_web_on_shared(id, how) says which, with one of these.
+void vemo_web_share(int id, const char* title, const char* text, const char* image);
+enum {
+    kShareFailed = 0,
+    kSharedThroughSheet = 1,
+    kSheetClosed = 2,
+    kCopied = 3,
+    kCopiedAndSaved = 4,
+    kSaved = 5,
+};
 // The page's query string ("?pack=joy&level=3") as command-line arguments,
 // one per line ("--pack\njoy\n--level\n3"); malloc'ed, the caller frees it.
 char* vemo_web_arguments();
@@ -34,5 +47,7 @@ void vemo_web_on_page_hidden();
 void vemo_web_on_page_shown();
 void vemo_web_on_back();
 void vemo_web_on_file_arrived(const char* path, int ok);
+void vemo_web_on_persisted();
 void vemo_web_on_persist_failed(const char* why);
+void vemo_web_on_shared(int id, int how);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/vemo/Settings.h"
+#include "board/RandomSource.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -22,13 +23,17 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/web/Browser.h"
 #include "platform/web/WebBackend.h"
+#include "platform/web/WebServices.h"
+#include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
 #include "platform/web/WebStore.h"
+#include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 
 namespace vemo::web {
@@ -39,6 +44,8 @@ struct Game {
     std::unique_ptr<WebStore> store;
     std::unique_ptr<WebBackend> backend;
     std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<ScopedGameRandom> dice;
+    std::unique_ptr<WebServices> services;
     double last = 0;
     bool idle = false;
     double wakeAt = 0;  // clock seconds when an idle game has timed work due
@@ -51,6 +58,9 @@ Game* game = nullptr;
 void Close() {
     Game& g = *game;
     g.closed = true;
+    // The exit dialog's end, as on the desktop: the banners go; every
+    // setting and all progress were stored as they were made.
+    AdSlots::DestroyAll();
     if (g.store) {
         g.store->Flush();
     }
@@ -139,16 +149,28 @@ int Start() {
     engine::SetPreferences(g.store.get());
     g.backend = std::make_unique<WebBackend>();
     engine::SetClock(&g.clock);
-    VemoData::LoadedTime = g.clock.Now();
-    WriteFirstLaunchValues();
+    const std::string& scene = settings.scene;
+    // The title screen starts the first counted stretch of play and writes a
+    // new player's starting values; a link that opens another screen
+    // straight away (a level, a demo) does it here.
+    if (scene != "Init") {
+        VemoData::LoadedTime = g.clock.Now();
+        WriteFirstLaunchValues();
+    }
     if (settings.pack) {
         VemoData::CurrentPack = *settings.pack;
         SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
     }
     g.engine = std::make_unique<engine::Engine>(*g.backend, g.clock);
     g.engine->SetDataFolder(kDataFolder);
+    // The palette of every level is drawn from these dice; the log keeps the
+    // seed.
+    const uint64_t seed = engine::Random::PlatformSeed();
+    g.engine->Random().Seed(seed);
+    g.dice = std::make_unique<ScopedGameRandom>(g.engine->Random());
+    engine::Log("vemo: random seed " + std::to_string(seed));
     RegisterGameBehaviours(*g.engine);
-    const std::string& scene = settings.scene;
+    g.services = std::make_unique<WebServices>(*g.engine);
     const bool requested = g.engine->LoadScene(scene);
     g.last = g.clock.Seconds();
     Step(true);
@@ -158,6 +180,10 @@ int Start() {
                                                        : g.engine->LastLoadError()));
         Close();
         return 1;
+    }
+    // Past the title screen the player is signed in all the same.
+    if (scene != "Init") {
+        g.services->SignInDirectly();
     }
     vemo_web_install_page_hooks();
     // The browser calls Frame before each repaint; main() returns and the
@@ -209,9 +235,36 @@ EMSCRIPTEN_KEEPALIVE void vemo_web_on_file_arrived(const char* path, int ok) {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_shared(int id, int how) {
+    if (vemo::web::WebShareSheet* sheet = vemo::web::WebShareSheet::Current()) {
+        sheet->Finished(id, how);
+    }
+}
+
+// For the page's diagnostics and its tests: a stored whole number, read
+// through the game's own store (its entries are encrypted), or `fallback`.
+EMSCRIPTEN_KEEPALIVE int vemo_web_stored_int(const char* key, int fallback) {
+    using vemo::web::game;
+    if (!game || !game->store) {
+        return fallback;
+    }
+    return vemo::SecurePlayerPrefs::GetInt(key, fallback);
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_persisted() {
+    using vemo::web::game;
+    if (game && game->store) {
+        game->store->Persisted();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void vemo_web_on_persist_failed(const char* why) {
+    using vemo::web::game;
     vemo::engine::Log(std::string("Vemo: the browser did not keep the saved game (") + why +
                       "): it is kept in this page and written again at the next change");
+    if (game && game->store) {
+        game->store->PersistFailed(why);
+    }
 }
 }
 

@@ -17,28 +17,38 @@ bool WebStore::HasKey(std::string_view name) const {
     return store_->HasKey(name);
 }
 
-void WebStore::SetString(std::string_view name, std::string_view value) {
-    store_->SetString(name, value);
+bool WebStore::Apply(std::span<const engine::PreferenceChange> changes) {
     changed_ = true;
+    return store_->Apply(changes) && persistError_.empty();
 }
 
-void WebStore::DeleteKey(std::string_view name) {
-    store_->DeleteKey(name);
+bool WebStore::DeleteAll() {
     changed_ = true;
+    return store_->DeleteAll() && persistError_.empty();
 }
 
-void WebStore::DeleteAll() {
-    store_->DeleteAll();
-    changed_ = true;
-}
-
-void WebStore::Save() {
+bool WebStore::Save() {
     changed_ = true;
     Flush();
+    return !store_->Status().writeFailing && persistError_.empty();
 }
 
 std::vector<std::pair<std::string, std::string>> WebStore::Entries() const {
     return store_->Entries();
+}
+
+engine::StoreStatus WebStore::Status() const {
+    engine::StoreStatus status = store_->Status();
+    if (!status.writeFailing && !persistError_.empty()) {
+        status.writeFailing = true;
+        status.writeError = "the browser did not keep the saved game: " + persistError_;
+    }
+    return status;
+}
+
+void WebStore::ReportDamage(std::string_view what) {
+    changed_ = true;  // the store keeps a copy of its file: that goes to IndexedDB too
+    store_->ReportDamage(what);
 }
 
 void WebStore::Flush() {
@@ -49,6 +59,14 @@ void WebStore::Flush() {
     // store's own file changes, and a reload never replays a journal.
     store_->Save();
     vemo_web_persist();
+}
+
+void WebStore::Persisted() {
+    persistError_.clear();
+}
+
+void WebStore::PersistFailed(const std::string& why) {
+    persistError_ = why.empty() ? "no reason given" : why;
 }
 
 }  // namespace vemo::web

@@ -29,6 +29,7 @@ mergeInto(LibraryManager.library, {
         _free(text);
       } else {
         s.saved++;
+        _vemo_web_on_persisted();
       }
       if (s.persistAgain) {
         s.persistAgain = false;
@@ -172,13 +173,81 @@ mergeInto(LibraryManager.library, {
 
   vemo_web_frame_drawn: function (scene) {
     var v = Module.vemo || (Module.vemo = {});
-    v.scene = UTF8ToString(scene);
+    scene = UTF8ToString(scene);
+    if (scene !== v.scene) {
+      // The scenes in the order they came, and (when a test asks for it
+      // before the page loads, with window.vemoTest = {captureScenes: true})
+      // the first frame of each as a PNG: the picture is still in the
+      // canvas while this frame's task runs.
+      (v.scenes || (v.scenes = [])).push(scene);
+      var test = window.vemoTest;
+      if (test && test.captureScenes) {
+        try {
+          (test.captures || (test.captures = {}))[scene] = Module.canvas.toDataURL('image/png');
+        } catch (e) {
+          err('vemo: cannot capture the canvas: ' + e);
+        }
+      }
+    }
+    v.scene = scene;
     v.frames = (v.frames || 0) + 1;
     if (v.frames === 1) {
       v.firstFrameMs = performance.now();
       if (Module.onFirstFrame) {
         Module.onFirstFrame();
       }
+    }
+  },
+
+  vemo_web_share__deps: ['$FS'],
+  vemo_web_share: function (id, title, text, image) {
+    title = UTF8ToString(title);
+    text = UTF8ToString(text);
+    var file = null;
+    if (image) {
+      var path = UTF8ToString(image);
+      var name = path.substring(path.lastIndexOf('/') + 1);
+      try {
+        file = new File([FS.readFile(path)], name, { type: 'image/png' });
+      } catch (e) {
+        err('vemo: cannot read ' + path + ' to share it: ' + e);
+      }
+    }
+    var finish = function (how) { _vemo_web_on_shared(id, how); };
+    // Without a share sheet: the text to the clipboard, the picture saved.
+    var fallback = function () {
+      var saved = false;
+      if (file) {
+        var a = document.createElement('a');
+        a.href = URL.createObjectURL(file);
+        a.download = file.name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+        saved = true;
+      }
+      var copy = navigator.clipboard && navigator.clipboard.writeText
+                     ? navigator.clipboard.writeText(text) : Promise.reject(new Error('no clipboard'));
+      copy.then(function () { finish(saved ? 4 : 3); },
+                function () { finish(saved ? 5 : 0); });
+    };
+    if (navigator.share) {
+      var data = { title: title, text: text };
+      if (file && navigator.canShare && navigator.canShare({ files: [file] })) {
+        data.files = [file];
+      }
+      navigator.share(data).then(function () { finish(1); }, function (e) {
+        // The player closing the sheet is an answer; anything else (no
+        // permission, nothing to share with) falls back.
+        if (e && e.name === 'AbortError') {
+          finish(2);
+        } else {
+          fallback();
+        }
+      });
+    } else {
+      fallback();
     }
   },
 

@@ -29,6 +29,16 @@ signal_after_start() {
   done
   sleep 1
   kill "-$sig" "$pid"
+  # A game that ignores the signal fails here instead of hanging the test.
+  for i in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: SIG$sig ignored for 30 s"
+    failures=$((failures + 1))
+    kill -KILL "$pid"
+  fi
   wait "$pid"
   rc=$?
 }

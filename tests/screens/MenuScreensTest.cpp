@@ -217,6 +217,25 @@ TEST_F(MenuScreens, MainMenuShowsProgressBadgesAndTheJourneyLock) {
     EXPECT_EQ(TextColour("NewHappy").a, 0);
 }
 
+TEST_F(MenuScreens, TheTitleFliesInThenSwaysFromSideToSide) {
+    Load("Main");
+    const float y = Find("Title1").AnchoredPosition().y;
+    const struct {
+        double at;  // seconds since the menu opened
+        float x1, x2;
+    } stops[] = {{0.8, 80, -80},   {1.0, 0, 0}, {2.6, -160, 160}, {2.8, 0, 0},
+                 {4.6, 160, -160}, {4.8, 0, 0}, {6.6, -160, 160}};
+    double now = 0;
+    for (const auto& stop : stops) {
+        Seconds(stop.at - now);
+        now = stop.at;
+        SCOPED_TRACE(stop.at);
+        EXPECT_NEAR(Find("Title1").AnchoredPosition().x, stop.x1, 0.5);
+        EXPECT_NEAR(Find("Title2").AnchoredPosition().x, stop.x2, 0.5);
+        EXPECT_EQ(Find("Title1").AnchoredPosition().y, y);
+    }
+}
+
 TEST_F(MenuScreens, JourneyOpensWithSevenStampsOrOneClearedLevel) {
     const struct {
         int days, cleared;

@@ -10,6 +10,7 @@
 #include "tools/art/ContactSheet.h"
 #include "tools/art/Png.h"
 #include "tools/art/Sprites.h"
+#include "tools/art/WebIcons.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ void Usage() {
                  "usage: vemo_art OUTPUT_DIR [--sheet FILE.png [--region X Y W H]]\n"
                  "       vemo_art --sheet FILE.png [--region X Y W H]\n"
                  "       vemo_art --list\n"
+                 "       vemo_art --web-icons DIR\n"
                  "Writes every sprite as OUTPUT_DIR/<name>.png (regenerate the game's art with\n"
                  "`build/tools/art/vemo_art content/Sprites`), a contact sheet to FILE.png, or\n"
-                 "lists the sprites as a Markdown table.\n");
+                 "lists the sprites as a Markdown table; --web-icons writes the web app's\n"
+                 "icons (`build/tools/art/vemo_art --web-icons platform/web/site`).\n");
 }
 
 void WritePng(const std::filesystem::path& path, const vemo::art::Canvas& c) {
@@ -31,7 +34,7 @@ void WritePng(const std::filesystem::path& path, const vemo::art::Canvas& c) {
 
 int main(int argc, char** argv) {
     using namespace vemo::art;
-    std::string outDir, sheet;
+    std::string outDir, sheet, iconDir;
     bool list = false;
     int region[4] = {0, 0, 0, 0};  // x, y, w, h of the sheet to keep; 0 x 0 keeps all
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
                     return 2;
                 }
             }
+        } else if (args[i] == "--web-icons" && i + 1 < args.size()) {
+            iconDir = args[++i];
         } else if (args[i] == "--list") {
             list = true;
         } else if (args[i] == "--help" || args[i] == "-h") {
@@ -67,7 +72,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (outDir.empty() && sheet.empty() && !list) {
+    if (outDir.empty() && sheet.empty() && iconDir.empty() && !list) {
         Usage();
         return 2;
     }
@@ -98,6 +103,13 @@ int main(int argc, char** argv) {
                                  entry.path().string().c_str());
                 }
             }
+        }
+        if (!iconDir.empty()) {
+            std::filesystem::create_directories(iconDir);
+            for (const WebIcon& icon : WebIcons()) {
+                WritePng(std::filesystem::path(iconDir) / icon.file, icon.image);
+            }
+            std::printf("vemo_art: wrote the web icons to %s\n", iconDir.c_str());
         }
         if (!sheet.empty()) {
             Canvas full = ContactSheet();

@@ -58,7 +58,9 @@ def player(work, name, language="en", **values):
     data = work / name
     data.mkdir()
     run(data, "expect-scene Init\nquit\n", language)
-    prefs(data, **values)
+    # No automatic sign-in: the title always stands its two seconds, so the
+    # main menu's title animation is at the same point in every picture.
+    prefs(data, GPGDenied=1, **values)
     return data
 
 
@@ -85,9 +87,8 @@ def main():
                     CurrentRelaxLevel=7, ClearedHappyLevel=2, CurrentHappyLevel=3)
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
-        # The title, as a new player sees it.
-        data = work / "title"
-        data.mkdir()
+        # The title.
+        data = player(work, "title")
         run(data, "expect-scene Init\nwait 0.7\nscreenshot title.png\nquit\n")
 
         for language in ["en", "ja", "ru"]:

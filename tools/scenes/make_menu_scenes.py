@@ -83,12 +83,15 @@ def audio_manager():
 
 
 def starfall():
-    # Falls behind everything; the first screen's copy stays for the run.
+    # Falls behind everything; the first screen's copy stays for the run. A
+    # short shower behind the title rather than stars over the whole screen:
+    # while they fall every frame is drawn, and the smaller the part of the
+    # screen they touch, the less a menu at rest costs.
     return {
         "name": "Starfall", "order": -10, "position": [0, 80], "size": [1080, 40],
-        "particles": {"sprite": "Sprites/particle", "startColor": [1, 1, 1, 1], "rate": 7,
-                      "life": [9, 12], "size": [10, 26], "velocityMin": [-18, -150],
-                      "velocityMax": [18, -230], "spin": 0, "max": 120,
+        "particles": {"sprite": "Sprites/particle", "startColor": [1, 1, 1, 1], "rate": 8,
+                      "life": [2.2, 3.4], "size": [10, 26], "velocityMin": [-18, -150],
+                      "velocityMax": [18, -230], "spin": 0, "max": 40,
                       "playOnAwake": True, "fadeOut": True},
         "behaviours": [{"type": "Starfall", "fields": {
             "startColor1": [0.55, 0.68, 1.0, 0.75], "startColor2": [1.0, 0.95, 0.7, 0.9],
@@ -221,7 +224,7 @@ def rate_dialog():
             "children": [dim(), {
                 "name": "Panel", "position": [540, -960], "size": [0, 0],
                 "children": [
-                    {"name": "Frame", "position": [-430, 400], "size": [860, 800],
+                    {"name": "Frame", "position": [-430, 410], "size": [860, 850],
                      "image": {"color": "#FFFFFF", "sprite": "Sprites/panel", "slice": 40}},
                     {"name": "Badge", "position": [-70, 470], "size": [140, 140],
                      "image": {"color": GOLD, "catchInput": False,
@@ -284,10 +287,12 @@ def attendance():
                               "Come back on 7 days to open the Journey Pack.", [-400, 390],
                               [800, 140], 38, GREY_TEXT, wrap=True),
                 ] + [day_marker(n) for n in range(1, 8)] + [{
-                    "name": "ConfirmButton", "position": [-300, -370], "size": [600, 120],
+                    # Wide enough for the JOURNEY pack's title in every language,
+                    # which the seventh stamp puts on it.
+                    "name": "ConfirmButton", "position": [-360, -370], "size": [720, 120],
                     "image": {"color": TEAL, "sprite": "Sprites/button", "slice": 28},
                     "button": {"onClick": [{"object": "Attendance", "operation": "Confirm"}]},
-                    "children": [localized("ConfirmLabel", "OK", "OK", [20, 0], [560, 112], 44,
+                    "children": [localized("ConfirmLabel", "OK", "OK", [20, 0], [680, 112], 42,
                                            WHITE, bold=True)]}]}]}
 
 

@@ -40,7 +40,7 @@ void RemoveStaleTemporaries(const fs::path& file) {
 }
 }  // namespace
 
-DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings)
+DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings, Worker worker)
     : dataDir_(std::move(dataDir)), settings_(std::move(settings)), folder_(settings_.cloudDir) {
     // Start-up asks for reachability before its first frame: look once now.
     std::string problem;
@@ -48,7 +48,9 @@ DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings sett
     if (!reachable_) {
         lastProblem_ = problem;
     }
-    worker_ = std::thread([this] { WorkerLoop(); });
+    if (worker == Worker::Thread) {
+        worker_ = std::thread([this] { WorkerLoop(); });
+    }
 }
 
 DesktopGameServices::~DesktopGameServices() {
@@ -57,7 +59,9 @@ DesktopGameServices::~DesktopGameServices() {
         stop_ = true;
     }
     queueChanged_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
 }
 
 void DesktopGameServices::WorkerLoop() {
@@ -102,6 +106,10 @@ void DesktopGameServices::Run(std::function<std::function<void()>()> job) {
             }
         });
     };
+    if (!worker_.joinable()) {
+        task();  // no worker: now, with the delivery still posted for later
+        return;
+    }
     {
         std::lock_guard lock(queueMutex_);
         queue_.push_back(std::move(task));

@@ -7,6 +7,9 @@
 // every result is posted to the main-thread queue and delivered at the start
 // of a later frame, never from inside the call, so the frame keeps its
 // budget while a sync runs. Results of a client that is gone are dropped.
+// Where there are no threads (a browser tab, whose cloud folder is in the
+// page's memory) the work runs within the call instead, and the results are
+// still delivered at the start of a later frame.
 #pragma once
 
 #include <condition_variable>
@@ -50,7 +53,9 @@ public:
             selectSavedGame;
     };
 
-    DesktopGameServices(std::filesystem::path dataDir, ServicesSettings settings);
+    enum class Worker { Thread, Inline };
+    DesktopGameServices(std::filesystem::path dataDir, ServicesSettings settings,
+                        Worker worker = Worker::Thread);
     ~DesktopGameServices() override;
     DesktopGameServices(const DesktopGameServices&) = delete;
     DesktopGameServices& operator=(const DesktopGameServices&) = delete;

@@ -33,12 +33,13 @@ protected:
         fs::remove_all(root_);
     }
 
-    std::unique_ptr<DesktopGameServices> Machine(const std::string& device,
-                                                 const std::string& player = "Alice") {
+    std::unique_ptr<DesktopGameServices> Machine(
+        const std::string& device, const std::string& player = "Alice",
+        DesktopGameServices::Worker worker = DesktopGameServices::Worker::Thread) {
         const fs::path data = root_ / device;
         fs::create_directories(data);
         auto client = std::make_unique<DesktopGameServices>(
-            data, ServicesSettings{cloud, player, device, {}});
+            data, ServicesSettings{cloud, player, device, {}}, worker);
         client->Initialize(GameServicesConfiguration::Builder().EnableSavedGames().Build());
         client->Activate();
         return client;
@@ -184,6 +185,31 @@ TEST_F(DesktopServicesTest, TwoMachinesOfOneAccountShareTheSavedGame) {
     auto bob = Machine("d-c", "Bob");
     ASSERT_TRUE(SignIn(*bob));
     EXPECT_TRUE(Load(*bob).text.empty());
+}
+
+TEST_F(DesktopServicesTest, WithoutAThreadResultsStillComeAtALaterFrame) {
+    // The browser's client: the work is done within the call, but what it
+    // reports still waits for the main-thread queue.
+    clientA = Machine("d-a", "Alice", DesktopGameServices::Worker::Inline);
+    clientB = Machine("d-b");
+    std::optional<bool> signedIn;
+    clientA->Authenticate([&](bool ok) { signedIn = ok; });
+    EXPECT_FALSE(signedIn);
+    Drain();
+    ASSERT_EQ(signedIn, std::optional<bool>(true));
+    ASSERT_TRUE(SignIn(*clientB));
+    std::optional<SavedGameRequestStatus> opened;
+    clientA->OpenWithAutomaticConflictResolution(
+        "SavedGame", DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseLongestPlaytime,
+        [&](SavedGameRequestStatus s, const SavedGameMetadata&) { opened = s; });
+    EXPECT_FALSE(opened);
+    Drain();
+    EXPECT_EQ(opened, std::optional(SavedGameRequestStatus::Success));
+    // Its saves reach the folder like the threaded client's.
+    EXPECT_EQ(Save(*clientA, "5:2000:0:0:0:0", 2000), SavedGameRequestStatus::Success);
+    EXPECT_EQ(Load(*clientB).text, "5:2000:0:0:0:0");
+    EXPECT_EQ(Save(*clientB, "6:3000:0:0:0:0", 3000), SavedGameRequestStatus::Success);
+    EXPECT_EQ(Load(*clientA).text, "6:3000:0:0:0:0");
 }
 
 TEST_F(DesktopServicesTest, WritesThatCrossedKeepTheLongestPlayedTime) {

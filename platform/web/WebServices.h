@@ -1,0 +1,31 @@
+// The online services of the game in a browser: the local account of the
+// desktop's game services with its cloud folder inside the page's data
+// folder (so in IndexedDB), the analytics log there too, and the browser's
+// sharing; wired to the game as on the desktop.
+#pragma once
+
+#include <memory>
+
+namespace vemo::engine {
+class Engine;
+}
+
+namespace vemo::web {
+
+class WebServices {
+public:
+    explicit WebServices(engine::Engine& engine);
+    ~WebServices();
+    WebServices(const WebServices&) = delete;
+    WebServices& operator=(const WebServices&) = delete;
+
+    // A page that opens past the title screen (a link to a level) signs in
+    // and syncs as the title screen would.
+    void SignInDirectly();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace vemo::web
