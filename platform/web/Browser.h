@@ -38,6 +38,11 @@ enum {
     kCopiedAndSaved = 4,
     kSaved = 5,
 };
+// The saved game as a file, the browser's form of the cloud's saved-game
+// screen: a small dialog over the game offers to download `progress` (the
+// cloud text of the player's progress) or to load such a file, which comes
+// back through vemo_web_on_progress_file; vemo_web_on_save_dialog_closed ends it.
+void vemo_web_save_dialog(const char* progress);
 // The page's query string ("?pack=joy&level=3") as command-line arguments,
 // one per line ("--pack\njoy\n--level\n3"); malloc'ed, the caller frees it.
 char* vemo_web_arguments();
@@ -50,4 +55,6 @@ void vemo_web_on_file_arrived(const char* path, int ok);
 void vemo_web_on_persisted();
 void vemo_web_on_persist_failed(const char* why);
 void vemo_web_on_shared(int id, int how);
+void vemo_web_on_progress_file(const char* text);
+void vemo_web_on_save_dialog_closed();
 }

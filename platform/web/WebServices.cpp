@@ -1,6 +1,9 @@
 #include "platform/web/WebServices.h"
 
+#include <emscripten.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/BoardHooks.h"
@@ -12,6 +15,7 @@
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/web/Browser.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
 #include "screens/CloudSave.h"
@@ -25,6 +29,10 @@ namespace vemo::web {
 namespace desktop = clients::desktop;
 
 namespace {
+
+// The saved-game screen's answer while the browser's dialog is open.
+clients::GameServicesClient::SelectCallback saveDialogDone;
+engine::Engine* saveDialogEngine = nullptr;
 
 desktop::ServicesSettings Settings() {
     std::vector<std::string> notes;
@@ -53,6 +61,16 @@ struct WebServices::Parts {
 };
 
 WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts>(engine)) {
+    // The cloud's saved-game screen is, in a browser, the saved game as a
+    // file: to keep, or to bring from another browser or phone.
+    saveDialogEngine = &engine;
+    parts_->gameServices.SetScreens({{},
+                                     {},
+                                     [](const std::string&, unsigned, bool, bool,
+                                        clients::GameServicesClient::SelectCallback callback) {
+                                         saveDialogDone = std::move(callback);
+                                         vemo_web_save_dialog(LocalCloudPayload().c_str());
+                                     }});
     engine.Register<NativeShare>("NativeShare");
     engine.Register<AdController>("AdController");
     SavedGames::Instance().SetHost(&parts_->host);
@@ -62,6 +80,8 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
 }
 
 WebServices::~WebServices() {
+    saveDialogEngine = nullptr;
+    saveDialogDone = {};
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
     SavedGames::Instance().SetHost(nullptr);
@@ -89,3 +109,34 @@ void WebServices::SignInDirectly() {
 }
 
 }  // namespace vemo::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_progress_file(const char* text) {
+    using namespace vemo;
+    const std::string_view t(text ? text : "");
+    const std::vector<uint8_t> bytes(t.begin(), t.end());
+    const CloudPayloadResult parsed = ParseCloudPayload(bytes);
+    if (!parsed.progress || t.empty()) {
+        engine::Log("cloud save: the file given holds no progress (" + parsed.problem + ")");
+        if (web::saveDialogEngine) {
+            ShowNotice(*web::saveDialogEngine, "That file holds no Vemo progress");
+        }
+        return;
+    }
+    // As a saved game read from the cloud: merged by the per-pack maximum,
+    // so nothing here is ever lost to an older file.
+    SavedGames::Instance().ProcessCloudData(bytes);
+    if (web::saveDialogEngine) {
+        ShowNotice(*web::saveDialogEngine, "Progress loaded from the file");
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_on_save_dialog_closed() {
+    using namespace vemo;
+    auto done = std::exchange(web::saveDialogDone, {});
+    if (done) {
+        done(clients::SelectUIStatus::UserClosedUI, clients::SavedGameMetadata{});
+    }
+}
+}

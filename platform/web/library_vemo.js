@@ -251,6 +251,71 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  vemo_web_save_dialog__deps: ['malloc', 'free'],
+  vemo_web_save_dialog: function (progress) {
+    progress = UTF8ToString(progress);
+    var old = document.getElementById('vemo-save-dialog');
+    if (old) {
+      old.remove();
+    }
+    var cover = document.createElement('div');
+    cover.id = 'vemo-save-dialog';
+    cover.className = 'cover dialog';
+    var box = document.createElement('div');
+    box.className = 'box';
+    var heading = document.createElement('div');
+    heading.className = 'heading';
+    heading.textContent = 'Your progress';
+    var note = document.createElement('div');
+    note.textContent = 'Keep it in a file, or bring it here from another browser or phone.';
+    var close = function () {
+      cover.remove();
+      _vemo_web_on_save_dialog_closed();
+    };
+    var button = function (label, action) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.onclick = action;
+      box.appendChild(b);
+      return b;
+    };
+    box.appendChild(heading);
+    box.appendChild(note);
+    button('Save to a file', function () {
+      var file = new Blob([progress + '\n'], { type: 'text/plain' });
+      var a = document.createElement('a');
+      a.href = URL.createObjectURL(file);
+      a.download = 'vemo-progress.txt';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+    });
+    var picker = document.createElement('input');
+    picker.type = 'file';
+    picker.accept = '.txt,text/plain';
+    picker.style.display = 'none';
+    picker.onchange = function () {
+      var f = picker.files && picker.files[0];
+      if (!f) {
+        return;
+      }
+      // A progress file is one short line: anything large is not one.
+      f.slice(0, 4096).text().then(function (text) {
+        var ptr = allocateUTF8(text);
+        _vemo_web_on_progress_file(ptr);
+        _free(ptr);
+        close();
+      });
+    };
+    box.appendChild(picker);
+    button('Load from a file', function () { picker.click(); });
+    button('Close', close).className = 'quiet';
+    cover.appendChild(box);
+    document.body.appendChild(cover);
+  },
+
   vemo_web_closed: function () {
     if (Module.onClosed) {
       Module.onClosed();

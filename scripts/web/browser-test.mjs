@@ -382,6 +382,12 @@ async function main() {
     const firstFrame = await waitFor(page, 'window.Module && Module.vemo && Module.vemo.firstFrameMs',
                                      'the first frame', 60000);
     ok(`first frame ${Math.round(firstFrame)} ms after navigation (fresh profile, ${url})`);
+    console.log('     ' + await evaluate(page, `(() => {
+      const t = (n) => { const e = performance.getEntriesByName(location.origin + '/' + n)[0];
+                         return e ? Math.round(e.responseEnd) : '?'; };
+      return 'vemo.js at ' + t('vemo.js') + ' ms, vemo.wasm ' + t('vemo.wasm') + ' ms, vemo.data ' +
+             t('vemo.data') + ' ms, main() ' + Math.round(Module.vemo.runtimeReadyMs) + ' ms';
+    })()`));
     await screenshot(page, 'web_title.png');
 
     await playScript(page, scriptFile);

@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 from pathlib import Path
 
 # Debian source package -> the version we build. Another version of the same
@@ -395,6 +396,8 @@ def build(cache, jobs):
         log(f"libraries up to date in {prefix}")
         return prefix
     cache.mkdir(parents=True, exist_ok=True)
+    started = time.monotonic()
+    cpu_started = os.times()
     work = Path(tempfile.mkdtemp(prefix=f"work-{key}-", dir=cache))
     staging = work / "prefix"
     inc = staging / "include"
@@ -453,7 +456,11 @@ def build(cache, jobs):
         staging.rename(prefix)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    log(f"libraries built into {prefix}")
+    t = os.times()
+    cpu = (t.children_user - cpu_started.children_user) + (t.children_system -
+                                                           cpu_started.children_system)
+    log(f"libraries built into {prefix} in {time.monotonic() - started:.0f} s "
+        f"({cpu:.0f} s of CPU)")
     return prefix
 
 

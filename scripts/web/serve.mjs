@@ -84,9 +84,16 @@ const server = createServer(async (req, res) => {
     'X-Content-Type-Options': 'nosniff',
   };
   const gzip = COMPRESSIBLE.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  // The build's own .gz beside the file, when it is as new as the file;
+  // else compressed on the way.
+  const packed = gzip ? await fs.stat(found.file + '.gz').catch(() => null) : null;
+  const ready = packed && packed.isFile() && packed.mtimeMs >= found.stat.mtimeMs;
   if (gzip) {
     headers['Content-Encoding'] = 'gzip';
     headers['Vary'] = 'Accept-Encoding';
+    if (ready) {
+      headers['Content-Length'] = packed.size;
+    }
   } else {
     headers['Content-Length'] = found.stat.size;
   }
@@ -95,9 +102,9 @@ const server = createServer(async (req, res) => {
     res.end();
     return;
   }
-  const stream = createReadStream(found.file);
+  const stream = createReadStream(ready ? found.file + '.gz' : found.file);
   stream.on('error', () => res.destroy());
-  (gzip ? stream.pipe(createGzip({ level: 6 })) : stream).pipe(res);
+  (gzip && !ready ? stream.pipe(createGzip({ level: 6 })) : stream).pipe(res);
   if (!quiet) {
     console.log(`GET ${url.pathname} -> ${path.relative(root, found.file)}${gzip ? ' (gzip)' : ''}`);
   }
