@@ -52,8 +52,20 @@ void BlockController::Start() {
     // Tab walks the blocks, in block order, before the screen's buttons.
     GetEngine().SetFocusLeaders(Object(), [this] {
         std::vector<SceneObject> blocks;
+        // Only while a press could reach the board there: a dialog over the
+        // board keeps the keys for its own buttons.
         for (int i = 0; i < VemoData::NumBlock; ++i) {
-            if (BoardColoring::Record(i) != nullptr) {
+            const BlockData* record = BoardColoring::Record(i);
+            if (record == nullptr || record->singleBlockList.empty()) {
+                continue;
+            }
+            const SceneObject cell(&GetEngine(), record->singleBlockList.front().blockObject);
+            const engine::CanvasRect box = cell.CanvasBounds();
+            SceneObject hit = GetEngine().HitTest({box.x + box.width / 2, box.y + box.height / 2});
+            while (hit && hit != Object()) {
+                hit = hit.Parent();
+            }
+            if (hit) {
                 blocks.push_back(Find("Block_" + std::to_string(i)));
             }
         }
