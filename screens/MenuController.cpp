@@ -83,6 +83,8 @@ void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
     type.Operation("PrevLevel", &MenuController::PrevLevel);
     type.Operation("Reset", &MenuController::Reset);
     type.Operation("ResetDone", &MenuController::ResetDone);
+    type.Operation("Undo", &MenuController::Undo);
+    type.Operation("Redo", &MenuController::Redo);
     type.Operation("Next", &MenuController::Next);
     type.Operation("Facebook", &MenuController::Facebook);
     type.Operation("MoreGame", &MenuController::MoreGame);
@@ -271,6 +273,8 @@ void MenuController::Reset() {
         return;
     }
     AudioManager::Play(&AudioManager::ResetEffect);
+    // The board keeps the level's moves: a reset is one, and can be undone.
+    Find("BlockBoard").Send("RecordReset");
     MenuRules::RestoreInitialGrid();
     // Input comes back 0.7 s from now whatever happens below, so a broken
     // palette can never leave the board locked.
@@ -310,6 +314,14 @@ void MenuController::Reset() {
             }
         }
     }
+}
+
+void MenuController::Undo() {
+    Find("BlockBoard").Send("Undo");
+}
+
+void MenuController::Redo() {
+    Find("BlockBoard").Send("Redo");
 }
 
 void MenuController::ResetDone() {

@@ -152,13 +152,20 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
             }
             c.kind = Kind::Release;
         } else if (verb == "key") {
-            if (!needArgs(1, "key back")) {
+            if (!needArgs(1, "key NAME")) {
                 return result;
             }
-            if (w[1] != "back") {
-                return fail("key: unknown key " + Quote(w[1]) + " (only \"back\")");
+            // Escape is the back key on the desktop, so both names send it.
+            if (w[1] == "back" || w[1] == "escape") {
+                c.kind = Kind::KeyBack;
+            } else if (const std::optional<KeyPress> press = ParseKeyPress(w[1])) {
+                c.kind = Kind::Key;
+                c.key = *press;
+            } else {
+                return fail("key: unknown key " + Quote(w[1]) +
+                            " (back, escape, tab, return, space, up, down, left, right, a letter; "
+                            "ctrl+ and shift+ in front)");
             }
-            c.kind = Kind::KeyBack;
         } else if (verb == "focus") {
             if (!needArgs(1, "focus lost|gained")) {
                 return result;
@@ -366,6 +373,14 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
         case Kind::KeyBack:
             Inject(Type::Back, 0, 0);
             return true;
+        case Kind::Key: {
+            InputEvent e;
+            e.type = Type::Key;
+            e.key = c.key;
+            engine_.HandleEvent(e);
+            Frame();
+            return true;
+        }
         case Kind::Close:
             Inject(Type::Quit, 0, 0);
             return true;

@@ -43,6 +43,7 @@ struct ScriptCommand {
         Release,
         Wheel,
         KeyBack,
+        Key,
         Close,
         Focus,
         Clock,
@@ -58,6 +59,7 @@ struct ScriptCommand {
     float x = 0, y = 0;
     float notches = 0;
     bool gained = false;
+    KeyPress key{};  // Key
     DateTime time;
     std::string name;  // scene or file name
 };

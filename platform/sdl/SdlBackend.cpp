@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include <cctype>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -233,6 +235,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     }
     if (!options.headless) {
         CreateWindowed(options);
+        gamepad_.Start();
     }
     if (!renderer_) {
         CreateHeadless(options);
@@ -1147,12 +1150,32 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     finger(Type::PointerUp, e.tfinger);
                 }
                 break;
-            case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-                    out.push_back({Type::Back, 0, 0});
+            case SDL_KEYDOWN: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                    if (!e.key.repeat) {
+                        out.push_back({Type::Back, 0, 0});
+                    }
+                    break;
+                }
+                // SDL's own key names, lower-cased, are the game's names.
+                std::string name = sym == SDLK_KP_ENTER ? "return" : SDL_GetKeyName(sym);
+                for (char& ch : name) {
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                }
+                const std::optional<engine::Key> key = engine::KeyFromName(name);
+                const bool arrow = key == engine::Key::Up || key == engine::Key::Down ||
+                                   key == engine::Key::Left || key == engine::Key::Right;
+                if (key && (!e.key.repeat || arrow)) {
+                    engine::InputEvent ev;
+                    ev.type = Type::Key;
+                    ev.key.key = *key;
+                    ev.key.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                    ev.key.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                    out.push_back(ev);
                 }
                 break;
+            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -1183,6 +1206,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 mustRender_ = true;
                 break;
             default:
+                gamepad_.Translate(e, out);
                 break;
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Backend.h"
+#include "platform/sdl/SdlGamepad.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -193,6 +194,7 @@ private:
     bool madeThisFrame_ = false;
 
     std::optional<int64_t> activeFinger_;
+    SdlGamepad gamepad_;
     mutable uint64_t networkCheckedAt_ = 0;
     mutable bool networkUp_ = false;
     mutable bool networkChecked_ = false;
