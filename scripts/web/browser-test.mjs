@@ -48,6 +48,7 @@ const VIEW = (() => {
 
 mkdirSync(out, { recursive: true });
 const consoleLines = [];
+let pageTarget = null;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let failures = 0;
 function ok(what) {
@@ -156,6 +157,7 @@ async function startBrowser() {
 
 async function openPage(cdp) {
   const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank' });
+  pageTarget = targetId;
   const { sessionId } = await cdp.send('Target.attachToTarget', { targetId, flatten: true });
   const page = (method, params) => cdp.send(method, params, sessionId);
   cdp.listeners.push((m) => {
@@ -430,6 +432,20 @@ async function main() {
       fail(`JOY 1 is not recorded as cleared (ClearedJoyLevel ${beforeReload})`);
     }
     ok(`JOY 1 cleared and written (ClearedJoyLevel ${beforeReload})`);
+
+    // Another tab in front hides the page: the game loses its focus in a
+    // frame of its own (the playing time is stored) and what it wrote goes
+    // to IndexedDB before the browser may stop the page.
+    const savedBefore = await evaluate(page, 'Module.vemo.saved');
+    const other = await cdp.send('Target.createTarget', { url: 'about:blank' });
+    await cdp.send('Target.activateTarget', { targetId: other.targetId });
+    await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden', 5000);
+    await waitFor(page, `Module.vemo.saved > ${savedBefore} && !Module.vemo.saving`,
+                  'the saved game written when the page was hidden', 5000);
+    ok('hiding the page wrote the saved game to IndexedDB');
+    await cdp.send('Target.closeTarget', { targetId: other.targetId });
+    await cdp.send('Target.activateTarget', { targetId: pageTarget });
+    await waitFor(page, "document.visibilityState === 'visible'", 'the page shown again', 5000);
 
     await evaluate(page, 'window.vemoBeforeReload = true');
     await page('Page.reload', { ignoreCache: false });
