@@ -4,7 +4,9 @@
 //   software renderer, headless, 540 x 960:    bench_Draw --benchmark_filter=Software
 //   accelerated renderer in a 1080 x 1920 window under Xvfb:
 //     xvfb-run -s "-screen 0 1080x1920x24" bench_Draw --benchmark_filter=Accelerated
-// The engine alone (null back end) is BM_EngineOnly.
+// The engine alone (null back end) is BM_EngineOnly. EngineFrame draws every
+// frame whole (the camera colour flickers); OneMoveFrame moves one cell, which
+// the software renderer redraws in part.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -94,10 +96,25 @@ struct World {
         engine.LoadScene("Bench");
         Frame();
     }
+    // A frame that must be drawn whole: the camera's colour flickers by one
+    // step (an unchanged frame would not be drawn at all).
     void Frame() {
+        if (vemo::engine::Camera* camera = engine.Find("Main Camera").GetCamera()) {
+            camera->background.b = camera->background.b == 0.15f ? 0.16f : 0.15f;
+        }
         clock.Advance(1.0 / 60);
         engine.RunFrame(1.0 / 60);
     }
+    // A frame where one cell of the top layer moves, as under a finger.
+    void MoveFrame() {
+        const vemo::engine::SceneObject cell = engine.Find("Cell_600");
+        const vemo::engine::Vector2 p = cell.AnchoredPosition();
+        step = p.x > 900 || p.x < 100 ? -step : step;
+        cell.SetAnchoredPosition({p.x + step, p.y - step / 2});
+        clock.Advance(1.0 / 60);
+        engine.RunFrame(1.0 / 60);
+    }
+    float step = 9;
     vemo::engine::ManualClock clock;
     vemo::engine::Engine engine;
 };
@@ -107,7 +124,8 @@ std::unique_ptr<vemo::sdl::SdlBackend> MakeBackend(benchmark::State& state, bool
     options.headless = !accelerated;
     options.width = accelerated ? 1080 : 540;
     options.height = accelerated ? 1920 : 960;
-    options.vsync = false;  // measure the work, not the display's refresh
+    options.vsync = false;          // measure the work, not the display's refresh
+    options.keepSoftwareGl = true;  // measure the GL path even where it runs on the CPU
     auto backend = std::make_unique<vemo::sdl::SdlBackend>(options);
     if (accelerated && (!backend->Accelerated() || backend->Headless())) {
         state.SkipWithError("no accelerated renderer here: run under xvfb-run");
@@ -134,6 +152,22 @@ void EngineFrame(benchmark::State& state, bool accelerated) {
     }
 }
 
+void MoveFrame(benchmark::State& state, bool accelerated) {
+    vemo::engine::SetLogSink([](std::string_view) {});
+    auto backend = MakeBackend(state, accelerated);
+    if (!backend) {
+        return;
+    }
+    World world(*backend);
+    for (auto _ : state) {
+        world.MoveFrame();
+    }
+    state.SetLabel(backend->RendererName() + ", " +
+                   std::to_string(100 * backend->PartialFrames() /
+                                  std::max<uint64_t>(1, backend->FramesDrawn())) +
+                   "% of frames drawn in part");
+}
+
 void BareFrame(benchmark::State& state, bool accelerated) {
     vemo::engine::SetLogSink([](std::string_view) {});
     auto backend = MakeBackend(state, accelerated);
@@ -155,6 +189,9 @@ void BM_EngineFrame_Software540(benchmark::State& s) {
 void BM_BareSdlLoop_Software540(benchmark::State& s) {
     BareFrame(s, false);
 }
+void BM_OneMoveFrame_Software540(benchmark::State& s) {
+    MoveFrame(s, false);
+}
 void BM_EngineFrame_Accelerated1080(benchmark::State& s) {
     EngineFrame(s, true);
 }
@@ -163,6 +200,7 @@ void BM_BareSdlLoop_Accelerated1080(benchmark::State& s) {
 }
 BENCHMARK(BM_EngineFrame_Software540)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSdlLoop_Software540)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMoveFrame_Software540)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFrame_Accelerated1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSdlLoop_Accelerated1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 

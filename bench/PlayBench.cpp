@@ -24,6 +24,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
 #if __has_include("platform/sdl/SdlBackend.h")
+#include "platform/sdl/BareLoop.h"
 #include "platform/sdl/SdlBackend.h"
 #define VEMO_BENCH_WITH_SDL 1
 #endif
@@ -198,6 +199,66 @@ void BM_DragFrameLargestBoardSdlSoftware(benchmark::State& state) {
     DragFrames(state, &backend);
 }
 BENCHMARK(BM_DragFrameLargestBoardSdlSoftware)->Unit(benchmark::kMicrosecond);
+
+// The drag frame at the full 1080 x 1920 in a window, CPU time of every
+// thread (a GL driver drawing on the CPU runs threads of its own). Run under
+//   xvfb-run -a -s "-screen 0 1080x1920x24" bench_Play --benchmark_filter=1080
+// Window1080: the renderer the game picks (on a machine without a GPU, SDL's
+// software renderer drawing only what changed); SoftwareGl1080: the GL
+// driver kept, for comparison; BareSdlLoop1080: a plain SDL loop clearing
+// and drawing the same frame in full on the renderer the game picks.
+std::unique_ptr<sdl::SdlBackend> Window1080(benchmark::State& state, bool keepSoftwareGl) {
+    sdl::SdlOptions options;
+    options.width = 1080;
+    options.height = 1920;
+    options.vsync = false;
+    options.keepSoftwareGl = keepSoftwareGl;
+    auto backend = std::make_unique<sdl::SdlBackend>(options);
+    if (backend->Headless() || backend->Layout().outputHeight != 1920) {
+        state.SkipWithError("no 1080 x 1920 window here: run under xvfb-run");
+        return nullptr;
+    }
+    return backend;
+}
+void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
+    auto backend = Window1080(state, false);
+    if (backend) {
+        DragFrames(state, backend.get());
+        state.SetLabel(backend->RendererName() + ", " +
+                       std::to_string(100 * backend->PartialFrames() /
+                                      std::max<uint64_t>(1, backend->FramesDrawn())) +
+                       "% of frames drawn in part");
+    }
+}
+BENCHMARK(BM_DragFrameLargestBoardWindow1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+void BM_DragFrameLargestBoardSoftwareGl1080(benchmark::State& state) {
+    auto backend = Window1080(state, true);
+    if (backend) {
+        DragFrames(state, backend.get());
+        state.SetLabel(backend->RendererName());
+    }
+}
+BENCHMARK(BM_DragFrameLargestBoardSoftwareGl1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+void BM_BareSdlLoop1080(benchmark::State& state) {
+    auto backend = Window1080(state, false);
+    if (!backend) {
+        return;
+    }
+    Play play(backend.get());
+    const engine::DrawList frame = play.engine->LastFrame();
+    sdl::BareLoop bare(*backend);
+    bare.Draw(frame);
+    for (auto _ : state) {
+        bare.Draw(frame);
+    }
+    state.SetLabel(backend->RendererName() + ", " + std::to_string(frame.commands.size()) +
+                   " draw commands");
+}
+BENCHMARK(BM_BareSdlLoop1080)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "board/BlockController.h"
 
+#include <algorithm>
+
 #include "board/BlockColor.h"
 #include "board/BoardColoring.h"
 #include "board/BoardHooks.h"
@@ -32,6 +34,9 @@ void BlockController::Describe(engine::BehaviourType<BlockController>& type) {
     type.Needs("BlockColor");
     type.Needs("BlockList");
     type.Operation("ClearEffect", &BlockController::ClearEffect);
+    type.Operation("Undo", &BlockController::Undo);
+    type.Operation("Redo", &BlockController::Redo);
+    type.Operation("RecordReset", &BlockController::RecordReset);
 }
 
 void BlockController::Start() {
@@ -42,6 +47,31 @@ void BlockController::Start() {
     Save = Find("Save");
     first_ = Find(CellName(0, 0));
     last_ = Find(CellName(VemoData::Row - 1, VemoData::Column - 1));
+    undoButton_ = Find("UndoButton");
+    redoButton_ = Find("RedoButton");
+    // Tab walks the blocks, in block order, before the screen's buttons.
+    GetEngine().SetFocusLeaders(Object(), [this] {
+        std::vector<SceneObject> blocks;
+        // Only while a press could reach the board there: a dialog over the
+        // board keeps the keys for its own buttons.
+        for (int i = 0; i < VemoData::NumBlock; ++i) {
+            const BlockData* record = BoardColoring::Record(i);
+            if (record == nullptr || record->singleBlockList.empty()) {
+                continue;
+            }
+            const SceneObject cell(&GetEngine(), record->singleBlockList.front().blockObject);
+            const engine::CanvasRect box = cell.CanvasBounds();
+            SceneObject hit = GetEngine().HitTest({box.x + box.width / 2, box.y + box.height / 2});
+            while (hit && hit != Object()) {
+                hit = hit.Parent();
+            }
+            if (hit) {
+                blocks.push_back(Find("Block_" + std::to_string(i)));
+            }
+        }
+        return blocks;
+    });
+    UpdateHistoryButtons();
 }
 
 void BlockController::OnApplicationFocus(bool hasFocus) {
@@ -109,6 +139,10 @@ void BlockController::OnPointerDown(const engine::PointerEvent& e) {
     if (!block) {
         return;
     }
+    PickUp(block, index, engine::Camera::ScreenToWorld(e.position), true);
+}
+
+void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, bool mayLift) {
     BoardHooks::PlayEffect(GetEngine(), "BlockUpEffect");
     SelectedObject = block;
     blockIndex = index;
@@ -125,13 +159,13 @@ void BlockController::OnPointerDown(const engine::PointerEvent& e) {
     }
 
     ShadowObject = Find("ShadowBlock_" + std::to_string(index));
-    const Vector3 pressWorld = engine::Camera::ScreenToWorld(e.position);
     const Vector3 at = block.WorldPosition();
     posDelta = {pressWorld.x - at.x, pressWorld.y - at.y, 0};
-    if (record.PositionRow >= 1) {
+    if (mayLift && record.PositionRow >= 1) {
         block.SetWorldPosition({pressWorld.x - posDelta.x + viewDelta.x,
                                 pressWorld.y - posDelta.y + viewDelta.y, at.z});
     }
+    picked_ = {record.PositionRow, record.PositionColumn};
     BoardRules::SubRGBfromMap(record, VemoData::MapData);
     carrying_ = true;
 
@@ -197,6 +231,7 @@ void BlockController::OnPointerUp(const engine::PointerEvent&) {
 
 void BlockController::PutDown() {
     carrying_ = false;
+    keyCarry_ = false;
     BlockData* record = BoardColoring::Record(blockIndex);
     if (record == nullptr || !SelectedObject) {
         return;
@@ -210,11 +245,233 @@ void BlockController::PutDown() {
     BoardRules::AddRGBtoMap(*record, VemoData::MapData);
     BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
     ShowShadow(false);
+    const CellPosition landed{record->PositionRow, record->PositionColumn};
+    if (landed != picked_) {
+        Move move;
+        move.block = blockIndex;
+        move.from = picked_;
+        move.to = landed;
+        history.Record(std::move(move));
+        UpdateHistoryButtons();
+    }
     if (!isClear()) {
         BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
     } else {
         ClearPath();
     }
+}
+
+// ---- Undo and redo --------------------------------------------------------------
+
+void BlockController::RecordReset() {
+    if (BlockList::instance == nullptr || carrying_) {
+        return;
+    }
+    const std::vector<BlockData>& blocks = BlockList::instance->blockList;
+    Move move;
+    move.kind = Move::Kind::Reset;
+    move.before = MoveHistory::Positions(blocks);
+    for (const BlockData& block : blocks) {
+        move.after.push_back({block.initialPositionRow, block.initialPositionColumn});
+    }
+    if (move.before != move.after) {
+        history.Record(std::move(move));
+        UpdateHistoryButtons();
+    }
+}
+
+void BlockController::Undo() {
+    if (!VemoData::touchEnabled || carrying_ || BlockList::instance == nullptr) {
+        return;
+    }
+    if (history.Undo(BlockList::instance->blockList, VemoData::MapData)) {
+        ShowMoved(*history.Last());
+    }
+}
+
+void BlockController::Redo() {
+    if (!VemoData::touchEnabled || carrying_ || BlockList::instance == nullptr) {
+        return;
+    }
+    if (history.Redo(BlockList::instance->blockList, VemoData::MapData)) {
+        ShowMoved(*history.Last());
+    }
+}
+
+void BlockController::ShowMoved(const Move& move) {
+    engine::Engine& eng = GetEngine();
+    const std::vector<BlockData>& blocks = BlockList::instance->blockList;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const bool moved = move.kind == Move::Kind::Reset || move.block == index;
+        if (!moved) {
+            continue;
+        }
+        const std::string id = std::to_string(index);
+        const SceneObject block = Find("Block_" + id);
+        const SceneObject shadow = Find("ShadowBlock_" + id);
+        const Vector3 at = CellWorldPosition(eng, blocks[i].PositionRow, blocks[i].PositionColumn);
+        for (const SceneObject& o : {block, shadow}) {
+            if (o) {
+                o.SetWorldPosition({at.x, at.y, o.WorldPosition().z});
+            }
+        }
+        // Drawn over the blocks it now lies on, as after a put-down.
+        Find("HintBlock_" + id).SetAsLastSibling();
+        shadow.SetAsLastSibling();
+        block.SetAsLastSibling();
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        BoardColoring::ResetColor(eng, static_cast<int>(i));
+        BoardColoring::ModifyBlockColor(eng, static_cast<int>(i));
+    }
+    UpdateHistoryButtons();
+    if (isClear()) {
+        ClearPath();
+    } else {
+        BoardHooks::PlayEffect(eng, "BlockDownEffect");
+    }
+}
+
+void BlockController::UpdateHistoryButtons() {
+    // Greyed, and deaf to presses and keys, when there is nothing to take back.
+    const auto show = [](SceneObject button, bool can) {
+        if (engine::Button* b = button.GetButton()) {
+            b->enabled = can;
+        }
+        for (const SceneObject& image : button.FindInChildren(engine::ComponentKind::Image)) {
+            if (image != button) {
+                image.GetImage()->color.a = can ? 1.0f : 0.3f;
+            }
+        }
+    };
+    show(undoButton_, history.CanUndo());
+    show(redoButton_, history.CanRedo());
+}
+
+// ---- Keys -------------------------------------------------------------------------
+
+void BlockController::Update(float) {
+    HandleKeys();
+}
+
+bool BlockController::KeyPickUp(int index) {
+    if (!VemoData::touchEnabled || carrying_) {
+        return false;
+    }
+    const BlockData* record = BoardColoring::Record(index);
+    const SceneObject block = Find("Block_" + std::to_string(index));
+    if (record == nullptr || !block) {
+        return false;
+    }
+    PickUp(block, index, block.WorldPosition(), false);
+    keyCarry_ = true;
+    keyCell_ = picked_;
+    return true;
+}
+
+void BlockController::KeyStep(int rows, int columns) {
+    const BlockData* record = BoardColoring::Record(blockIndex);
+    if (!KeyCarrying() || record == nullptr) {
+        return;
+    }
+    keyCell_.row = std::clamp(keyCell_.row + rows, 0, VemoData::Row - record->sizeRow);
+    keyCell_.column =
+        std::clamp(keyCell_.column + columns, 0, VemoData::Column - record->sizeColumn);
+    const Vector3 at = CellWorldPosition(GetEngine(), keyCell_.row, keyCell_.column);
+    SelectedObject.SetWorldPosition({at.x, at.y, SelectedObject.WorldPosition().z});
+    ShadowUpdate();
+}
+
+void BlockController::KeyPutDown() {
+    if (!KeyCarrying()) {
+        return;
+    }
+    PutDown();
+    HintNudgeCheck();
+}
+
+void BlockController::KeyCancel() {
+    BlockData* record = BoardColoring::Record(blockIndex);
+    if (!KeyCarrying() || record == nullptr) {
+        return;
+    }
+    // Where it was picked up is always a legal place: its strength is off
+    // the grid.
+    const Vector3 at = CellWorldPosition(GetEngine(), picked_.row, picked_.column);
+    ShadowObject.SetWorldPosition({at.x, at.y, ShadowObject.WorldPosition().z});
+    record->PositionRow = picked_.row;
+    record->PositionColumn = picked_.column;
+    PutDown();
+}
+
+void BlockController::HandleKeys() {
+    engine::Engine& eng = GetEngine();
+    using engine::Key;
+    using engine::KeyPress;
+    if (keyCarry_ && !carrying_) {
+        keyCarry_ = false;  // the carry ended elsewhere (touch went off)
+    }
+    if (KeyCarrying()) {
+        const SceneObject carried = SelectedObject;
+        if (eng.BackKeyDown()) {
+            eng.ConsumeBackKey();
+            KeyCancel();
+        } else if (eng.TakeKey({Key::Return}) || eng.TakeKey({Key::Space})) {
+            KeyPutDown();
+        } else {
+            const struct {
+                Key key;
+                int rows, columns;
+            } steps[] = {
+                {Key::Up, -1, 0}, {Key::Down, 1, 0}, {Key::Left, 0, -1}, {Key::Right, 0, 1}};
+            for (const auto& step : steps) {
+                while (KeyCarrying() && eng.TakeKey({step.key})) {
+                    KeyStep(step.rows, step.columns);
+                }
+            }
+        }
+        // The focus stays on the carried block: the next Tab goes on from it.
+        eng.SetFocused(carried);
+        eng.TakeKey({Key::Tab});
+        eng.TakeKey({Key::Tab, false, true});
+        return;
+    }
+    if (carrying_) {
+        return;  // a pointer carry: keys wait until it ends
+    }
+    // Shortcuts press the screen's own buttons, so they do exactly what a
+    // press would, and nothing while a dialog covers the button.
+    const struct {
+        KeyPress press;
+        const char* button;
+    } shortcuts[] = {
+        {{Key::R}, "ResetButton"},      {{Key::H}, "Hint"},
+        {{Key::C}, "ColorSetButton"},   {{Key::Z}, "UndoButton"},
+        {{Key::Z, true}, "UndoButton"}, {{Key::Z, false, true}, "RedoButton"},
+        {{Key::Y, true}, "RedoButton"}, {{Key::Z, true, true}, "RedoButton"},
+        {{Key::N}, "ClearNextButton"},
+    };
+    for (const auto& shortcut : shortcuts) {
+        if (eng.TakeKey(shortcut.press)) {
+            eng.Click(Find(shortcut.button));
+        }
+    }
+    const SceneObject focused = eng.Focused();
+    const std::string& name = focused.Name();
+    if (!focused || name.rfind("Block_", 0) != 0) {
+        return;
+    }
+    if (!eng.TakeKey({Key::Return}) && !eng.TakeKey({Key::Space})) {
+        return;
+    }
+    int index = -1;
+    try {
+        index = Util::BlockIndex(name);
+    } catch (const std::exception&) {
+        return;
+    }
+    KeyPickUp(index);
 }
 
 void BlockController::HintNudgeCheck() {
@@ -241,6 +498,9 @@ void BlockController::ClearPath() {
     }
     BoardHooks::PlayEffect(GetEngine(), "BtnEffect");
     VemoData::HintList.clear();
+    // The level is over: its moves go with it.
+    history.Clear();
+    UpdateHistoryButtons();
     // Cleared and current level, the hint counter and stock, and the playing
     // time: one batch of the store, so a kill cannot keep half of a clear.
     const ClearRules::ClearReport report =

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "board/ClearRules.h"
+#include "board/MoveHistory.h"
 #include "platform/engine/Behaviour.h"
 
 namespace vemo {
@@ -25,6 +26,7 @@ public:
     static void Describe(engine::BehaviourType<BlockController>& type);
 
     void Start() override;
+    void Update(float dt) override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnPointerDown(const engine::PointerEvent& e) override;
     void OnDrag(const engine::PointerEvent& e) override;
@@ -51,6 +53,24 @@ public:
     engine::TimeSpan playedTime{};
     bool Carrying() const { return carrying_; }
 
+    // Undo and redo of the level's moves (the tool bar's arrows, Z and
+    // Shift+Z). Only between carries, with touch enabled.
+    void Undo();
+    void Redo();
+    // Sent by the menu's reset just before it sends every block home, so
+    // that the reset can be undone.
+    void RecordReset();
+    MoveHistory history;
+
+    // Keyboard carries: pick up the block (shadow on its own place, no
+    // lift), move it one cell at a time inside the grid, put it down on its
+    // shadow as a release does, or put it back where it was picked up.
+    bool KeyPickUp(int index);
+    void KeyStep(int rows, int columns);
+    void KeyPutDown();
+    void KeyCancel();
+    bool KeyCarrying() const { return carrying_ && keyCarry_; }
+
     // The level's progress as read at start, and the clear groups.
     ClearRules::Progress progress;
     // The clear's bookkeeping earned a free hint, shown after the replay.
@@ -58,6 +78,12 @@ public:
     engine::SceneObject Clear, ClearMenu, HintGet, Save;
 
 private:
+    void PickUp(engine::SceneObject block, int index, engine::Vector3 pressWorld, bool mayLift);
+    void HandleKeys();
+    // Shows the records as they stand after an undo or redo: blocks and
+    // shadows on their cells, every block coloured by the grid under it.
+    void ShowMoved(const Move& move);
+    void UpdateHistoryButtons();
     void ShadowUpdate();
     // Ends the carry: the block lands on its shadow, its strength goes back
     // on the grid, and a solved board runs the clear.
@@ -69,7 +95,10 @@ private:
     engine::SceneObject BlockOfCell(engine::SceneObject cell, int& index) const;
 
     bool carrying_ = false;
+    bool keyCarry_ = false;
+    CellPosition picked_, keyCell_;
     engine::SceneObject first_, last_;
+    engine::SceneObject undoButton_, redoButton_;
 };
 
 // Shows a UI group (alpha 1, input on) or hides it (alpha 0, input off).

@@ -42,3 +42,12 @@ set(VEMO_ACHIEVEMENT_CLEAR_200 "achievement_clear_200_levels" CACHE STRING "Achi
 set(VEMO_ACHIEVEMENT_CLEAR_300 "achievement_clear_300_levels" CACHE STRING "Achievement: 300 levels cleared")
 set(VEMO_ACHIEVEMENT_CLEAR_400 "achievement_clear_400_levels" CACHE STRING "Achievement: 400 levels cleared")
 set(VEMO_ACHIEVEMENT_CLEAR_500 "achievement_clear_500_levels" CACHE STRING "Achievement: 500 levels cleared")
+
+# The game's own ads (house banners and the rewarded clip). OFF: no ads at
+# all; the hint offer then never offers a video.
+option(VEMO_HOUSE_ADS "Show the game's house ads" ON)
+if(VEMO_HOUSE_ADS)
+  set(VEMO_HOUSE_ADS_VALUE true)
+else()
+  set(VEMO_HOUSE_ADS_VALUE false)
+endif()

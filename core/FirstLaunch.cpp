@@ -48,8 +48,8 @@ bool WriteFirstLaunchValues() {
     SecurePlayerPrefs::SetInt(VemoData::FirstLaunch, 1);
     firstRun.Commit();
     if (progress) {
-        engine::Log("Vemo: the save store holds progress but no first-launch mark: kept its " +
-                    std::to_string(kept) + " values and gave the " + std::to_string(filled) +
+        engine::Log("Vemo: the save store holds progress but no first-launch mark: kept the " +
+                    std::to_string(kept) + " stored values, gave the " + std::to_string(filled) +
                     " missing keys their first-launch values");
     }
     return !progress;

@@ -17,6 +17,9 @@ void AdSlots::HideExitDialogAd() {
 }
 
 void AdSlots::DestroyAll() {
+    if (destroyBanners != nullptr) {
+        destroyBanners();
+    }
     for (clients::BannerView** slot : {&bannerView, &exitDialogAd}) {
         if (*slot != nullptr) {
             (*slot)->Destroy();

@@ -13,6 +13,8 @@ namespace vemo {
 struct AdSlots {
     static inline clients::BannerView* bannerView = nullptr;
     static inline clients::BannerView* exitDialogAd = nullptr;
+    // How the banners' owner lets them go for good (it empties the slots).
+    static inline void (*destroyBanners)() = nullptr;
 
     static void ShowExitDialogAd();
     static void HideExitDialogAd();

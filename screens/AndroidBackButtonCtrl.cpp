@@ -2,6 +2,7 @@
 
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "screens/AdSlots.h"
 #include "screens/AudioManager.h"
 #include "screens/MenuController.h"
@@ -17,8 +18,40 @@ void AndroidBackButtonCtrl::Describe(engine::BehaviourType<AndroidBackButtonCtrl
     type.Operation("confirmCancel", &AndroidBackButtonCtrl::confirmCancel);
 }
 
+namespace {
+
+AndroidBackButtonCtrl* FirstController(const engine::SceneObject& object) {
+    if (auto* ctrl = object.GetBehaviour<AndroidBackButtonCtrl>()) {
+        return ctrl;
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        if (auto* ctrl = FirstController(object.Child(i))) {
+            return ctrl;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AndroidBackButtonCtrl::Start() {
+    for (const engine::SceneObject& root : GetEngine().Roots()) {
+        AndroidBackButtonCtrl* first = FirstController(root);
+        if (first == nullptr) {
+            continue;
+        }
+        handlesKey_ = first == this;
+        if (!handlesKey_ && (first->sceneToGo != sceneToGo || !(first->exitDialog == exitDialog))) {
+            engine::Log("AndroidBackButtonCtrl on \"" + Object().Name() +
+                        "\": the scene has another one, on \"" + first->Object().Name() +
+                        "\", that takes the back key; keep one per scene");
+        }
+        return;
+    }
+}
+
 void AndroidBackButtonCtrl::Update(float) {
-    if (GetEngine().BackKeyDown()) {
+    if (handlesKey_ && GetEngine().BackKeyDown()) {
         Back();
     }
 }

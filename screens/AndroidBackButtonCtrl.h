@@ -17,6 +17,7 @@ public:
     std::string sceneToGo;
     engine::SceneObject exitDialog;  // UI group; used with "Exit" only
 
+    void Start() override;
     void Update(float dt) override;
 
     // What the key does, for the screen's own back arrow too.
@@ -26,6 +27,12 @@ public:
 
     // The dialog is open exactly while it takes input.
     bool DialogOpen() const;
+
+private:
+    // One controller a scene takes the key: a second one (a screen that
+    // places its own beside the exit dialog's) leaves it to the first, so
+    // that one press does not open and close the dialog at once.
+    bool handlesKey_ = true;
 };
 
 // Ends the game as a confirmed exit does: the banners go, then the engine

@@ -59,7 +59,7 @@ void Init::Start() {
         services->SetDebugLogEnabled(false);
         services->Activate();
     }
-    if (services && GetEngine().NetworkReachable() &&
+    if (services && (GetEngine().NetworkReachable() || services->ReachableWithoutNetwork()) &&
         SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) == 0) {
         // The answer may come after the screen is gone (it never is before
         // the callback here, but a stale answer must not act on a new screen).

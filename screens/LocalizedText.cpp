@@ -7,6 +7,7 @@ namespace vemo {
 void LocalizedText::Describe(engine::BehaviourType<LocalizedText>& type) {
     type.Field("term", &LocalizedText::term);
     type.Operation("Refresh", &LocalizedText::Refresh);
+    type.Operation("LanguageChanged", &LocalizedText::Refresh);
 }
 
 void LocalizedText::Refresh() {

@@ -97,15 +97,30 @@ void MainController::Start() {
     AudioManager::Play(&AudioManager::PlayBGM);
 
     // 2. Badges on packs whose size changed since the player last saw them.
-    void (MainController::*badges[])() = {&MainController::NewJoy, &MainController::NewRelax,
-                                          &MainController::NewHappy, &MainController::NewDelight,
-                                          &MainController::NewJourney};
     const auto& packs = MainRules::Packs();
     for (size_t i = 0; i < packs.size(); ++i) {
         const MainRules::PackInfo& pack = packs[i];
         if (MainRules::AnnounceNewLevels(SecurePlayerPrefs::GetInt(pack.countKey, pack.size),
                                          pack.size)) {
-            (this->*badges[i])();
+            // (A switch rather than a table of member pointers: GCC's bounds
+            // sanitizer misreads indexing into such a table.)
+            switch (i) {
+                case 0:
+                    NewJoy();
+                    break;
+                case 1:
+                    NewRelax();
+                    break;
+                case 2:
+                    NewHappy();
+                    break;
+                case 3:
+                    NewDelight();
+                    break;
+                default:
+                    NewJourney();
+                    break;
+            }
             SecurePlayerPrefs::SetInt(pack.countKey, pack.size);
         }
     }

@@ -1,5 +1,6 @@
 #include "screens/MenuController.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,8 @@ void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
     type.Operation("PrevLevel", &MenuController::PrevLevel);
     type.Operation("Reset", &MenuController::Reset);
     type.Operation("ResetDone", &MenuController::ResetDone);
+    type.Operation("Undo", &MenuController::Undo);
+    type.Operation("Redo", &MenuController::Redo);
     type.Operation("Next", &MenuController::Next);
     type.Operation("Facebook", &MenuController::Facebook);
     type.Operation("MoreGame", &MenuController::MoreGame);
@@ -110,7 +113,9 @@ void MenuController::Hide(const SceneObject& group) {
 }
 
 void MenuController::ShowHintCount(int stock) {
-    SetText(numHint, std::to_string(stock));
+    // A stored stock below zero (tampered, or restored from elsewhere) buys
+    // nothing and shows as none; it is not rewritten.
+    SetText(numHint, std::to_string(std::max(0, stock)));
 }
 
 // ---- Set-up -----------------------------------------------------------------
@@ -268,6 +273,8 @@ void MenuController::Reset() {
         return;
     }
     AudioManager::Play(&AudioManager::ResetEffect);
+    // The board keeps the level's moves: a reset is one, and can be undone.
+    Find("BlockBoard").Send("RecordReset");
     MenuRules::RestoreInitialGrid();
     // Input comes back 0.7 s from now whatever happens below, so a broken
     // palette can never leave the board locked.
@@ -307,6 +314,14 @@ void MenuController::Reset() {
             }
         }
     }
+}
+
+void MenuController::Undo() {
+    Find("BlockBoard").Send("Undo");
+}
+
+void MenuController::Redo() {
+    Find("BlockBoard").Send("Redo");
 }
 
 void MenuController::ResetDone() {

@@ -40,6 +40,9 @@ public:
     void NextLevel();
     void PrevLevel();
     void Reset();
+    // The tool bar's arrows: the board steps the level's moves back or on.
+    void Undo();
+    void Redo();
     // Gives input back 0.7 s after a reset, once the blocks have landed.
     void ResetDone();
     void Next();

@@ -11,7 +11,7 @@ void NightModeColor::Describe(engine::BehaviourType<NightModeColor>& type) {
 }
 
 void NightModeColor::Awake() {
-    const engine::Color& c = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) == 1 ? night : day;
+    const engine::Color& c = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0 ? night : day;
     if (engine::Text* text = Object().GetText()) {
         text->color = c;
     } else if (engine::Image* image = Object().GetImage()) {

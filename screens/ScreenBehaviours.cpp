@@ -13,6 +13,7 @@
 #include "screens/SelectController.h"
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo {
 
@@ -35,6 +36,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<SelectMenuController>("SelectMenuController");
     engine.Register<SelectLevelController>("SelectLevelController");
     engine.Register<NightModeColor>("NightModeColor");
+    engine.Register<StoreNotice>("StoreNotice");
 }
 
 }  // namespace vemo

@@ -27,14 +27,19 @@ void SelectMenuController::Describe(engine::BehaviourType<SelectMenuController>&
     type.Field("PackName", &SelectMenuController::PackName);
     type.Operation("BackToMain", &SelectMenuController::BackToMain);
     type.Operation("Review", &SelectMenuController::Review);
+    type.Operation("LanguageChanged", &SelectMenuController::LanguageChanged);
 }
 
-void SelectMenuController::Start() {
+void SelectMenuController::LanguageChanged() {
     if (engine::Text* text = PackName.GetText()) {
         clients::Localization& l10n = clients::Localization::Main();
         text->text = l10n.GetTranslation(SelectRules::PackTerm(VemoData::CurrentPack));
         text->language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
     }
+}
+
+void SelectMenuController::Start() {
+    LanguageChanged();
     if (Util::ClearedLevel() == Util::TotalLevel()) {
         ShowGroup(UI_Review, true);
     }

@@ -18,6 +18,8 @@ public:
     void Start() override;
     void BackToMain();
     void Review();
+    // The pack title again in the language the settings panel just chose.
+    void LanguageChanged();
 };
 
 // On the grid "Levels", the content of the level list's scroll view.

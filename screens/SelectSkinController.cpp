@@ -54,7 +54,9 @@ void SelectSkinController::Start() {
         self.SetSize(
             {self.Size().x, (grid->cellSize.y + grid->spacing.y) * static_cast<float>(rows) + 100});
     }
-    // The screen takes the board's background of the player's day or night.
+    // The screen takes the board's background of the player's day or night,
+    // as stored: the skins can be reached without a board having been shown.
+    VemoData::SelectedMapColor = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0 ? 1 : 0;
     if (MapColor::instance != nullptr) {
         if (engine::Camera* camera = GetEngine().MainCamera().GetCamera()) {
             camera->background = MapColor::instance->ColorSelect(Map::BG);

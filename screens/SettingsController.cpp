@@ -45,6 +45,15 @@ void SetLabel(const SceneObject& object, std::string_view term) {
     }
 }
 
+void SendLanguageChanged(const SceneObject& object) {
+    if (!object.Behaviours().empty()) {
+        object.Send("LanguageChanged");
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        SendLanguageChanged(object.Child(i));
+    }
+}
+
 void Tint(const SceneObject& object, const Color& color) {
     if (engine::Image* image = object.GetImage()) {
         image->color = color;
@@ -262,14 +271,11 @@ void SettingsController::LanguageSelect(const std::string& languageName) {
     if (!l10n.HasLanguage(languageName) || !l10n.SetCurrentLanguage(languageName)) {
         return;
     }
-    // Every label of the screen speaks the new language at once, the
-    // switches' own labels included.
+    // Every label of the screen speaks the new language at once: the
+    // localised labels and whatever else answers "LanguageChanged" (a title
+    // put up by code), and the switches' own labels.
     for (const SceneObject& root : GetEngine().Roots()) {
-        for (const SceneObject& text : root.FindInChildren(engine::ComponentKind::Text, true)) {
-            if (LocalizedText* localized = text.GetBehaviour<LocalizedText>()) {
-                localized->Refresh();
-            }
-        }
+        SendLanguageChanged(root);
     }
     ShowAllSwitches();
     MarkCurrentLanguage();

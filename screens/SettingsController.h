@@ -48,6 +48,8 @@ public:
     void Skin();
     void Language();
     void LanguageClose();
+    // Also asks every object of the screen to run "LanguageChanged", so
+    // that labels put up by code follow the new language.
     void LanguageSelect(const std::string& languageName);
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/clients/Clients.h"
 #include "platform/clients/MobileAdsClient.h"
 #include "platform/clients/RewardedVideoAd.h"
+#include "screens/AdSlots.h"
 #include "screens/HintBehaviours.h"
 
 namespace vemo {
@@ -41,6 +42,11 @@ void AdController::RequestBanner() {
         exitDialogAd->LoadAd(clients::AdRequest::Plain());
         exitDialogAd->Hide();
     }
+    // The exit dialog shows and hides its rectangle, and the exit takes
+    // both away, through the screens' slots.
+    AdSlots::bannerView = bannerView.get();
+    AdSlots::exitDialogAd = exitDialogAd.get();
+    AdSlots::destroyBanners = &AdController::DestroyBanners;
 }
 
 void AdController::HandleRewardBasedVideoRewarded() {
@@ -53,12 +59,16 @@ void AdController::HandleRewardBasedVideoClosed() {
 }
 
 void AdController::DestroyBanners() {
+    AdSlots::bannerView = nullptr;
+    AdSlots::exitDialogAd = nullptr;
     for (auto* view : {&bannerView, &exitDialogAd}) {
         if (*view) {
             (*view)->Destroy();
             view->reset();
         }
     }
+    AdSlots::bannerView = nullptr;
+    AdSlots::exitDialogAd = nullptr;
 }
 
 }  // namespace vemo

@@ -23,6 +23,7 @@ void ShowNotice(engine::Engine& engine, const std::string& message) {
         return;
     }
     notice.KeepAcrossLoads();
+    notice.SetRootOrder(1200);
     notice.SetAnchoredPosition({90, -1560});
     notice.SetSize({900, 160});
     engine::Image& back = notice.AddImage();

@@ -3,23 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "Deployment.h"
 #include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesConfiguration.h"
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/clients/desktop/DesktopShareSheet.h"
+#include "platform/clients/desktop/HouseAds.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
+#include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
 #include "services/AdController.h"
+#include "services/Controller.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
+#include "services/PlayerAccount.h"
 #include "services/SavedGames.h"
+#include "services/ServiceScreens.h"
 
 namespace vemo::app {
 
@@ -32,19 +39,45 @@ struct OnlineServices::Parts {
           gameServices(dataDir, std::move(settings)),
           analytics(dataDir),
           share(desktop::DesktopShareSheet::Seams{
-              [](const std::string& text) { return sdl::SetClipboardText(text); },
+              // Copied only when the clipboard gives the text back.
+              [](const std::string& text) {
+                  return sdl::SetClipboardText(text) && sdl::ClipboardText() == text;
+              },
               [headless](const std::filesystem::path& folder) {
                   // A headless run has nobody to show a folder to.
                   return !headless && desktop::OpenFolderWithSystem(folder);
               },
               [&e](const std::string& message) { ShowNotice(e, message); }}),
+          ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
           host(e),
-          installed({&gameServices, nullptr, &analytics, &share}) {}
+          installed({&gameServices, ads.get(), &analytics, &share}) {}
+
+    // What the house banner promotes: a pack not opened yet, night mode.
+    static std::vector<std::string> Promotions() {
+        std::vector<std::string> lines;
+        const struct {
+            LevelPack pack;
+            const char* line;
+        } packs[] = {{LevelPack::RELAX, "Try the RELAX pack: 200 calm levels"},
+                     {LevelPack::HAPPY, "The HAPPY pack is waiting: 100 bright levels"},
+                     {LevelPack::DELIGHT, "Open the DELIGHT pack: 100 levels to savour"}};
+        for (const auto& p : packs) {
+            if (SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(p.pack), 0) == 0) {
+                lines.emplace_back(p.line);
+            }
+        }
+        if (SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) == 0) {
+            lines.emplace_back("Playing late? Switch on night mode in the settings");
+        }
+        lines.emplace_back("Every cleared level brings the next skin closer");
+        return lines;
+    }
 
     engine::Engine& engine;
     desktop::DesktopGameServices gameServices;
     desktop::DesktopAnalytics analytics;
     desktop::DesktopShareSheet share;
+    std::unique_ptr<desktop::HouseAds> ads;
     EngineSavedGamesHost host;
     clients::ScopedClients installed;
 };
@@ -58,18 +91,45 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
         engine::Log("vemo services: " + note);
     }
     parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless);
-    engine.Register<NativeShare>("NativeShare");
-    engine.Register<AdController>("AdController");
+    RegisterServiceBehaviours(engine);
+    UseGameScreens(engine, parts_->gameServices);
+    desktop::DesktopGameServices* account = &parts_->gameServices;
+    PlayerAccount::Install({[account] { return account->AccountName(); },
+                            [account](const std::string& name, std::string& problem) {
+                                return account->SetAccountName(name, problem);
+                            }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
+    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
+    BannerAd::InstallShow([] {
+        if (AdController::bannerView) {
+            AdController::bannerView->Show();
+        }
+    });
+    if (parts_->ads) {
+        // The ads controller of the whole run: it makes the two banner views
+        // at the first frame and keeps the rewarded slot's handlers.
+        const engine::SceneObject ads = engine.CreateObject("AdController");
+        ads.KeepAcrossLoads();
+        ads.AddBehaviour<AdController>();
+    }
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
 
 OnlineServices::~OnlineServices() {
     parts_->gameServices.WaitIdle();
+    // The banner views end with the ads client that draws them.
+    AdController::DestroyBanners();
+    if (Controller::bannerView) {
+        Controller::bannerView->Destroy();
+        Controller::bannerView.reset();
+    }
+    PlayerAccount::Install({});
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
+    CloudSave::InstallChooser({});
+    BannerAd::InstallShow({});
     SavedGames::Instance().SetHost(nullptr);
 }
 
@@ -90,10 +150,11 @@ void OnlineServices::SignInDirectly() {
     services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
     services.SetDebugLogEnabled(false);
     services.Activate();
-    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+    if (!parts_->gameServices.IsReachable() ||
+        SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
         engine::Log("vemo services: not signed in (" +
-                    (services.IsReachable() ? std::string("sign-in was declined")
-                                            : parts_->gameServices.LastProblem()) +
+                    (parts_->gameServices.IsReachable() ? std::string("sign-in was declined")
+                                                        : parts_->gameServices.LastProblem()) +
                     ")");
         return;
     }

@@ -1,7 +1,10 @@
 // vemo: the game. A window by default; --headless draws offscreen for
 // scripted runs and CI. See app/vemo/README.md for the options and scripts.
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +22,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MemoryPreferenceStore.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ScriptRunner.h"
 #include "platform/engine/Services.h"
@@ -26,9 +30,37 @@
 #include "platform/sdl/SdlBackend.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo::app {
 namespace {
+
+// The stop signal that arrived (SIGTERM, SIGINT), 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+// The first stop signal asks the game to end the way a quit does, storing
+// progress; a second one, while that is under way, ends the process at once.
+extern "C" void OnStopSignal(int sig) {
+    if (stopSignal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    stopSignal = sig;
+}
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait for events returns at once
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+const char* SignalName(int sig) {
+    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "a signal";
+}
 
 constexpr const char* LogFileName = "vemo.log";
 constexpr std::uintmax_t LogFileLimit = 1u << 20;
@@ -83,7 +115,7 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
     double last = clock.Seconds();
     bool idle = false;
     auto nextFrame = steady_clock::now();
-    while (!engine.QuitRequested()) {
+    while (!engine.QuitRequested() && stopSignal == 0) {
         const double now = clock.Seconds();
         double dt = now - last;
         last = now;
@@ -116,6 +148,16 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
     }
 }
 
+// The game ends as a player leaving it does: the focus goes (the playing time
+// is added to "PlayedTime"; nothing twice if it had gone already), then the
+// scene's objects end with the engine and the store is saved by the caller.
+void LeaveGame(engine::Engine& engine) {
+    engine::InputEvent lost;
+    lost.type = engine::InputEvent::Type::FocusLost;
+    engine.HandleEvent(lost);
+    engine.RunFrame(0.0);
+}
+
 int Run(const Settings& settings) {
     std::filesystem::path dataDir = settings.dataDir;
     if (dataDir.empty()) {
@@ -139,10 +181,14 @@ int Run(const Settings& settings) {
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
         engine::SqlitePreferenceStore::Open(dataDir, &storeError);
+    // Without a store on disk the game still runs, on one in memory that
+    // says it cannot save, so the player is told.
+    engine::MemoryPreferenceStore standIn;
     if (!store) {
         engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
+        standIn.StandInFor(storeError);
     }
-    engine::SetPreferences(store.get());
+    engine::SetPreferences(store ? static_cast<engine::PreferenceStore*>(store.get()) : &standIn);
     const std::string& scene = settings.scene;
 
     sdl::SdlOptions options;
@@ -150,6 +196,14 @@ int Run(const Settings& settings) {
     options.width = settings.width;
     options.height = settings.height;
     sdl::SdlBackend backend(options);
+    if (!settings.headless && backend.Headless()) {
+        // Nothing would ever be seen: say so instead of playing to no one.
+        engine::Log(
+            "vemo: no display to open a window on (see above); run with --headless to play "
+            "offscreen, as scripts and tests do");
+        engine::SetPreferences(nullptr);
+        return 1;
+    }
 
     engine::ManualClock steppedClock;
     engine::SystemClock systemClock;
@@ -185,6 +239,10 @@ int Run(const Settings& settings) {
         const ScopedGameRandom dice(engine.Random());
         engine::Log("vemo: random seed " + std::to_string(seed));
         RegisterGameBehaviours(engine);
+        // The save store's notices to the player, over every screen.
+        if (const engine::SceneObject notice = engine.Instantiate(StoreNotice::TemplatePath)) {
+            notice.KeepAcrossLoads();
+        }
         OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
@@ -204,12 +262,14 @@ int Run(const Settings& settings) {
             }
             if (scripted) {
                 engine::ScriptRunner runner(engine, steppedClock, shotDir);
+                runner.SetInterruptCheck([] { return static_cast<int>(stopSignal); });
                 const engine::ScriptResult result = runner.RunFile(settings.script);
                 engine::Log(settings.script.string() + ": " + result.Message());
-                status = result.ok ? 0 : 1;
+                status = result.signal != 0 ? 128 + result.signal : result.ok ? 0 : 1;
             } else {
                 Play(engine, backend, systemClock);
             }
+            LeaveGame(engine);
         }
         online.Finish();
         // However the game ends (the exit dialog, the window's close button,
@@ -218,10 +278,19 @@ int Run(const Settings& settings) {
         AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store) {
-        store->Save();
+    if (store && !store->Save()) {
+        engine::Log("vemo: progress made in this session could not all be saved: " +
+                    store->Status().writeError);
+        if (status == 0) {
+            status = 1;
+        }
     }
     engine::SetPreferences(nullptr);
+    if (const int sig = stopSignal; sig != 0) {
+        engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
+                    (store ? ", progress stored" : ""));
+        return 128 + sig;
+    }
     return status;
 }
 
@@ -229,6 +298,9 @@ int Run(const Settings& settings) {
 }  // namespace vemo::app
 
 int main(int argc, char** argv) {
+    // A file-size limit makes writes fail like a full disk: the save store
+    // reports that, rather than the game dying of the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     vemo::app::Settings settings;
     std::string error;
@@ -240,6 +312,7 @@ int main(int argc, char** argv) {
         std::cout << vemo::app::Usage();
         return 0;
     }
+    vemo::app::InstallStopSignals();
     try {
         return vemo::app::Run(settings);
     } catch (const std::exception& e) {

@@ -294,7 +294,11 @@ int Merge(const Options& o, const Invocation& call) {
     }
     before[VemoData::PlayedTime] = SecurePlayerPrefs::GetString(VemoData::PlayedTime, "0");
     const MergeOutcome outcome = MergeCloudProgress(*parsed.progress);
-    store->Save();
+    if (!store->Save()) {
+        call.err << "vemoctl cloud merge: the merged progress was not stored: "
+                 << store->Status().writeError << "\n";
+        return ExitFailed;
+    }
     call.out << "merged " << o.game << " version " << chosen->version << " from " << chosen->device
              << " (" << Printable(chosen->data) << ")\n";
     for (const auto& [key, old] : before) {

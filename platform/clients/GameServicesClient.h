@@ -35,8 +35,10 @@ public:
     // Makes this client the one the platform's social features go through.
     virtual void Activate() = 0;
 
-    // Whether the services can be reached now: start-up signs in only then.
-    virtual bool IsReachable() const { return true; }
+    // Whether the services can be reached now without the network (a back
+    // end of local or synced files): start-up signs in when the network is
+    // reachable or this says yes.
+    virtual bool ReachableWithoutNetwork() const { return false; }
 
     // Signs the local player in (the services may show their own screen).
     virtual void Authenticate(SignInCallback callback) = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/DrawList.h"
+#include "platform/engine/Keys.h"
 
 namespace vemo::engine {
 
@@ -20,6 +21,7 @@ struct InputEvent {
         FocusGained,
         Quit,   // the window was closed
         Wheel,  // a mouse wheel turned over (x, y)
+        Key,    // a key other than the back key went down (gamepad buttons too)
     };
     Type type = Type::PointerMove;
     // Canvas pixels, origin top-left, y downward (already mapped out of the
@@ -28,6 +30,8 @@ struct InputEvent {
     // Wheel notches: positive turned away from the player (towards the top
     // of a list), negative towards them.
     float wheel = 0;
+    // Key: which one, with Ctrl and Shift.
+    KeyPress key{};
 };
 
 using SoundId = int;  // -1: could not be loaded

@@ -415,8 +415,10 @@ void Engine::RunFrame(double dt) {
     if (!pendingScene_.empty()) {
         SwitchScene();
     }
+    keys_.clear();
     ProcessInput();
     RunHooks(static_cast<float>(dt));
+    StepFocus();
 
     const auto alive = [this](ObjectHandle h) { return IsAlive(h); };
     scheduler_.Step(time_, frame_, alive, [this](ObjectHandle owner, std::exception_ptr error) {

@@ -185,6 +185,32 @@ public:
     static constexpr float WheelStep = 120;
     // The back key (Escape, a phone's back key) went down in this frame.
     bool BackKeyDown() const { return backKeyDown_; }
+    // A behaviour that answered the back key itself (a carried block put
+    // back) keeps it from the screen's back-key handler later in the frame.
+    void ConsumeBackKey() { backKeyDown_ = false; }
+    // Keys that went down in this frame, in order. A behaviour that acts on
+    // one takes it, so that the focus navigator (which runs after every
+    // Update) leaves it alone; TakeKey is true when the key was there.
+    bool TakeKey(const KeyPress& press);
+    bool KeyDown(const KeyPress& press) const;
+
+    // ---- Keyboard focus ------------------------------------------------------
+    // Tab and Shift+Tab walk the focus through the enabled buttons a press
+    // could reach (reading order), the arrows move it to the nearest one in
+    // their direction, and Return or Space press the focused button. A
+    // screen may put objects of its own before the buttons (the play
+    // screen's blocks): `owner` provides them while it lives.
+    SceneObject Focused() const { return SceneObject(const_cast<Engine*>(this), focused_); }
+    void SetFocused(SceneObject object);
+    void SetFocusLeaders(SceneObject owner, std::function<std::vector<SceneObject>()> leaders);
+    // The ring shows once a key has moved the focus; a pointer press hides it.
+    bool FocusRingShown() const { return focusRing_ && IsAlive(focused_); }
+    void ShowFocusRing(bool shown) { focusRing_ = shown; }
+    // The focus order as it stands: the leaders, then the reachable buttons.
+    std::vector<SceneObject> FocusOrder() const;
+    // Runs a button's click as a press and release on it would, if it is
+    // enabled and a press could reach it; false otherwise.
+    bool Click(SceneObject button);
     bool HasFocus() const { return hasFocus_; }
     // The object a press at this canvas point would reach (hit-testing only).
     SceneObject HitTest(Vector2 canvas) const;
@@ -311,6 +337,12 @@ private:
     void SwitchScene();
     void ProcessInput();
     void DeliverPointer(const InputEvent& e);
+    // The nearest object, from `hit` up through its ancestors, that takes
+    // pointer events.
+    ObjectHandle PointerHandlerOf(SceneObject hit) const;
+    void RunClick(uint32_t index);
+    bool Reachable(uint32_t index) const;
+    void StepFocus();
     // Scrolls the scroll view under the pointer, if any.
     void DeliverWheel(const InputEvent& e);
     void RunHooks(float dt);
@@ -382,6 +414,15 @@ private:
     } pointer_;
     bool backKeyDown_ = false;
     bool hasFocus_ = true;
+    struct FrameKey {
+        KeyPress press;
+        bool taken = false;
+    };
+    std::vector<FrameKey> keys_;
+    ObjectHandle focused_;
+    ObjectHandle focusLeaderOwner_;
+    std::function<std::vector<SceneObject>()> focusLeaders_;
+    bool focusRing_ = false;
 
     bool inFrame_ = false;
     std::vector<std::filesystem::path> pendingShots_;

@@ -59,6 +59,9 @@ void Engine::ProcessInput() {
     for (const InputEvent& e : polled_) {
         switch (e.type) {
             case InputEvent::Type::PointerDown:
+                focusRing_ = false;  // the player went back to the pointer
+                DeliverPointer(e);
+                break;
             case InputEvent::Type::PointerMove:
             case InputEvent::Type::PointerUp:
                 DeliverPointer(e);
@@ -68,6 +71,9 @@ void Engine::ProcessInput() {
                 break;
             case InputEvent::Type::Wheel:
                 DeliverWheel(e);
+                break;
+            case InputEvent::Type::Key:
+                keys_.push_back({e.key, false});
                 break;
             case InputEvent::Type::FocusLost:
             case InputEvent::Type::FocusGained: {
@@ -107,22 +113,7 @@ void Engine::DeliverWheel(const InputEvent& e) {
 
 void Engine::DeliverPointer(const InputEvent& e) {
     const Vector2 position{e.x, e.y};
-    // The nearest object, from the one hit up through its ancestors, that
-    // takes pointer events.
-    auto handlerOf = [this](SceneObject hit) -> ObjectHandle {
-        for (uint32_t i = hit ? hit.Handle().index : None; i != None; i = GetIndex(i)->parent) {
-            const Record& r = *GetIndex(i);
-            if (r.button || r.scroll) {
-                return HandleOf(i);
-            }
-            for (const Behaviour* b : r.behaviours) {
-                if (b->pointer_ != nullptr) {
-                    return HandleOf(i);
-                }
-            }
-        }
-        return {};
-    };
+    auto handlerOf = [this](SceneObject hit) { return PointerHandlerOf(hit); };
     using Hook = void (PointerHandler::*)(const PointerEvent&);
     auto deliver = [this](Hook hook, const char* name, const PointerEvent& event) {
         Record* r = Get(pointer_.handler);
@@ -215,24 +206,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
             const Record* r = Get(pressed.handler);
             if (r != nullptr && !r->dying && r->button && r->button->enabled &&
                 handlerOf(HitTest(position)) == pressed.handler) {
-                const SceneObject buttonObject(this, pressed.handler);
-                const std::vector<ButtonBinding> bindings = r->button->onClick;
-                const auto listeners = r->button->listeners;
-                for (const ButtonBinding& binding : bindings) {
-                    SceneObject target(this, binding.target);
-                    if (!target) {
-                        Log("button \"" + buttonObject.Name() + "\": the target of \"" +
-                            binding.operation + "\" is gone");
-                        continue;
-                    }
-                    if (Send(target, binding.operation, binding.argument) == 0) {
-                        Log("button \"" + buttonObject.Name() + "\": \"" + target.Name() +
-                            "\" has no operation \"" + binding.operation + "\"");
-                    }
-                }
-                for (const auto& listener : listeners) {
-                    Guard(nullptr, "a click listener of \"" + buttonObject.Name() + "\"", listener);
-                }
+                RunClick(pressed.handler.index);
             }
             if (pressed.dragging) {
                 deliver(&PointerHandler::OnEndDrag, "OnEndDrag", event);
@@ -242,6 +216,225 @@ void Engine::DeliverPointer(const InputEvent& e) {
         }
         default:
             break;
+    }
+}
+
+ObjectHandle Engine::PointerHandlerOf(SceneObject hit) const {
+    for (uint32_t i = hit ? hit.Handle().index : None; i != None; i = GetIndex(i)->parent) {
+        const Record& r = *GetIndex(i);
+        if (r.button || r.scroll) {
+            return HandleOf(i);
+        }
+        for (const Behaviour* b : r.behaviours) {
+            if (b->pointer_ != nullptr) {
+                return HandleOf(i);
+            }
+        }
+    }
+    return {};
+}
+
+void Engine::RunClick(uint32_t index) {
+    const Record* r = GetIndex(index);
+    const SceneObject buttonObject = ObjectOf(index);
+    const std::vector<ButtonBinding> bindings = r->button->onClick;
+    const auto listeners = r->button->listeners;
+    for (const ButtonBinding& binding : bindings) {
+        SceneObject target(this, binding.target);
+        if (!target) {
+            Log("button \"" + buttonObject.Name() + "\": the target of \"" + binding.operation +
+                "\" is gone");
+            continue;
+        }
+        if (Send(target, binding.operation, binding.argument) == 0) {
+            Log("button \"" + buttonObject.Name() + "\": \"" + target.Name() +
+                "\" has no operation \"" + binding.operation + "\"");
+        }
+    }
+    for (const auto& listener : listeners) {
+        Guard(nullptr, "a click listener of \"" + buttonObject.Name() + "\"", listener);
+    }
+}
+
+// ---- Keys and focus ----------------------------------------------------------
+
+bool Engine::KeyDown(const KeyPress& press) const {
+    return std::any_of(keys_.begin(), keys_.end(),
+                       [&](const FrameKey& k) { return !k.taken && k.press == press; });
+}
+
+bool Engine::TakeKey(const KeyPress& press) {
+    for (FrameKey& k : keys_) {
+        if (!k.taken && k.press == press) {
+            k.taken = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Engine::SetFocused(SceneObject object) {
+    focused_ = object ? object.Handle() : ObjectHandle{};
+}
+
+void Engine::SetFocusLeaders(SceneObject owner, std::function<std::vector<SceneObject>()> leaders) {
+    focusLeaderOwner_ = owner.Handle();
+    focusLeaders_ = std::move(leaders);
+}
+
+bool Engine::Reachable(uint32_t index) const {
+    // A press at the middle of the button would reach it: it is active, not
+    // under a hidden group, and no dialog covers it.
+    const Record& r = *GetIndex(index);
+    if (r.dying || !r.button || !r.button->enabled || !ActiveInHierarchy(index)) {
+        return false;
+    }
+    const CanvasRect box = ObjectOf(index).CanvasBounds();
+    if (box.width <= 0 || box.height <= 0) {
+        return false;
+    }
+    const SceneObject hit = HitTest({box.x + box.width / 2, box.y + box.height / 2});
+    return PointerHandlerOf(hit) == HandleOf(index);
+}
+
+std::vector<SceneObject> Engine::FocusOrder() const {
+    std::vector<SceneObject> order;
+    if (focusLeaders_ && IsAlive(focusLeaderOwner_)) {
+        for (const SceneObject& leader : focusLeaders_()) {
+            if (leader && leader.ActiveInHierarchy()) {
+                order.push_back(leader);
+            }
+        }
+    }
+    std::vector<std::pair<CanvasRect, SceneObject>> buttons;
+    for (uint32_t root : RootsInOrder()) {
+        Traverse(root, false, [&](uint32_t i) {
+            if (GetIndex(i)->button && Reachable(i)) {
+                buttons.emplace_back(ObjectOf(i).CanvasBounds(), ObjectOf(i));
+            }
+        });
+    }
+    // Reading order: rows of buttons top to bottom (tops within half a
+    // button's height count as one row), each row left to right.
+    std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+        const float rowSlack = std::min(a.first.height, b.first.height) / 2;
+        if (std::fabs(a.first.y - b.first.y) > rowSlack) {
+            return a.first.y < b.first.y;
+        }
+        return a.first.x < b.first.x;
+    });
+    for (const auto& [box, object] : buttons) {
+        order.push_back(object);
+    }
+    return order;
+}
+
+bool Engine::Click(SceneObject button) {
+    if (!button || !Reachable(button.Handle().index)) {
+        return false;
+    }
+    RunClick(button.Handle().index);
+    return true;
+}
+
+void Engine::StepFocus() {
+    if (!focusLeaders_ || !IsAlive(focusLeaderOwner_)) {
+        focusLeaders_ = nullptr;
+    }
+    bool any = false;
+    for (const FrameKey& k : keys_) {
+        any = any || !k.taken;
+    }
+    if (!any) {
+        return;
+    }
+    const std::vector<SceneObject> order = FocusOrder();
+    auto at = std::find(order.begin(), order.end(), Focused());
+    const bool onOrder = at != order.end() && IsAlive(focused_);
+    for (FrameKey& k : keys_) {
+        if (k.taken || k.press.ctrl) {
+            continue;
+        }
+        const Key key = k.press.key;
+        if (key == Key::Tab) {
+            k.taken = true;
+            focusRing_ = true;
+            if (order.empty()) {
+                continue;
+            }
+            size_t next = 0;
+            if (onOrder) {
+                const size_t i = static_cast<size_t>(at - order.begin());
+                next =
+                    k.press.shift ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
+            } else if (k.press.shift) {
+                next = order.size() - 1;
+            }
+            focused_ = order[next].Handle();
+            return;  // one move a frame; the next key reads the new order
+        }
+        if (key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right) {
+            k.taken = true;
+            focusRing_ = true;
+            if (order.empty()) {
+                continue;
+            }
+            if (!onOrder) {
+                focused_ = order.front().Handle();
+                return;
+            }
+            const CanvasRect from = Focused().CanvasBounds();
+            const Vector2 c{from.x + from.width / 2, from.y + from.height / 2};
+            float best = 1e30f;
+            SceneObject chosen;
+            for (const SceneObject& o : order) {
+                if (o == Focused()) {
+                    continue;
+                }
+                const CanvasRect b = o.CanvasBounds();
+                const float dx = b.x + b.width / 2 - c.x;
+                const float dy = b.y + b.height / 2 - c.y;
+                float along = 0, across = 0;
+                switch (key) {
+                    case Key::Up:
+                        along = -dy;
+                        across = dx;
+                        break;
+                    case Key::Down:
+                        along = dy;
+                        across = dx;
+                        break;
+                    case Key::Left:
+                        along = -dx;
+                        across = dy;
+                        break;
+                    default:
+                        along = dx;
+                        across = dy;
+                        break;
+                }
+                if (along <= 1) {
+                    continue;
+                }
+                const float score = along + 2 * std::fabs(across);
+                if (score < best) {
+                    best = score;
+                    chosen = o;
+                }
+            }
+            if (chosen) {
+                focused_ = chosen.Handle();
+            }
+            return;
+        }
+        if ((key == Key::Return || key == Key::Space) && !k.press.shift) {
+            k.taken = true;
+            focusRing_ = true;
+            if (onOrder && GetIndex(focused_.index)->button) {
+                Click(Focused());
+            }
+            return;
+        }
     }
 }
 
@@ -480,6 +673,22 @@ void Engine::BuildDrawList() {
         DrawNode(root, Affine{}, 1.0f, Clip{});
     }
     frameList_.commands.resize(drawCount_);
+    if (FocusRingShown()) {
+        // The ring frames the focused object a little outside its rectangle,
+        // over everything else.
+        const CanvasRect box = Focused().CanvasBounds();
+        DrawCommand ring;
+        ring.kind = DrawCommand::Kind::Image;
+        ring.x = box.x - 10;
+        ring.y = box.y - 10;
+        ring.width = box.width + 20;
+        ring.height = box.height + 20;
+        ring.color = {1, 1, 1, 1};
+        ring.sprite = "Sprites/focus_ring";
+        ring.sliceBorder = 40;
+        frameList_.commands.push_back(ring);
+        ++drawCount_;
+    }
 }
 
 // ---- Audio -------------------------------------------------------------------

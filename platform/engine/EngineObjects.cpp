@@ -816,6 +816,11 @@ void SceneObject::KeepAcrossLoads() const {
     engine_->Traverse(root, true, [this](uint32_t i) { engine_->GetIndex(i)->kept = true; });
 }
 
+void SceneObject::SetRootOrder(int order) const {
+    VEMO_RECORD_OR();
+    r->order = order;
+}
+
 #undef VEMO_RECORD_OR
 
 }  // namespace vemo::engine

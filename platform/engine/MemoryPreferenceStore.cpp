@@ -11,8 +11,14 @@ bool MemoryPreferenceStore::HasKey(std::string_view name) const {
     return entries_.find(name) != entries_.end();
 }
 
+void MemoryPreferenceStore::StandInFor(std::string why) {
+    standIn_ = true;
+    status_.writeFailing = true;
+    status_.writeError = std::move(why);
+}
+
 bool MemoryPreferenceStore::Apply(std::span<const PreferenceChange> changes) {
-    status_.writeFailing = failWrites;
+    status_.writeFailing = failWrites || standIn_;
     if (failWrites) {
         status_.writeError = "writes are switched off";
         return false;
@@ -24,7 +30,8 @@ bool MemoryPreferenceStore::Apply(std::span<const PreferenceChange> changes) {
             entries_.erase(it);
         }
     }
-    return true;
+    status_.pending = standIn_ ? entries_.size() : 0;
+    return !standIn_;
 }
 
 bool MemoryPreferenceStore::DeleteAll() {

@@ -22,9 +22,14 @@ public:
     // callers' failure paths).
     bool failWrites = false;
 
+    // Stands in for a store on disk that could not be opened: it keeps what
+    // the game writes, in memory, and reports every write as not stored.
+    void StandInFor(std::string why);
+
 private:
     std::map<std::string, std::string, std::less<>> entries_;
     StoreStatus status_;
+    bool standIn_ = false;
 };
 
 }  // namespace vemo::engine

@@ -1,7 +1,8 @@
 #include "platform/engine/NullBackend.h"
 
-#include <fstream>
+#include <sstream>
 
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
 
 namespace vemo::engine {
@@ -15,11 +16,7 @@ void NullBackend::Present(const DrawList& frame) {
 }
 
 bool NullBackend::SaveScreenshot(const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        Log("screenshot: cannot write " + file.string());
-        return false;
-    }
+    std::ostringstream out;
     out << "null back end: " << lastFrame.commands.size() << " draw commands\n";
     for (const DrawCommand& c : lastFrame.commands) {
         out << (c.kind == DrawCommand::Kind::Image ? "image " : "text ") << c.x << ' ' << c.y << ' '
@@ -27,8 +24,13 @@ bool NullBackend::SaveScreenshot(const std::filesystem::path& file) {
             << c.color.b << ' ' << c.color.a << ' '
             << (c.kind == DrawCommand::Kind::Image ? c.sprite : c.text) << '\n';
     }
+    std::string error;
+    if (!WriteFileAtomically(file, out.str(), error)) {
+        Log("screenshot: " + error);
+        return false;
+    }
     screenshots.push_back(file);
-    return static_cast<bool>(out);
+    return true;
 }
 
 void NullBackend::PollEvents(std::vector<InputEvent>& out) {

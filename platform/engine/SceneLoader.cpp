@@ -642,6 +642,12 @@ private:
                     fieldIndex = static_cast<int>(k);
                 }
             }
+            // A value replaced: the names the old one was waiting for go too
+            // (they would resolve into the new value's list, past its end).
+            std::erase_if(pending_, [&](const Pending& ref) {
+                return ref.binding < 0 && ref.node == index && ref.behaviour == behaviourIndex &&
+                       ref.field == fieldIndex;
+            });
             if (f->second.kind == FieldInfo::Kind::Value) {
                 if (!probe)
                     probe = type->create();

@@ -150,6 +150,9 @@ public:
     void Destroy() const;
     // The object's root survives scene loads.
     void KeepAcrossLoads() const;
+    // Roots draw (and take presses) by this order, then by sibling order;
+    // scene files set it with "order". Overlays over every scene use a high one.
+    void SetRootOrder(int order) const;
 
 private:
     Engine* engine_ = nullptr;

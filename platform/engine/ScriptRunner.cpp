@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
 
 namespace vemo::engine {
@@ -40,38 +40,13 @@ std::string Quote(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
-                     std::string& error) {
-    std::filesystem::path temp = file;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            error = "dump: cannot write " + file.string();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        error = "dump: cannot write " + file.string() + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ScriptResult::Message() const {
     if (ok) {
         return "script ran through (" + std::to_string(commandsRun) + " commands)";
     }
-    return "line " + std::to_string(line) + ": " + error;
+    return line > 0 ? "line " + std::to_string(line) + ": " + error : error;
 }
 
 ScriptRunner::ScriptRunner(Engine& engine, ManualClock& clock, std::filesystem::path outputFolder)
@@ -177,13 +152,20 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
             }
             c.kind = Kind::Release;
         } else if (verb == "key") {
-            if (!needArgs(1, "key back")) {
+            if (!needArgs(1, "key NAME")) {
                 return result;
             }
-            if (w[1] != "back") {
-                return fail("key: unknown key " + Quote(w[1]) + " (only \"back\")");
+            // Escape is the back key on the desktop, so both names send it.
+            if (w[1] == "back" || w[1] == "escape") {
+                c.kind = Kind::KeyBack;
+            } else if (const std::optional<KeyPress> press = ParseKeyPress(w[1])) {
+                c.kind = Kind::Key;
+                c.key = *press;
+            } else {
+                return fail("key: unknown key " + Quote(w[1]) +
+                            " (back, escape, tab, return, space, up, down, left, right, a letter; "
+                            "ctrl+ and shift+ in front)");
             }
-            c.kind = Kind::KeyBack;
         } else if (verb == "focus") {
             if (!needArgs(1, "focus lost|gained")) {
                 return result;
@@ -241,16 +223,42 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
 }
 
 ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {
+    ScriptResult r;
+    r.ok = false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        r.error = "cannot read script " + file.string() + ": no such file";
+        return r;
+    }
+    if (std::filesystem::is_directory(status)) {
+        r.error = "cannot read script " + file.string() + ": it is a folder";
+        return r;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        r.error = "cannot read script " + file.string() + ": not a regular file";
+        return r;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        ScriptResult r;
-        r.ok = false;
         r.error = "cannot read script " + file.string();
         return r;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Run(text.str());
+    // Read one byte more than the limit, so that a file that grew since the
+    // size was looked at is still caught.
+    std::string text(MaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        r.error = "cannot read script " + file.string();
+        return r;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > MaxScriptBytes) {
+        r.error = "cannot read script " + file.string() + ": larger than " +
+                  std::to_string(MaxScriptBytes) + " bytes";
+        return r;
+    }
+    return Run(text);
 }
 
 ScriptResult ScriptRunner::Run(std::string_view text) {
@@ -259,13 +267,29 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
     if (!result.ok) {
         return result;
     }
+    stoppedBy_ = 0;
     for (const ScriptCommand& c : commands) {
+        if (Interrupted()) {
+            result.ok = false;
+            result.line = c.line;
+            result.signal = stoppedBy_;
+            result.error = "stopped by signal " + std::to_string(stoppedBy_) + " before this line";
+            return result;
+        }
         if (c.kind == ScriptCommand::Kind::Quit) {
             ++result.commandsRun;
             break;
         }
         std::string error;
-        if (!Execute(c, error)) {
+        const bool ran = Execute(c, error);
+        if (stoppedBy_ != 0) {
+            result.ok = false;
+            result.line = c.line;
+            result.signal = stoppedBy_;
+            result.error = "stopped by signal " + std::to_string(stoppedBy_) + " during this line";
+            return result;
+        }
+        if (!ran) {
             result.ok = false;
             result.line = c.line;
             result.error = std::move(error);
@@ -278,6 +302,13 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         }
     }
     return result;
+}
+
+bool ScriptRunner::Interrupted() {
+    if (stoppedBy_ == 0 && interrupt_) {
+        stoppedBy_ = interrupt_();
+    }
+    return stoppedBy_ != 0;
 }
 
 void ScriptRunner::Frame() {
@@ -301,7 +332,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
         case Kind::Wait: {
             // Whole frames; a wait shorter than a frame still runs one.
             const auto frames = static_cast<long>(std::ceil(c.seconds / FrameSeconds - 1e-6));
-            for (long i = 0; i < frames && !engine_.QuitRequested(); ++i) {
+            for (long i = 0; i < frames && !engine_.QuitRequested() && !Interrupted(); ++i) {
                 Frame();
             }
             return true;
@@ -342,6 +373,14 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
         case Kind::KeyBack:
             Inject(Type::Back, 0, 0);
             return true;
+        case Kind::Key: {
+            InputEvent e;
+            e.type = Type::Key;
+            e.key = c.key;
+            engine_.HandleEvent(e);
+            Frame();
+            return true;
+        }
         case Kind::Close:
             Inject(Type::Quit, 0, 0);
             return true;
@@ -389,8 +428,12 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
         case Kind::Dump: {
             std::error_code ec;
             std::filesystem::create_directories(output_, ec);
-            return WriteAtomically(output_ / c.name, engine_.DumpActiveScene().dump(2) + "\n",
-                                   error);
+            if (!WriteFileAtomically(output_ / c.name, engine_.DumpActiveScene().dump(2) + "\n",
+                                     error)) {
+                error = "dump: " + error;
+                return false;
+            }
+            return true;
         }
         case Kind::Quit:
             return true;

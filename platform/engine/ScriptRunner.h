@@ -23,6 +23,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,7 @@ struct ScriptCommand {
         Release,
         Wheel,
         KeyBack,
+        Key,
         Close,
         Focus,
         Clock,
@@ -57,6 +59,7 @@ struct ScriptCommand {
     float x = 0, y = 0;
     float notches = 0;
     bool gained = false;
+    KeyPress key{};  // Key
     DateTime time;
     std::string name;  // scene or file name
 };
@@ -66,6 +69,7 @@ struct ScriptResult {
     int line = 0;       // of the failing command
     std::string error;  // why it failed
     int commandsRun = 0;
+    int signal = 0;  // the signal that stopped the run, if one did
     // "line 12: expect-scene: active scene is \"Main\", not \"Play\""
     std::string Message() const;
 };
@@ -75,6 +79,8 @@ public:
     static constexpr double FrameSeconds = 1.0 / 60.0;
     // Longest single wait, so that a typo cannot hang a test run for hours.
     static constexpr double MaxWaitSeconds = 3600.0;
+    // Largest script file read (a script is a few hundred lines).
+    static constexpr size_t MaxScriptBytes = size_t{1} << 20;
 
     // `clock` must be the clock the engine was built with; screenshots and
     // dumps go into `outputFolder`.
@@ -84,7 +90,13 @@ public:
     static ScriptResult Parse(std::string_view text, std::vector<ScriptCommand>& out);
     // Parses, then runs; nothing runs when the script does not parse.
     ScriptResult Run(std::string_view text);
+    // A regular file of at most MaxScriptBytes; a folder, a device or a pipe
+    // is refused, not read.
     ScriptResult RunFile(const std::filesystem::path& file);
+
+    // Asked before every command and every frame: a signal number stops the
+    // run there as a failure (never "ran through"), 0 lets it go on.
+    void SetInterruptCheck(std::function<int()> check) { interrupt_ = std::move(check); }
 
     // True when `name` is a plain file name with the extension: no folder,
     // no "..", nothing hidden.
@@ -93,6 +105,7 @@ public:
 private:
     bool Execute(const ScriptCommand& c, std::string& error);
     void Frame();
+    bool Interrupted();  // and remembers the signal
     void Inject(InputEvent::Type type, float x, float y);
 
     Engine& engine_;
@@ -100,6 +113,8 @@ private:
     std::filesystem::path output_;
     float pointerX_ = 0, pointerY_ = 0;
     bool pointerDown_ = false;
+    std::function<int()> interrupt_;
+    int stoppedBy_ = 0;
 };
 
 }  // namespace vemo::engine

@@ -233,8 +233,10 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     }
 }
 
-int SqlitePreferenceStore::Prepare(std::string* error) {
-    int rc = Exec(db_, "PRAGMA journal_mode=WAL", error);
+int SqlitePreferenceStore::Prepare(std::string* error, bool alone) {
+    int rc = alone ? Exec(db_, "PRAGMA locking_mode=EXCLUSIVE", error) : SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = Exec(db_, "PRAGMA journal_mode=WAL", error);
     if (rc == SQLITE_OK)
         rc = Exec(db_, "PRAGMA synchronous=FULL", error);
     if (rc == SQLITE_OK)
@@ -318,12 +320,19 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string why;
-        sqlite3* db = OpenFile(path, &why);
         int rc = SQLITE_CANTOPEN;
-        if (db) {
+        for (const bool alone : {false, true}) {
+            sqlite3* db = OpenFile(path, &why);
+            if (!db) {
+                break;
+            }
             std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(db, path));
-            rc = store->Prepare(&why);
+            rc = store->Prepare(&why, alone);
             if (rc == SQLITE_OK) {
+                if (alone) {
+                    Log("Vemo: preference store " + path.string() +
+                        ": no room for its shared index, opened for this program alone");
+                }
                 store->setAside_ = setAside;
                 store->status_ = found;
                 if (!carried.empty()) {
@@ -331,6 +340,12 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
                 }
                 store->CheckContents();
                 return store;
+            }
+            // A full disk leaves no room for the index that programs share
+            // beside the file; one that keeps it in memory can still read
+            // the player's values (and its writes wait until there is room).
+            if (alone || (rc != SQLITE_IOERR && rc != SQLITE_FULL) || !fs::exists(path, ec)) {
+                break;
             }
         }
         // A folder we cannot write to is not the file's fault either: keep the file.
@@ -370,22 +385,20 @@ bool SqlitePreferenceStore::ComputeDigest(uint64_t* digest, std::string* error) 
     return true;
 }
 
+bool SqlitePreferenceStore::ReadCheck(std::optional<uint64_t>* commits, uint64_t* digest) const {
+    StatementScope scope{readCheck_};
+    const int rc = sqlite3_step(readCheck_);
+    if (rc == SQLITE_ROW) {
+        *commits = static_cast<uint64_t>(sqlite3_column_int64(readCheck_, 0));
+        *digest = static_cast<uint64_t>(sqlite3_column_int64(readCheck_, 1));
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
 void SqlitePreferenceStore::CheckContents() {
-    std::string why;
-    uint64_t actual = 0;
-    if (!ComputeDigest(&actual, &why)) {
-        Log("Vemo: preference store check could not read the entries: " + why);
-        return;
-    }
-    std::optional<uint64_t> commits;
-    uint64_t digest = 0;
-    {
-        StatementScope scope{readCheck_};
-        if (sqlite3_step(readCheck_) == SQLITE_ROW) {
-            commits = static_cast<uint64_t>(sqlite3_column_int64(readCheck_, 0));
-            digest = static_cast<uint64_t>(sqlite3_column_int64(readCheck_, 1));
-        }
-    }
+    // The side file first: another program (the game, while support runs
+    // vemoctl) writes it after each commit, so a count read now is never
+    // ahead of the store read next.
     std::optional<uint64_t> acknowledged;
     const fs::path commitsPath = WithSuffix(path_, CommitsFileSuffix);
     commitsFd_ = open(commitsPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -399,6 +412,18 @@ void SqlitePreferenceStore::CheckContents() {
                     " is unreadable; it starts again from the store's own");
             }
         }
+    }
+    // The entries and their check from one snapshot of the store.
+    std::string why;
+    uint64_t actual = 0;
+    std::optional<uint64_t> commits;
+    uint64_t digest = 0;
+    const bool read = Exec(db_, "BEGIN", &why) == SQLITE_OK && ComputeDigest(&actual, &why) &&
+                      ReadCheck(&commits, &digest);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (!read) {
+        Log("Vemo: preference store check could not read the entries: " + why);
+        return;
     }
     std::string damage;
     if (commits && digest != actual) {
@@ -420,11 +445,20 @@ void SqlitePreferenceStore::CheckContents() {
                                     : "; kept a copy as " + status_.keptAs.filename().string()));
     }
     if (!commits || digest != actual) {
-        StatementScope scope{writeCheck_};
-        sqlite3_bind_int64(writeCheck_, 1, static_cast<int64_t>(commits.value_or(0)));
-        sqlite3_bind_int64(writeCheck_, 2, static_cast<int64_t>(actual));
-        if (sqlite3_step(writeCheck_) != SQLITE_DONE) {
+        // Start the check again from what the store holds, reported once. Under
+        // the write lock, so that no other program's write falls in between.
+        bool rebased = Exec(db_, "BEGIN IMMEDIATE", &why) == SQLITE_OK &&
+                       ComputeDigest(&actual, &why) && ReadCheck(&commits, &digest);
+        if (rebased) {
+            StatementScope scope{writeCheck_};
+            sqlite3_bind_int64(writeCheck_, 1, static_cast<int64_t>(commits.value_or(0)));
+            sqlite3_bind_int64(writeCheck_, 2, static_cast<int64_t>(actual));
+            rebased = sqlite3_step(writeCheck_) == SQLITE_DONE &&
+                      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        if (!rebased) {
             Report("check update");
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
     if (!acknowledged || *acknowledged != commits.value_or(0)) {
@@ -504,18 +538,12 @@ bool SqlitePreferenceStore::Write(std::span<const PreferenceChange> changes, std
     if (Exec(db_, "BEGIN IMMEDIATE", error) != SQLITE_OK) {
         return false;
     }
-    uint64_t commits = 0;
+    std::optional<uint64_t> stored;
     uint64_t digest = 0;
-    {
-        StatementScope scope{readCheck_};
-        const int rc = sqlite3_step(readCheck_);
-        if (rc == SQLITE_ROW) {
-            commits = static_cast<uint64_t>(sqlite3_column_int64(readCheck_, 0));
-            digest = static_cast<uint64_t>(sqlite3_column_int64(readCheck_, 1));
-        } else if (rc != SQLITE_DONE) {
-            return fail();
-        }
+    if (!ReadCheck(&stored, &digest)) {
+        return fail();
     }
+    uint64_t commits = stored.value_or(0);
     for (const PreferenceChange& change : changes) {
         int rc;
         const std::optional<std::string> old = Lookup(change.name, &rc);

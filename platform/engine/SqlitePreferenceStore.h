@@ -69,8 +69,9 @@ public:
 
 private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
-    // SQLITE_OK, or the result code of the first step that failed.
-    int Prepare(std::string* error);
+    // SQLITE_OK, or the result code of the first step that failed. `alone`
+    // takes the file for this program only, its shared index kept in memory.
+    int Prepare(std::string* error, bool alone);
     // The entry and journal checks of an open store.
     void CheckContents();
     // Stores entries read out of a file that was set aside.
@@ -78,6 +79,9 @@ private:
     bool Write(std::span<const PreferenceChange> changes, std::string* error);
     // The sum of the entry hashes of what the table holds now.
     bool ComputeDigest(uint64_t* digest, std::string* error) const;
+    // The row of vemo_check (none in a store that never had one); false
+    // when it cannot be read.
+    bool ReadCheck(std::optional<uint64_t>* commits, uint64_t* digest) const;
     std::optional<std::string> Lookup(std::string_view name, int* rc) const;
     void WriteCommits(uint64_t commits);
     void KeepCopy();

@@ -1,8 +1,13 @@
 #include "platform/sdl/FontLibrary.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/engine/Log.h"
@@ -38,17 +43,64 @@ const FontChoice& FontChoiceFor(const std::string& language) {
     return kChoices[0];  // Latin script
 }
 
+// A font file mapped read-only: every size of the face reads from it, and
+// only the pages FreeType touches are ever loaded.
+struct FontLibrary::Mapping {
+    void* data = nullptr;
+    size_t size = 0;
+    ~Mapping() {
+        if (data) {
+            munmap(data, size);
+        }
+    }
+};
+
+FontLibrary::FontLibrary() = default;
+
 FontLibrary::~FontLibrary() {
     Clear();
 }
 
 void FontLibrary::Clear() {
-    for (auto& [key, font] : fonts_) {
-        if (font) {
-            TTF_CloseFont(font);
+    for (auto& [key, open] : fonts_) {
+        if (open.font) {
+            TTF_CloseFont(open.font);
         }
     }
     fonts_.clear();
+    files_.clear();
+}
+
+const FontLibrary::Mapping* FontLibrary::MapFile(const std::filesystem::path& file) {
+    if (auto it = files_.find(file); it != files_.end()) {
+        return it->second.get();
+    }
+    auto mapping = std::make_unique<Mapping>();
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    std::string why;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+        why = fd < 0 ? std::strerror(errno) : "empty or unreadable";
+    } else {
+        void* data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data == MAP_FAILED) {
+            why = std::strerror(errno);
+        } else {
+            mapping->data = data;
+            mapping->size = static_cast<size_t>(st.st_size);
+            ++filesOpened_;
+        }
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (!mapping->data) {
+        if (reported_.insert("open:" + file.string()).second) {
+            engine::Log("fonts: cannot open " + file.string() + ": " + why);
+        }
+        mapping.reset();
+    }
+    return files_.emplace(file, std::move(mapping)).first->second.get();
 }
 
 void FontLibrary::Forget() {
@@ -84,29 +136,42 @@ int FontLibrary::FaceId(const std::string& language, bool bold) {
 
 TTF_Font* FontLibrary::Get(const std::string& language, bool bold, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
-    const std::string lang = FontChoiceFor(language).lang;
-    auto key = std::make_tuple(lang, bold, pixelSize);
-    if (auto it = fonts_.find(key); it != fonts_.end()) {
-        return it->second;
+    const FontFace* face = Face(FontChoiceFor(language).lang, bold);
+    if (!face) {
+        return nullptr;
     }
-    if (fonts_.size() >= 64) {
-        Clear();  // texts scaled through many sizes: start over rather than grow
+    auto key = std::make_tuple(face->file.string(), face->index, face->syntheticBold, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.font;
+    }
+    if (fonts_.size() >= kOpenSizes) {
+        // Texts scaled through many sizes: the size least recently used goes.
+        auto oldest = std::min_element(
+            fonts_.begin(), fonts_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        if (oldest->second.font) {
+            TTF_CloseFont(oldest->second.font);
+        }
+        fonts_.erase(oldest);
     }
     TTF_Font* font = nullptr;
-    if (const FontFace* face = Face(lang, bold)) {
-        font = TTF_OpenFontIndex(face->file.c_str(), pixelSize, face->index);
+    if (const Mapping* mapping = MapFile(face->file)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(mapping->data, static_cast<int>(mapping->size));
+        font = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, face->index) : nullptr;
         if (!font) {
             if (reported_.insert("open:" + face->file.string()).second) {
                 engine::Log("fonts: cannot open " + face->file.string() + ": " + TTF_GetError());
             }
         } else {
+            ++sizesOpened_;
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
             if (face->syntheticBold) {
                 TTF_SetFontStyle(font, TTF_STYLE_BOLD);
             }
         }
     }
-    fonts_.emplace(key, font);
+    fonts_.emplace(std::move(key), OpenFont{font, ++uses_});
     return font;
 }
 

@@ -5,8 +5,11 @@
 // desktop (FontFinder.cpp); the web build has its own FindFontFace.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,10 +38,15 @@ const FontChoice& FontChoiceFor(const std::string& language);
 // installed.
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold);
 
-// Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done.
+// Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done. Each
+// font file is mapped into memory once and every size is opened from that
+// mapping; a size once opened stays open while it is among the most
+// recently used ones.
 class FontLibrary {
 public:
-    FontLibrary() = default;
+    static constexpr size_t kOpenSizes = 48;
+
+    FontLibrary();
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -53,12 +61,28 @@ public:
     // demand): look every face up again, and report anew what is missing.
     void Forget();
 
+    // How many font files were read (mapped) and how many sizes opened.
+    int FilesOpened() const { return filesOpened_; }
+    int SizesOpened() const { return sizesOpened_; }
+
 private:
+    struct Mapping;
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
     const FontFace* Face(const std::string& language, bool bold);
+    const Mapping* MapFile(const std::filesystem::path& file);
 
     std::map<std::pair<std::string, bool>, std::optional<FontFace>> faces_;
-    std::map<std::tuple<std::string, bool, int>, TTF_Font*> fonts_;
+    std::map<std::filesystem::path, std::unique_ptr<Mapping>> files_;
+    // By face (file, index, synthetic bold) and size: languages that share a
+    // face share its fonts.
+    std::map<std::tuple<std::string, int, bool, int>, OpenFont> fonts_;
     std::set<std::string> reported_;
+    uint64_t uses_ = 0;
+    int filesOpened_ = 0;
+    int sizesOpened_ = 0;
 };
 
 }  // namespace vemo::sdl

@@ -1,14 +1,25 @@
-// Writing PNG images from plain pixels, for tools and benchmarks that make
-// their own sprites.
+// Writing PNG images: encoded in memory, then written through the engine's
+// checked file writer, so a full disk is a failure with a reason and never a
+// short or empty PNG under the real name.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+struct SDL_Surface;
 
 namespace vemo::sdl {
 
-// `argb` holds width * height pixels, 0xAARRGGBB, row by row from the top.
+// The PNG bytes of a surface; false with `error` when it cannot be encoded.
+bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error);
+
+// Encodes a surface and writes it atomically to `file` (its folder is made).
+bool SavePng(SDL_Surface* surface, const std::filesystem::path& file, std::string& error);
+
+// For tools and benchmarks that make their own sprites: `argb` holds
+// width * height pixels, 0xAARRGGBB, row by row from the top.
 bool WritePng(const std::filesystem::path& file, int width, int height,
               const std::vector<uint32_t>& argb);
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include <cctype>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -16,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace vemo::sdl {
@@ -23,9 +26,11 @@ namespace {
 
 constexpr float kCanvasWidth = 1080.0f;
 constexpr float kCanvasHeight = 1920.0f;
-// Cached tinted sprites and rendered texts together stay under this many
-// bytes of pixels; least recently drawn ones go first.
-constexpr int64_t kCacheBudget = 96ll << 20;
+// Cached tinted sprites and rendered texts together stay under a budget of
+// four screenfuls of pixels, within these bounds; least recently drawn ones
+// go first.
+constexpr int64_t kCacheBudgetMin = 16ll << 20;
+constexpr int64_t kCacheBudgetMax = 48ll << 20;
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -63,6 +68,34 @@ SDL_Rect ToPixels(float x, float y, float w, float h, const CanvasLayout& l) {
     const int right = px(l.offsetX + (x + w) * l.scale);
     const int bottom = px(l.offsetY + (y + h) * l.scale);
     return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Whether the machine has a device a GL driver could draw with. Only
+// Linux's device files are looked at; elsewhere the GL driver's own name
+// decides.
+bool MayHaveGpu() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec)) {
+        return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+        if (entry.path().filename().string().rfind("nvidia", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// SDL's software renderer on a window. Its frames go to the window system
+// as they are: SDL would otherwise show the window's pixels through a GL
+// texture, which is what a GL driver drawing on the CPU makes dear.
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 // Degrees in (-180, 180]; zero means "draw axis-aligned".
@@ -164,6 +197,18 @@ size_t SdlBackend::TextKeyHash::operator()(const TextKey& k) const {
     return Mix(h, k.rgba);
 }
 
+bool IsSoftwareGl(const std::string& glRenderer) {
+    std::string r = glRenderer;
+    std::transform(r.begin(), r.end(), r.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (r.find(cpu) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CanvasLayout LayoutFor(int outputWidth, int outputHeight) {
     CanvasLayout l;
     l.outputWidth = std::max(outputWidth, 1);
@@ -182,11 +227,15 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM are the game's to handle (it stores progress and
+    // exits with 128 + the signal); SDL would turn them into a plain quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         engine::Log(std::string("sdl: cannot start SDL: ") + SDL_GetError());
     }
     if (!options.headless) {
         CreateWindowed(options);
+        gamepad_.Start();
     }
     if (!renderer_) {
         CreateHeadless(options);
@@ -220,11 +269,17 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
         return;
     }
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!options.softwareRenderer) {
+    // With no GPU device at all, GL could only draw on the CPU: do not even
+    // start it (starting a CPU GL driver alone costs tens of megabytes).
+    const bool noGpu = !options.keepSoftwareGl && !MayHaveGpu();
+    if (noGpu && !options.softwareRenderer) {
+        engine::Log("sdl: no GPU device: drawing with SDL's software renderer");
+    }
+    if (!options.softwareRenderer && !noGpu) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     }
     if (!renderer_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = CreateSoftwareRenderer(window_);
     }
     if (!renderer_) {
         engine::Log(std::string("sdl: no renderer for the window (") + SDL_GetError() +
@@ -237,6 +292,28 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
     SDL_GetRendererInfo(renderer_, &info);
     accelerated_ =
         (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name, "software") != 0;
+    // Without a GPU the "accelerated" renderer is a GL driver drawing on the
+    // CPU, many times dearer than SDL's own software renderer: use that.
+    if (accelerated_ && !options.keepSoftwareGl && std::strncmp(info.name, "opengl", 6) == 0) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        const std::string gl = name ? reinterpret_cast<const char*>(name) : "";
+        if (IsSoftwareGl(gl)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = CreateSoftwareRenderer(window_);
+            accelerated_ = false;
+            engine::Log("sdl: the GL driver draws on the CPU (" + gl +
+                        "): drawing with SDL's software renderer");
+            if (!renderer_) {
+                engine::Log(std::string("sdl: no software renderer for the window (") +
+                            SDL_GetError() + "): drawing offscreen");
+                SDL_DestroyWindow(window_);
+                window_ = nullptr;
+            }
+        }
+    }
 }
 
 void SdlBackend::CreateHeadless(const SdlOptions& options) {
@@ -349,26 +426,202 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     }
     ++frameNumber_;
     ++framesDrawn_;
-    Render(frame);
+    const CanvasLayout layout = Layout();
+    std::vector<SDL_Rect> regions;
+    if (!accelerated_ && DirtyRegions(frame, layout, regions)) {
+        // The software canvas keeps its pixels between frames: draw only
+        // where this frame differs.
+        ++partialFrames_;
+        for (const SDL_Rect& region : regions) {
+            Render(frame, &region);
+        }
+    } else {
+        Render(frame);
+    }
     SDL_RenderPresent(renderer_);
     lastFrame_ = frame;
+    std::swap(lastBounds_, bounds_);
+    lastOutputWidth_ = layout.outputWidth;
+    lastOutputHeight_ = layout.outputHeight;
     presented_ = true;
     mustRender_ = false;
-    if (cachedBytes_ > kCacheBudget) {
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget()) {
         EvictCaches();
     }
+    madeLastFrame_ = std::exchange(madeThisFrame_, false);
 }
 
-void SdlBackend::Render(const engine::DrawList& frame) {
+int64_t SdlBackend::CacheBudget() const {
+    const CanvasLayout l = Layout();
+    const int64_t screen = static_cast<int64_t>(l.outputWidth) * l.outputHeight * 4;
+    return std::clamp(screen * 4, kCacheBudgetMin, kCacheBudgetMax);
+}
+
+SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f) ||
+        A(Pack(cmd.color)) == 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    SDL_Rect r = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    if (cmd.kind == engine::DrawCommand::Kind::Image && !cmd.sprite.empty()) {
+        // Still on screen, though perhaps not redrawn: its tinted copy is in
+        // use and stays cached.
+        auto sprite = sprites_.find(cmd.sprite);
+        if (sprite != sprites_.end() && sprite->second) {
+            const int dstBorder =
+                cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale))
+                                    : 0;
+            const int srcBorder =
+                cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder)) : 0;
+            const TintKey key{sprite->second.get(), Pack(cmd.color), r.w, r.h,
+                              srcBorder * 8192 + dstBorder};
+            if (auto it = tinted_.find(key); it != tinted_.end()) {
+                it->second.lastFrame = frameNumber_;
+            }
+        }
+    }
+    if (cmd.kind == engine::DrawCommand::Kind::Text) {
+        // A text is placed by its rendered size, which may overflow its box.
+        const int pixelSize =
+            cmd.fontSize > 0.0f && std::isfinite(cmd.fontSize)
+                ? static_cast<int>(std::lround(std::min(cmd.fontSize * layout.scale, 1000.0f)))
+                : 0;
+        const CachedTexture* t =
+            cmd.text.empty() || pixelSize < 1
+                ? nullptr
+                : TextTexture(cmd, pixelSize, cmd.wrap ? std::max(r.w, 1) : 0, Pack(cmd.color));
+        if (!t) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        const int column = static_cast<int>(cmd.align) % 3;
+        const int row = static_cast<int>(cmd.align) / 3;
+        r.x += column == 0 ? 0 : column == 1 ? (r.w - t->width) / 2 : r.w - t->width;
+        r.y += row == 0 ? 0 : row == 1 ? (r.h - t->height) / 2 : r.h - t->height;
+        r.w = t->width;
+        r.h = t->height;
+    }
+    const double angle = NormalAngle(cmd.rotation);
+    if (angle != 0.0) {
+        // The turned rectangle's box about the pivot.
+        const double rad = angle * M_PI / 180.0;
+        const double c = std::cos(rad), s = std::sin(rad);
+        const double px = layout.offsetX + cmd.pivotX * layout.scale;
+        const double py = layout.offsetY + cmd.pivotY * layout.scale;
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int i = 0; i < 4; ++i) {
+            const double dx = (i == 1 || i == 2 ? r.x + r.w : r.x) - px;
+            const double dy = (i >= 2 ? r.y + r.h : r.y) - py;
+            const double x = px + dx * c - dy * s, y = py + dx * s + dy * c;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        auto px2 = [](double v) { return static_cast<int>(std::clamp(v, -1e7, 1e7)); };
+        r = SDL_Rect{px2(std::floor(x0)) - 2, px2(std::floor(y0)) - 2,
+                     px2(std::ceil(x1) - std::floor(x0)) + 4,
+                     px2(std::ceil(y1) - std::floor(y0)) + 4};
+    }
+    // A pixel of slack for the renderer's own rounding.
+    return SDL_Rect{r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout& layout,
+                              std::vector<SDL_Rect>& regions) {
+    const std::vector<engine::DrawCommand>& now = frame.commands;
+    bounds_.resize(now.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        bounds_[i] = Bounds(now[i], layout);
+    }
+    const std::vector<engine::DrawCommand>& was = lastFrame_.commands;
+    if (!presented_ || mustRender_ || !(frame.clear == lastFrame_.clear) ||
+        layout.outputWidth != lastOutputWidth_ || layout.outputHeight != lastOutputHeight_ ||
+        lastBounds_.size() != was.size()) {
+        return false;
+    }
+    // What the two lists share at their start and end draws alike; in
+    // between, a command that is not the same at the same place marks both
+    // its old and its new pixels.
+    size_t head = 0;
+    while (head < now.size() && head < was.size() && now[head] == was[head]) {
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) {
+        ++tail;
+    }
+    std::vector<SDL_Rect> marks;
+    const bool paired = now.size() == was.size();
+    for (size_t i = head; i < was.size() - tail; ++i) {
+        if (!paired || !(now[i] == was[i])) {
+            marks.push_back(lastBounds_[i]);
+        }
+    }
+    for (size_t i = head; i < now.size() - tail; ++i) {
+        if (!paired || !(now[i] == was[i])) {
+            marks.push_back(bounds_[i]);
+        }
+    }
+    // Merged into a few rectangles on the canvas; when they cover much of
+    // it, drawing everything is as cheap.
+    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    regions.clear();
+    for (SDL_Rect m : marks) {
+        SDL_Rect r{};
+        if (m.w <= 0 || m.h <= 0 || !SDL_IntersectRect(&m, &canvas, &r)) {
+            continue;
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t j = 0; j < regions.size(); ++j) {
+                if (SDL_HasIntersection(&regions[j], &r)) {
+                    SDL_UnionRect(&regions[j], &r, &r);
+                    regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        regions.push_back(r);
+        if (regions.size() > 8) {
+            for (size_t j = 1; j < regions.size(); ++j) {
+                SDL_UnionRect(&regions[0], &regions[j], &regions[0]);
+            }
+            regions.resize(1);
+        }
+    }
+    int64_t area = 0;
+    for (const SDL_Rect& r : regions) {
+        area += static_cast<int64_t>(r.w) * r.h;
+    }
+    return area * 10 < static_cast<int64_t>(canvas.w) * canvas.h * 6;
+}
+
+void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
     const CanvasLayout layout = Layout();
-    // The bars around the canvas take the clear (camera) colour.
-    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, Channel(frame.clear.r), Channel(frame.clear.g),
                            Channel(frame.clear.b), 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
-    SDL_RenderSetClipRect(renderer_, &canvas);
+    SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    if (region) {
+        // Only this part of the canvas: cleared, and every command drawn
+        // through it, exactly as a whole frame would draw these pixels.
+        SDL_Rect part{};
+        if (!SDL_IntersectRect(region, &canvas, &part)) {
+            return;
+        }
+        canvas = part;
+        SDL_RenderSetClipRect(renderer_, &canvas);
+        SDL_RenderFillRect(renderer_, &canvas);
+    } else {
+        // The bars around the canvas take the clear (camera) colour.
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+        SDL_RenderSetClipRect(renderer_, &canvas);
+    }
+    const bool cull = region && bounds_.size() == frame.commands.size();
     // Whatever lies under an opaque plain rectangle covering the whole canvas
     // (a full-screen panel) cannot show: start drawing from the topmost one.
     size_t first = 0;
@@ -377,8 +630,9 @@ void SdlBackend::Render(const engine::DrawList& frame) {
         if (c.kind == engine::DrawCommand::Kind::Image && c.sprite.empty() && !c.clip &&
             Channel(c.color.a) == 255 && NormalAngle(c.rotation) == 0.0 && Finite(c)) {
             const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
-            if (r.x <= canvas.x && r.y <= canvas.y && r.x + r.w >= canvas.x + canvas.w &&
-                r.y + r.h >= canvas.y + canvas.h) {
+            const SDL_Rect whole = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+            if (r.x <= whole.x && r.y <= whole.y && r.x + r.w >= whole.x + whole.w &&
+                r.y + r.h >= whole.y + whole.h) {
                 first = i;
                 break;
             }
@@ -392,6 +646,9 @@ void SdlBackend::Render(const engine::DrawList& frame) {
         const engine::DrawCommand& cmd = frame.commands[i];
         if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
             continue;  // invisible, or nonsense that would poison the maths
+        }
+        if (cull && !SDL_HasIntersection(&bounds_[i], &canvas)) {
+            continue;  // no pixel of it in the part being drawn
         }
         if (cmd.clip) {
             const SDL_Rect want =
@@ -583,8 +840,9 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     cachedBytes_ += bytes;
-    auto [it, inserted] =
-        tinted_.emplace(key, CachedTexture{texture, width, height, bytes, frameNumber_});
+    madeThisFrame_ = true;
+    auto [it, inserted] = tinted_.emplace(
+        key, CachedTexture{texture, width, height, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
@@ -664,10 +922,10 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     // blended copy on every renderer.
     const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
     if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
-        static bool told = false;  // once, not every frame
-        if (!std::exchange(told, true))
+        if (!std::exchange(toldTextTooLarge_, true)) {  // once, not every frame
             engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
                         std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        }
         return nullptr;
     }
     SDL_Surface* surface = nullptr;
@@ -700,14 +958,42 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(w) * h * 4;
     cachedBytes_ += bytes;
-    auto [it, inserted] =
-        texts_.emplace(std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_});
+    madeThisFrame_ = true;
+    auto [it, inserted] = texts_.emplace(
+        std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
 void SdlBackend::EvictCaches() {
-    // Drop the least recently drawn textures until a quarter of the budget is
-    // free again; what this frame drew stays.
+    // What the last frame made and this one did not draw again was a step
+    // of an animation: it goes at once. Then, over budget, the least
+    // recently drawn textures go until a quarter of the budget is free
+    // again; what this frame drew stays.
+    const auto oneOff = [this](const CachedTexture& e) {
+        return e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_;
+    };
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = tinted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int64_t budget = CacheBudget();
+    if (cachedBytes_ <= budget) {
+        return;
+    }
     struct Victim {
         uint64_t lastFrame;
         bool text;
@@ -727,7 +1013,7 @@ void SdlBackend::EvictCaches() {
     std::sort(victims.begin(), victims.end(),
               [](const Victim& a, const Victim& b) { return a.lastFrame < b.lastFrame; });
     for (const Victim& v : victims) {
-        if (cachedBytes_ <= kCacheBudget * 3 / 4) {
+        if (cachedBytes_ <= budget * 3 / 4) {
             break;
         }
         if (v.text) {
@@ -775,26 +1061,13 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
         engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
         return false;
     }
-    // Written beside the target and renamed into place, so a failed write
-    // never leaves a half PNG under the real name.
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
-    std::filesystem::path temp = file;
-    temp += ".part";
-    bool ok = IMG_SavePNG(shot, temp.c_str()) == 0;
-    std::string why = ok ? "" : IMG_GetError();
-    if (ok) {
-        std::filesystem::rename(temp, file, ec);
-        if (ec) {
-            ok = false;
-            why = ec.message();
-        }
-    }
+    // Encoded in memory, written beside the target with every write checked
+    // and renamed into place, so a full disk never leaves a short or empty
+    // PNG under the real name.
+    std::string why;
+    const bool ok = SavePng(shot, file, why);
     if (!ok) {
-        std::filesystem::remove(temp, ec);
-        engine::Log("screenshot: cannot write " + file.string() + ": " + why);
+        engine::Log("screenshot: " + why);
     }
     if (ownShot) {
         SDL_FreeSurface(shot);
@@ -877,12 +1150,32 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     finger(Type::PointerUp, e.tfinger);
                 }
                 break;
-            case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-                    out.push_back({Type::Back, 0, 0});
+            case SDL_KEYDOWN: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                    if (!e.key.repeat) {
+                        out.push_back({Type::Back, 0, 0});
+                    }
+                    break;
+                }
+                // SDL's own key names, lower-cased, are the game's names.
+                std::string name = sym == SDLK_KP_ENTER ? "return" : SDL_GetKeyName(sym);
+                for (char& ch : name) {
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                }
+                const std::optional<engine::Key> key = engine::KeyFromName(name);
+                const bool arrow = key == engine::Key::Up || key == engine::Key::Down ||
+                                   key == engine::Key::Left || key == engine::Key::Right;
+                if (key && (!e.key.repeat || arrow)) {
+                    engine::InputEvent ev;
+                    ev.type = Type::Key;
+                    ev.key.key = *key;
+                    ev.key.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                    ev.key.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                    out.push_back(ev);
                 }
                 break;
+            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -913,6 +1206,7 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 mustRender_ = true;
                 break;
             default:
+                gamepad_.Translate(e, out);
                 break;
         }
     }

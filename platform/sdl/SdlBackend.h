@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "platform/engine/Backend.h"
+#include "platform/sdl/SdlGamepad.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace vemo::sdl {
 
@@ -33,6 +35,10 @@ struct SdlOptions {
     int height = 960;
     // Use SDL's software renderer even where an accelerated one exists.
     bool softwareRenderer = false;
+    // Keep an accelerated renderer whose GL driver draws on the CPU
+    // (llvmpipe, softpipe, swrast) rather than switching to the software
+    // renderer, which costs far less there. For measuring the two.
+    bool keepSoftwareGl = false;
     bool vsync = true;
     std::string title = "Vemo";
 };
@@ -44,6 +50,9 @@ struct CanvasLayout {
     float scale = 1, offsetX = 0, offsetY = 0;
 };
 CanvasLayout LayoutFor(int outputWidth, int outputHeight);
+
+// Whether a GL_RENDERER string names a driver that draws on the CPU.
+bool IsSoftwareGl(const std::string& glRenderer);
 
 class SdlBackend final : public engine::Backend {
 public:
@@ -85,6 +94,9 @@ public:
     // Frames actually drawn: a frame equal to the one on screen is not drawn
     // again unless the window system lost it.
     uint64_t FramesDrawn() const { return framesDrawn_; }
+    // Of those, frames drawn only where they differed from the last one
+    // (software renderers).
+    uint64_t PartialFrames() const { return partialFrames_; }
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
@@ -96,6 +108,12 @@ public:
     // The folder SDL gives this game for its saves; empty when it has none.
     static std::filesystem::path DefaultDataDir();
 
+    // Bytes of pixels held by cached tinted sprites and rendered texts, and
+    // the budget they are kept under (it grows with the output's size).
+    int64_t CachedBytes() const { return cachedBytes_; }
+    int64_t CacheBudget() const;
+    const FontLibrary& Fonts() const { return *fonts_; }
+
     // For the draw benchmark's plain SDL yardstick.
     SDL_Renderer* Renderer() const { return renderer_; }
 
@@ -106,6 +124,7 @@ private:
         int width = 0, height = 0;
         int64_t bytes = 0;
         uint64_t lastFrame = 0;
+        uint64_t firstFrame = 0;
     };
     struct TintKey {
         const Sprite* sprite;
@@ -128,7 +147,15 @@ private:
 
     void CreateWindowed(const SdlOptions& options);
     void CreateHeadless(const SdlOptions& options);
-    void Render(const engine::DrawList& frame);
+    // Draws the frame: everything, or (software renderers) only what lies
+    // inside `region`, the rest of the output keeping its pixels.
+    void Render(const engine::DrawList& frame, const SDL_Rect* region = nullptr);
+    // The output pixels a command can touch; empty for what draws nothing.
+    SDL_Rect Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout);
+    // Where this frame differs from the one on screen, as a few rectangles;
+    // false when it is simpler to draw everything.
+    bool DirtyRegions(const engine::DrawList& frame, const CanvasLayout& layout,
+                      std::vector<SDL_Rect>& regions);
     void DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     void DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     const Sprite* GetSprite(const std::string& path);
@@ -147,9 +174,13 @@ private:
     bool redrawRequested_ = true;
     bool presented_ = false;
     bool mustRender_ = true;  // the output lost its pixels (exposed, resized, reset)
+    bool toldTextTooLarge_ = false;
     uint64_t frameNumber_ = 0;
     uint64_t framesDrawn_ = 0;
-    engine::DrawList lastFrame_;  // what is on screen; redrawn to read a window back
+    engine::DrawList lastFrame_;                 // what is on screen; redrawn to read a window back
+    std::vector<SDL_Rect> lastBounds_, bounds_;  // output pixels of each command
+    int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
+    uint64_t partialFrames_ = 0;
 
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<SdlAudio> audio_;
@@ -157,8 +188,13 @@ private:
     std::unordered_map<TintKey, CachedTexture, TintKeyHash> tinted_;
     std::unordered_map<TextKey, CachedTexture, TextKeyHash> texts_;
     int64_t cachedBytes_ = 0;
+    // Entries made in the frame drawn last: an animation (a growing burst, a
+    // menu scaling in) makes a new one every frame and never uses it again.
+    bool madeLastFrame_ = false;
+    bool madeThisFrame_ = false;
 
     std::optional<int64_t> activeFinger_;
+    SdlGamepad gamepad_;
     mutable uint64_t networkCheckedAt_ = 0;
     mutable bool networkUp_ = false;
     mutable bool networkChecked_ = false;

@@ -8,7 +8,7 @@ vemo="$1"
 ctl="$2"
 levels_script="$3"   # a script that clears JOY 1
 dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$dir"' EXIT
 failures=0
 cloud="$dir/cloud"
 mkdir -p "$dir/a" "$dir/b" "$cloud"
@@ -60,9 +60,23 @@ for m in a b; do
   expect $m ClearedHappyLevel 3
 done
 
+# A third machine starts at the title screen: it signs in, syncs, and its
+# main menu shows the progress; past the daily stamp card (a new machine's
+# first day) the ranking and achievements buttons open
+# the game's own screens with the folder's scores.
+mkdir -p "$dir/c3"
+printf 'account-name=Sam\n' > "$dir/c3/services.cfg"
+printf 'wait 4\nexpect-scene Main\ndump main.json\npress 540 1390\nrelease\nwait 0.5\npress 420 1725\nrelease\nwait 0.5\ndump board.json\npress 540 1585\nrelease\nwait 0.3\npress 660 1725\nrelease\nwait 0.5\ndump achievements.json\nquit\n' > "$dir/title.vemo"
+"$vemo" --headless --data-dir "$dir/c3" --cloud-dir "$cloud" --script "$dir/title.vemo" --screenshot-dir "$dir" >"$dir/c3.out" 2>&1 \
+  || { fail "vemo from the title screen"; sed 's/^/    /' "$dir/c3.out"; }
+expect c3 ClearedRelaxLevel 7
+grep -q '"7  /  200"' "$dir/main.json" || fail "the main menu does not show RELAX 7 / 200"
+grep -q '"Sam"' "$dir/board.json" || fail "the leaderboard does not list Sam"
+grep -q '"Clear 100 levels"' "$dir/achievements.json" || fail "the achievements screen"
+
 # The support tool: accounts, and a merge into a third data folder.
 "$ctl" cloud accounts --cloud-dir "$cloud" > "$dir/accounts.txt" || fail "cloud accounts"
-grep -q '^sam "Sam" on 2 machine(s)' "$dir/accounts.txt" || { fail "accounts"; cat "$dir/accounts.txt"; }
+grep -q '^sam "Sam" on 3 machine(s)' "$dir/accounts.txt" || { fail "accounts"; cat "$dir/accounts.txt"; }
 mkdir -p "$dir/c"
 "$ctl" cloud merge --cloud-dir "$cloud" --data-dir "$dir/c" --account Sam > "$dir/merge.txt" || fail "cloud merge"
 expect c ClearedRelaxLevel 7

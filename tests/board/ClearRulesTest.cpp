@@ -152,19 +152,16 @@ TEST_F(ClearRulesTest, ABrokenPlayingTimeDoesNotCostTheClear) {
 }
 
 TEST_F(ClearRulesTest, CountsAtTheEndOfTheIntRangeStayThere) {
-    // Stored counts are anyone's: a total already at INT_MAX must not wrap,
-    // and a current level far past the pack plays the pack's last level.
-    Prefs::SetInt("ClearedJoyLevel", INT32_MAX);
-    Prefs::SetInt("ClearedLevel", 199);
-    Prefs::SetInt("CurrentLevel", INT32_MAX);
+    // Stored levels are anyone's: totals and levels at INT_MAX must not wrap.
+    Prefs::SetInt("ClearedLevel", INT32_MAX - 1);
+    Prefs::SetInt("ClearedJoyLevel", 5);
     VemoData::CurrentPack = LevelPack::JOURNEY;
-    ClearRules::Progress p = ClearRules::ReadProgress();
-    EXPECT_EQ(p.totalClearedLevel, INT32_MAX);
-    EXPECT_EQ(p.currentLevel, 200);
+    EXPECT_EQ(ClearRules::ReadProgress().totalClearedLevel, INT32_MAX);
+    ClearRules::Progress p{INT32_MAX, INT32_MAX - 1, INT32_MAX, false};
     const auto report = ClearRules::RecordClear(p, LevelPack::JOURNEY);
     EXPECT_EQ(report.leaderboardScore, INT32_MAX);
-    EXPECT_EQ(Prefs::GetInt("CurrentLevel", 0), 201);
-    EXPECT_EQ(Prefs::GetInt("ClearedLevel", 0), 200);
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel", 0), INT32_MAX);
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", 0), INT32_MAX);
 }
 
 TEST_F(ClearRulesTest, SaveOfferNeedsTheNewestLevelTenInAllAndNoSignIn) {

@@ -7,6 +7,7 @@
 #include "platform/engine/NullBackend.h"
 #include "platform/engine/SceneLoader.h"
 #include "screens/RegisterGame.h"
+#include "services/Controller.h"
 
 namespace vemo {
 namespace {
@@ -16,6 +17,7 @@ TEST(ShippedContent, EverySceneAndTemplateLoadsStrictly) {
     engine::ManualClock clock;
     engine::Engine engine(backend, clock);
     RegisterGameBehaviours(engine);
+    RegisterServiceBehaviours(engine);
     const auto problems = engine::CheckAllContent(engine);
     for (const auto& problem : problems) {
         ADD_FAILURE() << problem;

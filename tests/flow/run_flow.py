@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs tests/flow/scripts/flow.vemo on a fresh data folder and checks the
-scenes it dumped and every key the save store then holds.
+scenes it dumped, that the game left through its exit dialog with status 0,
+and every key the save store then holds.
 
     run_flow.py VEMO VEMOCTL SOURCE_DIR WORK_DIR
 """
@@ -66,8 +67,21 @@ check(play2["CurrentLevel"]["text"]["text"] == "Level 2", "Next opened level 2")
 main = objects("flow_main.json")
 check(main["JoyLevel"]["text"]["text"] == "1  /  200", "the main menu shows 1  /  200")
 check(main["RelaxLevel"]["text"]["text"] == "0  /  200", "RELAX untouched")
+# By night: the play screen's caption is white and its clear panel dark.
+night = objects("flow_play_night.json")
+check(night["CurrentLevel"]["text"]["color"][:3] == [1, 1, 1], "the caption by night")
+check(all(abs(c - 0.1) < 1e-4 for c in night["ClearBG"]["image"]["color"][:3]),
+      "the clear panel by night")
+back = objects("flow_play_back.json")
+check(back["SettingsPanel"]["group"] == {"alpha": 1.0, "input": True},
+      "back from the skins with the settings open")
+exit_dialog = objects("flow_exit.json")
+check(exit_dialog["ExitDialog"]["group"] == {"alpha": 1.0, "input": True},
+      "the back key on the main menu opens the exit dialog")
+check("the game quit" in run.stderr, "the exit dialog's confirm quits the game")
 for shot in ["flow_title.png", "flow_main_first.png", "flow_grid_first.png", "flow_clear.png",
-             "flow_grid.png", "flow_main.png", "orvane_vemo.png"]:
+             "flow_grid.png", "flow_main.png", "orvane_vemo.png", "flow_settings.png",
+             "flow_play_night.png", "flow_skins.png", "flow_play_back.png", "flow_exit.png"]:
     check((data / shot).is_file(), f"{shot} written")
 
 today = datetime.date.today().timetuple().tm_yday
@@ -79,7 +93,7 @@ expected = {
     "NumDelightLevel": 100, "CurrentDelightLevel": 1, "ClearedDelightLevel": 0,
     "NumJourneyLevel": 200, "CurrentLevel": 1, "ClearedLevel": 0,
     "NumHint": 5, "HintGetCount": 1, "Sound": 0, "Effect": 1, "Skin": 1, "Noti": 1,
-    "NightMode": 0, "GPGDenied": 0, "ReviewReq": 0, "FacebookReq": 0, "ShareReq": 0,
+    "NightMode": 1, "GPGDenied": 0, "ReviewReq": 0, "FacebookReq": 0, "ShareReq": 0,
     "AttendDays": 0,
 }
 for key, value in expected.items():
@@ -97,4 +111,5 @@ check(absent.returncode == 1, "AttendDay absent")
 
 if failures:
     sys.exit("flow: " + "; ".join(failures) + "\n" + run.stderr)
-print("flow: title -> main -> JOY -> level 1 cleared -> level 2 -> grid -> main: as expected")
+print("flow: title, main, JOY, level 1 cleared, level 2, grid, main, night mode, level 2 by night,"
+      " skin 1, back with the panel open, home by the back key, exit: as expected")

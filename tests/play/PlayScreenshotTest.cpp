@@ -7,6 +7,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/engine/FileWrite.h"
+#include "platform/engine/Log.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/play/PlayFixture.h"
 
@@ -77,6 +83,32 @@ TEST_F(PlayScreenshot, MidDragAndAfterTheClear) {
     const SDL_Color shown = PixelAt(output / "play_joy3_clear.png", cell);
     const SDL_Color back = PixelAt(output / "play_joy3_clear.png", {8, 1900});
     EXPECT_NE(std::tie(shown.r, shown.g, shown.b), std::tie(back.r, back.g, back.b));
+}
+
+// The picture a clear writes for sharing once ended as a 0-byte file on a
+// full disk; now it is whole or absent, and the failure is logged.
+TEST_F(PlayScreenshot, TheClearsShareImageIsNeverAnEmptyFile) {
+    std::vector<std::string> lines;
+    const engine::LogSink previous =
+        engine::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    // A folder of its own: other tests clear levels into the shared one.
+    const fs::path folder = output / ("full-disk-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    E().SetDataFolder(folder);
+    OpenAndSettle(LevelPack::JOY, 1);
+    engine::SetDiskSpaceForTesting(0);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    Wait(0.5);
+    engine::SetDiskSpaceForTesting(std::nullopt);
+    engine::SetLogSink(previous);
+    EXPECT_TRUE(fs::is_empty(folder));  // no picture, no temporary file
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("orvane_vemo.png: No space left on device") != std::string::npos;
+    }));
+    fs::remove_all(folder);
 }
 
 TEST_F(PlayScreenshot, ALargeJourneyLevelAtNight) {

@@ -160,6 +160,23 @@ TEST_F(ExitDialog, ConfirmingQuitsSilentlyAndTakesBothBannersAway) {
     EXPECT_EQ(AdSlots::exitDialogAd, nullptr);
 }
 
+// A screen that places a back-key controller of its own beside the
+// dialog's: one press still opens the dialog, and the next closes it.
+TEST_F(ExitDialog, ASecondControllerForTheSameDialogLeavesTheKeyToOne) {
+    const engine::SceneObject extra = engine.CreateObject("AndroidBackButtonCtrl");
+    auto* ctrl = extra.AddBehaviour<AndroidBackButtonCtrl>();
+    ctrl->sceneToGo = "Exit";
+    ctrl->exitDialog = Find("ExitDialog");
+    Frames(1);
+    PressBack();
+    EXPECT_TRUE(DialogOpen());
+    PressBack();
+    EXPECT_FALSE(DialogOpen());
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("another one"), std::string::npos) << line;
+    }
+}
+
 TEST_F(ExitDialog, WithoutAdvertisementsTheDialogStillWorks) {
     AdSlots::bannerView = nullptr;
     AdSlots::exitDialogAd = nullptr;

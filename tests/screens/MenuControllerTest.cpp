@@ -36,6 +36,16 @@ TEST_F(MenuSetUp, CapsTheStockAndShowsCaptionCounterAndScreenName) {
     EXPECT_TRUE(Find("NextLevelButton").ActiveSelf());
 }
 
+TEST_F(MenuSetUp, ANegativeStockShowsAsNoneAndIsLeftAlone) {
+    SecurePlayerPrefs::SetInt(VemoData::NumHint, -4);
+    Open(5);
+    EXPECT_EQ(TextOf("NumHint"), "0");
+    EXPECT_EQ(Hints(), -4);
+    Find("MenuController").Send("HintPaid");
+    EXPECT_EQ(Hints(), -4);
+    EXPECT_TRUE(Shown("HintNotEnough"));
+}
+
 TEST_F(MenuSetUp, TutorialsLevelStepsAndSocialOffersFollowTheLevel) {
     struct Case {
         int level, cleared, hints, facebookReq, shareReq;

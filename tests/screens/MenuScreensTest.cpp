@@ -94,6 +94,22 @@ TEST_F(TitleScreen, AFirstRunSetsTheGameUpAndGoesToTheMainMenuAfterTwoSeconds) {
     EXPECT_EQ(engine.ActiveSceneName(), "Main");
 }
 
+// Services of local or synced files (the desktop's cloud folder) sign in
+// without a network; without either the title does not try.
+TEST_F(TitleScreen, ServicesReachableWithoutTheNetworkSignInOffline) {
+    for (const bool local : {true, false}) {
+        SCOPED_TRACE(local ? "cloud folder usable" : "nothing reachable");
+        store.DeleteAll();
+        VemoData::ResetRuntimeState();
+        FreshServices();
+        backend.networkReachable = false;
+        services->reachableWithoutNetwork = local;
+        Load("Init");
+        Frames(2);
+        EXPECT_EQ(services->SignInCalls().size(), local ? 1u : 0u);
+    }
+}
+
 TEST_F(TitleScreen, LaterRunsSignInOnlyWhenTheyMayAndKeepTheLanguage) {
     const struct {
         const char* device;
@@ -199,6 +215,25 @@ TEST_F(MenuScreens, MainMenuShowsProgressBadgesAndTheJourneyLock) {
     Load("Main");
     Seconds(0.5);
     EXPECT_EQ(TextColour("NewHappy").a, 0);
+}
+
+TEST_F(MenuScreens, TheTitleFliesInThenSwaysFromSideToSide) {
+    Load("Main");
+    const float y = Find("Title1").AnchoredPosition().y;
+    const struct {
+        double at;  // seconds since the menu opened
+        float x1, x2;
+    } stops[] = {{0.8, 80, -80},   {1.0, 0, 0}, {2.6, -160, 160}, {2.8, 0, 0},
+                 {4.6, 160, -160}, {4.8, 0, 0}, {6.6, -160, 160}};
+    double now = 0;
+    for (const auto& stop : stops) {
+        Seconds(stop.at - now);
+        now = stop.at;
+        SCOPED_TRACE(stop.at);
+        EXPECT_NEAR(Find("Title1").AnchoredPosition().x, stop.x1, 0.5);
+        EXPECT_NEAR(Find("Title2").AnchoredPosition().x, stop.x2, 0.5);
+        EXPECT_EQ(Find("Title1").AnchoredPosition().y, y);
+    }
 }
 
 TEST_F(MenuScreens, JourneyOpensWithSevenStampsOrOneClearedLevel) {
@@ -316,6 +351,31 @@ TEST_F(MenuScreens, RankingAndAchievementsSignInThenReport) {
     Click("AchievementButton");
     Frames(3);
     EXPECT_EQ(gameServices.AchievementScreens(), 1u);
+}
+
+TEST_F(MenuScreens, TheStarsFallOnTheTitleAndTheMainMenuOnlyAndStayOneEffect) {
+    Load("Init");
+    Seconds(2.1);
+    ASSERT_EQ(engine.ActiveSceneName(), "Main");
+    const engine::SceneObject stars = engine.Find("Starfall");
+    ASSERT_TRUE(stars);
+    EXPECT_TRUE(stars.GetParticles()->IsPlaying());
+    // The copy in the main menu's layout went: one effect for the run.
+    size_t effects = 0;
+    for (const engine::SceneObject& root : engine.Roots()) {
+        effects += root.Name() == "Starfall" ? 1 : 0;
+    }
+    EXPECT_EQ(effects, 1u);
+    Seconds(3);
+    EXPECT_FALSE(stars.GetParticles()->particles.empty());
+    Click("JoyButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Select");
+    EXPECT_EQ(engine.Find("Starfall"), stars);
+    EXPECT_FALSE(stars.GetParticles()->IsAlive());
+    // Nothing moves on the level grid: an idle game sleeps.
+    Frames(2);
+    EXPECT_FALSE(engine.IsAnimating());
 }
 
 // ---- Attendance ---------------------------------------------------------------------

@@ -211,6 +211,20 @@ TEST_F(SettingsPanel, PanelsOpenAndCloseAndALanguageRelabelsTheWholeScreen) {
     EXPECT_FALSE(Shown("LanguagePanel"));
 }
 
+// On the level grid the pack's title is put up by code: it follows a
+// language chosen there too.
+TEST_F(SettingsPanel, TheLevelGridsTitleFollowsALanguageChosenThere) {
+    VemoData::CurrentPack = LevelPack::RELAX;
+    ASSERT_TRUE(engine.LoadScene("Select"));
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Select") << engine.LastLoadError();
+    EXPECT_EQ(TextOf("PackName"), "Relax Pack");
+    Find("SettingsPanel").Send("LanguageSelect", engine::OperationArgument::Text("Russian"));
+    EXPECT_EQ(TextOf("PackName"),
+              clients::Localization::Main().GetTranslation("Relax Pack", "Russian"));
+    EXPECT_EQ(Find("PackName").GetText()->language, "ru");
+}
+
 TEST_F(SettingsPanel, ASkinChosenFromThePanelReturnsToItsScreenWithThePanelOpen) {
     SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 60);
     Open(4);

@@ -67,10 +67,13 @@ TEST_F(SkinScreen, TheCurrentSkinIsMarkedAndTheGridIsAsTallAsItsRows) {
 TEST_F(SkinScreen, TheScreenFollowsNightModeWithItsTitleReadable) {
     for (int night : {0, 1}) {
         SecurePlayerPrefs::SetInt(VemoData::NightMode, night);
-        VemoData::SelectedMapColor = night;
+        // The skins can be reached before any board has set the map colours:
+        // the screen goes by the stored switch.
+        VemoData::SelectedMapColor = 1 - night;
         OpenSkins();
-        EXPECT_EQ(engine.MainCamera().GetCamera()->background,
-                  MapColor::instance->ColorSelect(Map::BG));
+        const Color background = engine.MainCamera().GetCamera()->background;
+        EXPECT_EQ(background, MapColor::instance->ColorSelect(Map::BG));
+        EXPECT_EQ(background.r < 0.5f, night == 1) << night;
         const Color title = Find("SkinTitle").GetText()->color;
         // Dark ink by day, light at night.
         EXPECT_EQ(title.r > 0.5f, night == 1) << night;

@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -66,6 +67,8 @@ struct LayoutText {
     std::string text, language;
     bool bold = false;
     std::string where;
+    float fontSize = 40, width = 100, height = 100;
+    bool wrap = false;
 };
 
 void Collect(const json& object, const std::string& where, std::vector<LayoutText>& out) {
@@ -82,8 +85,15 @@ void Collect(const json& object, const std::string& where, std::vector<LayoutTex
         }
     }
     if (auto t = object.find("text"); t != object.end() && t->is_object()) {
-        out.push_back({term, t->value("text", ""), t->value("language", "en"),
-                       t->value("bold", false), here});
+        LayoutText text{term, t->value("text", ""), t->value("language", "en"),
+                        t->value("bold", false), here};
+        text.fontSize = t->value("size", 40.0f);
+        text.wrap = t->value("wrap", false);
+        if (auto size = object.find("size"); size != object.end() && size->size() == 2) {
+            text.width = (*size)[0].get<float>();
+            text.height = (*size)[1].get<float>();
+        }
+        out.push_back(std::move(text));
     } else if (!term.empty()) {
         out.push_back({term, "", "en", false, here});
     }
@@ -167,6 +177,64 @@ TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
     // The settings panel's own labels are among them.
     for (const char* term : {"Settings", "Night Mode", "Language", "Exit Title", "Skin Gem"}) {
         EXPECT_EQ(terms.count(term), 1u) << term;
+    }
+}
+
+// Texts are drawn at their size and never shrunk: in every language each
+// one fits its box (a line across, or its wrapped lines down). The settings
+// panel's switches show the panel's own terms.
+TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
+    const clients::TermTable table =
+        clients::TermTable::Parse(ReadText(kContent / "i18n" / "terms.csv"), "terms.csv");
+    for (const LayoutText& t : AllLayoutTexts()) {
+        if (t.width <= 0 || t.height <= 0) {
+            continue;  // a text placed by code
+        }
+        std::vector<std::pair<std::string, std::string>> shown;  // text, language code
+        auto add = [&](std::string_view term) {
+            for (std::string_view language : clients::Localization::LanguageNames) {
+                if (auto text = table.Text(term, language)) {
+                    shown.emplace_back(*text, LocalizedText::LanguageCode(std::string(language)));
+                }
+            }
+        };
+        const bool isSwitch =
+            t.where.size() > 10 && t.where.compare(t.where.size() - 10, 10, "SwitchText") == 0;
+        if (isSwitch) {
+            for (std::string_view term : SettingsController::CodeTerms) {
+                add(term);
+            }
+        } else if (!t.term.empty()) {
+            add(t.term);
+        } else {
+            shown.emplace_back(t.text, t.language);
+        }
+        for (const auto& [text, language] : shown) {
+            if (text.empty()) {
+                continue;
+            }
+            TTF_Font* font =
+                fonts_.Get(language, t.bold, static_cast<int>(std::lround(t.fontSize)));
+            ASSERT_NE(font, nullptr) << language;
+            int w = 0, h = 0;
+            if (!t.wrap) {
+                ASSERT_EQ(TTF_SizeUTF8(font, text.c_str(), &w, &h), 0);
+            } else {
+                SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
+                    font, text.c_str(), SDL_Color{0, 0, 0, 255}, static_cast<Uint32>(t.width));
+                ASSERT_NE(s, nullptr);
+                w = s->w;
+                h = s->h;
+                SDL_FreeSurface(s);
+            }
+            EXPECT_LE(w, t.width + 2) << t.where << " (" << language << "): \"" << text << "\" is "
+                                      << w << " wide in a box of " << t.width;
+            // Down, only wrapped texts can run out of their box (a single
+            // line's leading may stand a little over it).
+            EXPECT_TRUE(!t.wrap || h <= t.height + t.fontSize * 0.3f)
+                << t.where << " (" << language << "): \"" << text << "\" is " << h
+                << " tall in a box of " << t.height;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/engine/DemoBehaviours.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/NullBackend.h"
 #include "tests/platform/engine/TempContent.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -164,6 +165,61 @@ TEST_F(Script, AScreenshotTheBackEndCannotWriteFailsTheScript) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.line, 2);
     EXPECT_NE(r.error.find("screenshot"), std::string::npos) << r.error;
+}
+
+TEST_F(Script, AScreenshotOrDumpOnAFullDiskFailsTheScript) {
+    for (const char* command : {"screenshot full.png", "dump full.json"}) {
+        SetDiskSpaceForTesting(10);
+        const ScriptResult r = Run(std::string("scene Demo\n") + command + "\nwait 1\n");
+        SetDiskSpaceForTesting(std::nullopt);
+        EXPECT_FALSE(r.ok) << command;
+        EXPECT_EQ(r.line, 2) << command;
+        EXPECT_NE(r.error.find("cannot write " + out.Path().string()), std::string::npos)
+            << r.error;
+        EXPECT_TRUE(std::filesystem::is_empty(out.Path())) << command;  // nothing left behind
+    }
+    // The reason reaches the log (the screenshot's) or the message (the dump's).
+    EXPECT_EQ(log.Count("No space left on device"), 1);
+}
+
+// A script is a regular file of bounded size: a folder once ran as an empty
+// script, /dev/zero was read for ever.
+TEST_F(Script, AScriptFileMustBeARegularFileOfBoundedSize) {
+    {
+        std::ofstream big(out.Path() / "big.vemo");
+        big << std::string(ScriptRunner::MaxScriptBytes, '#') << "\nwait 1\n";
+    }
+    const struct {
+        std::filesystem::path file;
+        const char* reason;
+    } cases[] = {
+        {out.Path() / "none.vemo", "no such file"},
+        {out.Path(), "it is a folder"},
+        {"/dev/zero", "not a regular file"},
+        {out.Path() / "big.vemo", "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        const ScriptResult r = runner.RunFile(c.file);
+        EXPECT_FALSE(r.ok) << c.file;
+        EXPECT_NE(r.error.find("cannot read script " + c.file.string() + ": " + c.reason),
+                  std::string::npos)
+            << r.error;
+        EXPECT_EQ(r.Message(), r.error);  // no line number to give
+    }
+    EXPECT_EQ(engine.FrameCount(), 0u);
+}
+
+// A stop signal in the middle of a script is a failure that names it, never
+// "ran through".
+TEST_F(Script, AStopSignalEndsTheRunAsAFailure) {
+    int frames = 0;
+    runner.SetInterruptCheck([&] { return ++frames > 30 ? 15 : 0; });
+    const ScriptResult r = Run("scene Demo\nwait 3600\nexpect-scene Demo\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.signal, 15);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_NE(r.Message().find("line 2: stopped by signal 15"), std::string::npos) << r.Message();
+    EXPECT_LT(engine.FrameCount(), 60u);  // it stopped there
 }
 
 TEST_F(Script, AMissingScriptFileIsAnError) {

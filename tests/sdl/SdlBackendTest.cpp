@@ -1,6 +1,7 @@
 // The back end draws what a frame's list says, pixel for pixel: checked on
 // the headless software canvas, whose PNGs are the same on every machine.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #define VEMO_LSAN 1
 #endif
 
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
@@ -70,6 +72,7 @@ protected:
         options.width = 600;
         options.height = 960;
         options.vsync = false;
+        options.keepSoftwareGl = true;  // under xvfb-run the GL path is llvmpipe's
         backend_ = std::make_unique<SdlBackend>(options);
         if (GetParam() && (backend_->Headless() || !backend_->Accelerated() ||
                            backend_->Layout().outputWidth != 600)) {
@@ -399,6 +402,34 @@ TEST_P(Drawing, WrappedTextStaysInsideItsWidth) {
     EXPECT_GT(e.bottom - e.top, 60);  // several lines of 30 output pixels
 }
 
+// A text that would need an image of gigabytes (here every word its own line
+// of a large font, 2000 lines) is not drawn, and says so once, instead of
+// stalling the frame; ordinary wrapped text beside it still draws.
+TEST_P(Drawing, ATextTooLargeToRenderIsSkippedNotRendered) {
+    test::LogCatcher log;
+    DrawList frame;
+    frame.clear = Color{0, 0, 0, 1};
+    DrawCommand huge = Rect(0, 0, 100, 1920, Color{1, 1, 1, 1});
+    huge.kind = DrawCommand::Kind::Text;
+    huge.wrap = true;
+    huge.fontSize = 500;
+    for (int i = 0; i < 1000; ++i) {
+        huge.text += "a ";
+    }
+    frame.commands.push_back(huge);
+    DrawCommand small = Rect(300, 200, 400, 400, Color{1, 1, 1, 1});
+    small.kind = DrawCommand::Kind::Text;
+    small.text = "Choisir une sauvegarde";
+    small.fontSize = 60;
+    small.wrap = true;
+    frame.commands.push_back(small);
+    const Extent e = Lit(Draw(frame));
+    ASSERT_FALSE(e.Empty());
+    EXPECT_GE(e.left, X(300));  // only the small text shows
+    backend_->Present(frame);
+    EXPECT_EQ(log.Count("would need too large an image"), 1);
+}
+
 TEST_P(Drawing, ScreenshotsFailCleanly) {
     const auto file = scratch_.Path() / "early.png";
     EXPECT_FALSE(backend_->SaveScreenshot(file));  // nothing drawn yet
@@ -409,6 +440,48 @@ TEST_P(Drawing, ScreenshotsFailCleanly) {
     EXPECT_FALSE(backend_->SaveScreenshot(scratch_.Path() / "taken.png"));
     EXPECT_TRUE(backend_->SaveScreenshot(scratch_.Path() / "sub" / "ok.png"));
     EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "sub" / "ok.png.part"));
+}
+
+// A full disk once left a 0-byte PNG renamed into place and reported success.
+TEST_P(Drawing, AScreenshotOnAFullDiskFailsAndKeepsTheOldPicture) {
+    test::LogCatcher log;
+    backend_->Present(DrawList{});
+    const auto file = scratch_.Path() / "kept.png";
+    ASSERT_TRUE(backend_->SaveScreenshot(file));
+    const auto size = std::filesystem::file_size(file);
+    ASSERT_GT(size, 100u);
+    for (size_t space : {size_t{0}, size_t{64}, size / 2}) {
+        engine::SetDiskSpaceForTesting(space);
+        EXPECT_FALSE(backend_->SaveScreenshot(file)) << space;
+        EXPECT_FALSE(backend_->SaveScreenshot(scratch_.Path() / "new.png")) << space;
+        engine::SetDiskSpaceForTesting(std::nullopt);
+        EXPECT_EQ(std::filesystem::file_size(file), size) << space;
+        EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "new.png")) << space;
+        EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "kept.png.part")) << space;
+    }
+    EXPECT_EQ(log.Count("No space left on device"), 6);
+    // The picture written is a whole PNG that reads back.
+    SDL_Surface* back = IMG_Load(file.string().c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    EXPECT_GT(back->w, 0);
+    SDL_FreeSurface(back);
+}
+
+TEST(SoftwareGl, GlDriversThatDrawOnTheCpuAreKnownByName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases) {
+        EXPECT_EQ(IsSoftwareGl(name), cpu) << name;
+    }
 }
 
 TEST(CanvasLayout, LetterBoxesThePortraitCanvas) {

@@ -1,5 +1,6 @@
 #include "tools/art/Sprites.h"
 
+#include "tools/art/AccessSprites.h"
 #include "tools/art/SettingsSprites.h"
 
 #include <cmath>
@@ -635,6 +636,7 @@ std::vector<SpriteInfo> Build() {
     s.push_back({"stamp", 192, 192, 0, "attendance card stamp", Stamp});
     AddSettingsSprites(s);
     AppendMenuSprites(s);
+    AddAccessSprites(s);
     return s;
 }
 

@@ -2,7 +2,10 @@
 """Writes the headless end-to-end script of the game's flow,
 tests/flow/scripts/flow.vemo: a new player starts at the title, reaches the
 main menu, opens JOY and its level grid, clears level 1 with real drags,
-goes on to level 2, comes back to the grid and to the main menu.
+goes on to level 2, comes back to the grid and to the main menu, turns night
+mode on in the settings, opens level 2 by night, picks skin 1 from the play
+screen's settings and comes back with the panel open, then goes home with
+the back key and leaves through the exit dialog.
 
 Coordinates follow the layouts of tools/scenes/make_menu_scenes.py (menus)
 and make_play_scenes.py (the play screen), canvas pixels with y downward.
@@ -38,6 +41,15 @@ CLEAR_NEXT = (725, 1587)
 # The level grid's back button and the main menu's bottom bar.
 GRID_BACK = (110, 120)
 MAIN_SETTINGS = (900, 1730)
+# The settings panel (Prefebs/SettingsPanel.json, the same place on every
+# screen), the play screen's gear, the skin screen's first entry and the
+# exit dialog's confirm button.
+PANEL_NIGHT = (790, 1055)
+PANEL_CLOSE = (908, 398)
+PANEL_SKINS = (540, 1360)
+PLAY_SETTINGS = (194, 70)
+SKIN_1 = (300, 480)
+EXIT_OK = (728, 1220)
 
 
 def click(rows, point, comment):
@@ -80,7 +92,33 @@ def flow():
              "screenshot flow_grid.png"]
     click(rows, GRID_BACK, "back to the main menu")
     rows += ["wait 0.3", "expect-scene Main", "wait 1.2", "dump flow_main.json",
-             "screenshot flow_main.png", "quit"]
+             "screenshot flow_main.png"]
+    # Night mode from the main menu's settings, then the board by night.
+    click(rows, MAIN_SETTINGS, "settings")
+    rows += ["wait 0.5"]
+    click(rows, PANEL_NIGHT, "night mode")
+    rows += ["wait 0.2", "screenshot flow_settings.png"]
+    click(rows, PANEL_CLOSE, "close the settings")
+    rows += ["wait 0.3"]
+    click(rows, pack_button(0), "JOY")
+    rows += ["wait 0.3", "expect-scene Select"]
+    click(rows, level_button(2), "level 2")
+    rows += ["wait 0.3", "expect-scene Play", "wait 1.3", "dump flow_play_night.json",
+             "screenshot flow_play_night.png"]
+    # Skins from the play screen's settings; the panel is open again on the way back.
+    click(rows, PLAY_SETTINGS, "the play screen's settings")
+    rows += ["wait 0.5"]
+    click(rows, PANEL_SKINS, "skins")
+    rows += ["wait 0.3", "expect-scene Skin", "screenshot flow_skins.png"]
+    click(rows, SKIN_1, "skin 1")
+    rows += ["wait 0.3", "expect-scene Play", "wait 0.5", "dump flow_play_back.json",
+             "screenshot flow_play_back.png"]
+    # The back key leads home, then asks whether to leave; the player leaves.
+    rows += ["key back", "wait 0.3", "expect-scene Select", "key back", "wait 0.3",
+             "expect-scene Main", "wait 1.2", "key back", "wait 0.5", "dump flow_exit.json",
+             "screenshot flow_exit.png"]
+    click(rows, EXIT_OK, "leave the game")
+    rows += ["wait 0.5"]
     return "\n".join(rows) + "\n"
 
 

@@ -83,12 +83,15 @@ def audio_manager():
 
 
 def starfall():
-    # Falls behind everything; the first screen's copy stays for the run.
+    # Falls behind everything; the first screen's copy stays for the run. A
+    # short shower behind the title rather than stars over the whole screen:
+    # while they fall every frame is drawn, and the smaller the part of the
+    # screen they touch, the less a menu at rest costs.
     return {
         "name": "Starfall", "order": -10, "position": [0, 80], "size": [1080, 40],
-        "particles": {"sprite": "Sprites/particle", "startColor": [1, 1, 1, 1], "rate": 7,
-                      "life": [9, 12], "size": [10, 26], "velocityMin": [-18, -150],
-                      "velocityMax": [18, -230], "spin": 0, "max": 120,
+        "particles": {"sprite": "Sprites/particle", "startColor": [1, 1, 1, 1], "rate": 8,
+                      "life": [2.2, 3.4], "size": [10, 26], "velocityMin": [-18, -150],
+                      "velocityMax": [18, -230], "spin": 0, "max": 40,
                       "playOnAwake": True, "fadeOut": True},
         "behaviours": [{"type": "Starfall", "fields": {
             "startColor1": [0.55, 0.68, 1.0, 0.75], "startColor2": [1.0, 0.95, 0.7, 0.9],
@@ -132,7 +135,7 @@ def settings_panel():
     owner = find_with_behaviour(node, "SettingsController")
     if owner is None or not owner.get("name"):
         return None, None
-    return {"template": "Prefebs/SettingsPanel", "order": 30}, owner["name"]
+    return {"template": "Prefebs/SettingsPanel", "name": owner["name"], "order": 40}, owner["name"]
 
 
 def back_key(scene_to_go):
@@ -146,7 +149,10 @@ def back_key(scene_to_go):
         dialog = template_node("Prefebs/ExitDialog")
         if dialog is None or not dialog.get("name"):
             return []
-        objects.append({"template": "Prefebs/ExitDialog", "order": 35})
+        objects.append({"template": "Prefebs/ExitDialog", "order": 45})
+        # The dialog may bring its own handler: one back key, one handler.
+        if find_with_behaviour(dialog, "AndroidBackButtonCtrl"):
+            return objects
         fields["exitDialog"] = dialog["name"]
     objects.append({"name": "AndroidBackButtonCtrl", "size": [0, 0],
                     "behaviours": [{"type": "AndroidBackButtonCtrl", "fields": fields}]})
@@ -188,20 +194,21 @@ def pack_card(index):
         {"name": f"{key}Emblem", "position": [24, -22], "size": [150, 150],
          "image": {"color": PACK_COLOURS[index], "sprite": "Sprites/pack_emblem",
                    "catchInput": False}},
-        localized(f"{key}Name", term, term, [200, -26], [560, 80], 52, WHITE, bold=True,
+        # Room for the longest pack title of the six languages at this size.
+        localized(f"{key}Name", term, term, [196, -26], [680, 80], 48, WHITE, bold=True,
                   align="MiddleLeft"),
-        {"name": f"{key}Level", "position": [200, -108], "size": [560, 64],
+        {"name": f"{key}Level", "position": [196, -108], "size": [400, 64],
          "text": {"text": f"0  /  {size}", "color": [0.78, 0.82, 0.95, 1], "size": 42,
                   "align": "MiddleLeft"}},
-        localized(f"New{key}", "New Badge", "NEW!", [700, -14], [186, 60], 36,
+        localized(f"New{key}", "New Badge", "NEW!", [600, -110], [266, 60], 38,
                   [1, 1, 1, 0], bold=True, align="MiddleRight"),
     ]
     if key == "Journey":
         children.append({"name": "JourneyLockBG", "position": [0, 0], "size": [CARD_W, CARD_H],
                          "image": {"color": [0.05, 0.06, 0.1, 0.55], "sprite": "Sprites/button",
                                    "slice": 28, "catchInput": False}})
-        children.append({"name": "JourneyLock", "position": [CARD_W - 170, -43],
-                         "size": [110, 110],
+        # Over the emblem, clear of the pack's title in every language.
+        children.append({"name": "JourneyLock", "position": [44, -42], "size": [110, 110],
                          "image": {"color": WHITE, "sprite": "Sprites/icon_lock",
                                    "catchInput": False}})
     return {"name": f"{key}Button", "position": [CARD_X, -top], "size": [CARD_W, CARD_H],
@@ -217,7 +224,7 @@ def rate_dialog():
             "children": [dim(), {
                 "name": "Panel", "position": [540, -960], "size": [0, 0],
                 "children": [
-                    {"name": "Frame", "position": [-430, 400], "size": [860, 800],
+                    {"name": "Frame", "position": [-430, 410], "size": [860, 850],
                      "image": {"color": "#FFFFFF", "sprite": "Sprites/panel", "slice": 40}},
                     {"name": "Badge", "position": [-70, 470], "size": [140, 140],
                      "image": {"color": GOLD, "catchInput": False,
@@ -280,16 +287,18 @@ def attendance():
                               "Come back on 7 days to open the Journey Pack.", [-400, 390],
                               [800, 140], 38, GREY_TEXT, wrap=True),
                 ] + [day_marker(n) for n in range(1, 8)] + [{
-                    "name": "ConfirmButton", "position": [-300, -370], "size": [600, 120],
+                    # Wide enough for the JOURNEY pack's title in every language,
+                    # which the seventh stamp puts on it.
+                    "name": "ConfirmButton", "position": [-360, -370], "size": [720, 120],
                     "image": {"color": TEAL, "sprite": "Sprites/button", "slice": 28},
                     "button": {"onClick": [{"object": "Attendance", "operation": "Confirm"}]},
-                    "children": [localized("ConfirmLabel", "OK", "OK", [20, 0], [560, 112], 44,
+                    "children": [localized("ConfirmLabel", "OK", "OK", [20, 0], [680, 112], 42,
                                            WHITE, bold=True)]}]}]}
 
 
 def loading_cover():
     # Shown while a cloud sync runs: it takes every press.
-    return {"name": "LoadingBG", "order": 40, "position": [0, 0], "size": [1080, 1920],
+    return {"name": "LoadingBG", "order": 50, "position": [0, 0], "size": [1080, 1920],
             "image": {"color": [1, 1, 1, 0], "catchInput": False},
             "children": [{"name": "Loading", "position": [540, -960], "size": [0, 0],
                           "children": [{"name": "Spinner", "position": [-90, 90],

@@ -170,6 +170,9 @@ def autoplay_scene():
     objects.append({"name": "Finger", "order": 20, "size": [150, 150],
                     "image": {"color": [1, 206 / 255, 180 / 255, 0], "sprite": "Sprites/finger",
                               "catchInput": False}})
+    # The demo's back key leads to the main menu.
+    objects.append({"name": "AndroidBackButtonCtrl", "behaviours": [
+        {"type": "AndroidBackButtonCtrl", "fields": {"sceneToGo": "Main"}}]})
     objects.append({"name": "TouchLayer", "order": 30, "size": [1080, 1920],
                     "image": {"color": [1, 1, 1, 0]},
                     "behaviours": [{"type": "FingerController",

@@ -18,6 +18,26 @@ constexpr const char* DefaultSavedGameLine = "vemo services: ";
 int64_t NowTicks() {
     return engine::GetClock().Now().ticks;
 }
+
+// A game killed in the middle of a write leaves its temporary file behind
+// (never the saved game itself): this machine's own are removed before its
+// next write.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string suffix = "-" + file.filename().string();
+    std::error_code ec;
+    size_t looked = 0;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (++looked > ListingLimit) {
+            break;
+        }
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(".tmp-") && name.ends_with(suffix)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
 }  // namespace
 
 DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings, Worker worker)
@@ -396,6 +416,7 @@ void DesktopGameServices::CommitUpdate(const SavedGameMetadata& game,
             std::error_code ec;
             const fs::path path = folder_.SavedGamePath(who.key, file.name, who.device);
             fs::create_directories(path.parent_path(), ec);
+            RemoveStaleTemporaries(path);
             if (!WriteAtomically(path, FormatSavedGame(file), problem)) {
                 Note(problem);
                 status = SavedGameRequestStatus::InternalError;

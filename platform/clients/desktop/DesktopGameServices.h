@@ -69,7 +69,10 @@ public:
     const std::filesystem::path& CloudDir() const { return settings_.cloudDir; }
     const std::string& DeviceId() const { return settings_.deviceId; }
     // The cloud folder was usable at the last look (start-up's reachability).
-    bool IsReachable() const override;
+    bool IsReachable() const;
+    // The cloud folder is the desktop services' whole reach: usable, they
+    // are reachable whatever the network says.
+    bool ReachableWithoutNetwork() const override { return IsReachable(); }
     // Why the last operation failed, for the log and the settings panel.
     std::string LastProblem() const;
 

@@ -84,8 +84,8 @@ public:
     ScriptedResults<SavedGameRequestStatus> commits{SavedGameRequestStatus::Success};
     ScriptedResults<Selection> selections{Selection{}};
 
-    // Whether the services answer reachability with yes.
-    bool reachable = true;
+    // Whether the services say they can be reached without the network.
+    bool reachableWithoutNetwork = false;
 
     // The player's state, set directly (no callback).
     void SetSignedIn(bool signedIn) { authenticated_ = signedIn; }
@@ -122,7 +122,7 @@ public:
     void Activate() override;
     void Authenticate(SignInCallback callback) override;
     bool IsAuthenticated() const override { return authenticated_; }
-    bool IsReachable() const override { return reachable; }
+    bool ReachableWithoutNetwork() const override { return reachableWithoutNetwork; }
     void ReportScore(int64_t score, const std::string& leaderboardId,
                      ReportCallback callback) override;
     void ReportProgress(const std::string& achievementId, double progress,

@@ -167,7 +167,12 @@ TEST_F(DesktopServicesTest, TwoMachinesOfOneAccountShareTheSavedGame) {
     EXPECT_EQ(empty.status, SavedGameRequestStatus::Success);
     EXPECT_TRUE(empty.text.empty());
 
+    // What a write killed half-way left behind goes with this machine's next write.
+    const fs::path saves = cloud / "accounts" / "alice" / "saves" / "SavedGame";
+    fs::create_directories(saves);
+    std::ofstream(saves / ".tmp-99-0-d-a.vsave") << "half";
     EXPECT_EQ(Save(*clientA, "3:1000:0:0:0:0", 1000), SavedGameRequestStatus::Success);
+    EXPECT_FALSE(fs::exists(saves / ".tmp-99-0-d-a.vsave"));
     const Opened seen = Load(*clientB);
     EXPECT_EQ(seen.text, "3:1000:0:0:0:0");
     EXPECT_EQ(seen.game.totalTimePlayed.TotalMilliseconds(), 1000);

@@ -448,5 +448,31 @@ TEST_F(SceneLoad, AMissingNeededBehaviourIsALoadErrorNotACrash) {
     EXPECT_NE(TestPalette::instance, nullptr);
 }
 
+// An instance's "fields" may set again a field its own behaviour list set:
+// the names of the first value are forgotten with it, so a shorter list never
+// has names resolved past its end.
+class TestList : public Behaviour {
+public:
+    static void Describe(BehaviourType<TestList>& type) { type.Field("items", &TestList::items); }
+    std::vector<SceneObject> items;
+};
+
+TEST_F(SceneLoad, AFieldSetTwiceKeepsOnlyTheLastNames) {
+    engine.Register<TestList>("TestList");
+    TempContent content("twice");
+    content.Write("Prefebs/Holder.json", R"({"name": "Holder"})");
+    content.Write("scenes/Twice.json", R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "C"},
+        {"template": "Prefebs/Holder",
+         "behaviours": [{"type": "TestList", "fields": {"items": ["A", "B", "C"]}}],
+         "fields": {"TestList": {"items": ["C"]}}}]})");
+    ASSERT_TRUE(engine.LoadScene("Twice"));
+    Frames(1);
+    ASSERT_EQ(engine.ActiveSceneName(), "Twice") << engine.LastLoadError();
+    const auto* list = engine.Find("Holder").GetBehaviour<TestList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items.size(), 1u);
+    EXPECT_EQ(list->items[0], engine.Find("C"));
+}
+
 }  // namespace
 }  // namespace vemo::engine

@@ -370,6 +370,28 @@ TEST_F(SqliteStoreTest, ABatchCutShortByAFullDiskLeavesNothingOfItInTheFile) {
     EXPECT_EQ(Pragma(dir / "prefs.db", "SELECT count(*) FROM prefs"), "21");
 }
 
+TEST_F(SqliteStoreTest, OnAFullDiskTheStoreStillOpensAndReads) {
+    Open()->SetString("ClearedJoyLevel", "57");
+    // Closed cleanly: the shared index beside the file is gone, and a full
+    // disk has no room to make it again.
+    ASSERT_FALSE(fs::exists(dir / "prefs.db-shm"));
+    std::unique_ptr<SqlitePreferenceStore> store;
+    {
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.ok);
+        store = Open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetString("ClearedJoyLevel"), "57");
+        EXPECT_FALSE(store->Status().damaged);
+        EXPECT_FALSE(store->SetString("ClearedJoyLevel", "58"));
+        EXPECT_TRUE(store->Status().writeFailing);
+        EXPECT_EQ(store->GetString("ClearedJoyLevel"), "58");
+    }
+    EXPECT_TRUE(store->Save());
+    store.reset();
+    EXPECT_EQ(Open()->GetString("ClearedJoyLevel"), "58");
+}
+
 TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
     auto store = Open();
     store->SetString("ClearedJoyLevel", "57");
@@ -399,6 +421,25 @@ TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
     EXPECT_EQ(store->GetString("NumHint"), "6");
     EXPECT_EQ(store->GetString("Skin"), "2");
     EXPECT_FALSE(store->Status().damaged);
+}
+
+// The game and vemoctl may have the store open at once: their writes must
+// not look like damage to each other or to the next start.
+TEST_F(SqliteStoreTest, TwoProgramsWritingOneStoreRaiseNoFalseAlarm) {
+    auto game = Open();
+    game->SetString("NumHint", "5");
+    for (int i = 0; i < 20; ++i) {
+        auto tool = Open();
+        EXPECT_FALSE(tool->Status().damaged) << i;
+        tool->SetString("Tool" + std::to_string(i % 3), std::to_string(i));
+        game->SetString("NumHint", std::to_string(i));
+        EXPECT_EQ(game->GetString("Tool" + std::to_string(i % 3)), std::to_string(i));
+    }
+    game.reset();
+    auto next = Open();
+    EXPECT_FALSE(next->Status().damaged) << next->Status().damage;
+    EXPECT_EQ(next->GetString("NumHint"), "19");
+    EXPECT_EQ(next->Entries().size(), 4u);
 }
 
 TEST_F(SqliteStoreTest, AStoreHeldByAnotherProgramIsKeptNotSetAside) {

@@ -1,0 +1,294 @@
+#include "platform/clients/desktop/HouseAds.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Task.h"
+
+namespace vemo::clients::desktop {
+
+using engine::SceneObject;
+
+namespace {
+
+SceneObject TextObject(engine::Engine& engine, SceneObject parent, const std::string& name,
+                       engine::Vector2 position, engine::Vector2 size, const std::string& text,
+                       float fontSize, engine::Color color) {
+    const SceneObject object = engine.CreateObject(name, parent);
+    object.SetAnchoredPosition(position);
+    object.SetSize(size);
+    engine::Text& t = object.AddText();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.wrap = true;
+    return object;
+}
+
+// The block colours of the clip's little board.
+const engine::Color ClipColors[] = {{0.91f, 0.29f, 0.37f, 0.7f},
+                                    {0.16f, 0.62f, 0.56f, 0.7f},
+                                    {0.95f, 0.64f, 0.38f, 0.7f},
+                                    {0.36f, 0.45f, 0.82f, 0.7f}};
+
+// The clip: four blocks slide from the tray onto a 2 x 2 board one after
+// another, the board fills up and starts again; the countdown runs beside.
+engine::Task PlayClip(engine::Engine* engine, SceneObject overlay, HouseRewardedVideo* video,
+                      std::weak_ptr<int> alive) {
+    const SceneObject countdown = overlay.FindChild("HouseVideoCountdown");
+    for (int second = 0; second < static_cast<int>(HouseRewardedVideo::ClipSeconds); ++second) {
+        if (engine::Text* t = countdown.GetText()) {
+            t->text = std::to_string(static_cast<int>(HouseRewardedVideo::ClipSeconds) - second);
+        }
+        const int block = second % 5;
+        if (block < 4) {
+            const SceneObject piece = overlay.FindChild("HouseVideoBlock_" + std::to_string(block));
+            const engine::Vector3 from{static_cast<float>(140 + block * 210), -1450, 0};
+            const engine::Vector3 to{static_cast<float>(330 + (block % 2) * 210),
+                                     static_cast<float>(-700 - (block / 2) * 210), 0};
+            engine->Tween(piece, from, to, 0.8, engine::Ease::OutCubic)
+                .OnStep([piece](engine::Vector3 p) { piece.SetAnchoredPosition3D(p); });
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                const SceneObject piece = overlay.FindChild("HouseVideoBlock_" + std::to_string(i));
+                piece.SetAnchoredPosition({static_cast<float>(140 + i * 210), -1450});
+            }
+        }
+        co_await engine::Wait(1.0);
+    }
+    if (alive.lock()) {
+        video->ClipEnded();
+    }
+}
+
+}  // namespace
+
+// ---- The rewarded clip --------------------------------------------------------------
+
+HouseRewardedVideo::HouseRewardedVideo(engine::Engine& engine) : engine_(engine) {}
+HouseRewardedVideo::~HouseRewardedVideo() = default;
+
+template <class Member, class... Args>
+void HouseRewardedVideo::Later(Member member, Args... args) {
+    std::weak_ptr<int> alive = alive_;
+    engine::MainThreadQueue::Main().Post([this, alive, member, args...] {
+        if (alive.lock()) {
+            handlers_.Raise(member, args...);
+        }
+    });
+}
+
+void HouseRewardedVideo::LoadAd(const AdRequest&, const std::string& adUnitId) {
+    if (loaded_ || loading_) {
+        return;
+    }
+    if (adUnitId.empty()) {
+        Later(&Events::onAdFailedToLoad, std::string("no ad unit"));
+        return;
+    }
+    loading_ = true;
+    std::weak_ptr<int> alive = alive_;
+    engine::MainThreadQueue::Main().Post([this, alive] {
+        if (!alive.lock()) {
+            return;
+        }
+        loading_ = false;
+        loaded_ = true;
+        handlers_.Raise(&Events::onAdLoaded);
+    });
+}
+
+void HouseRewardedVideo::Show() {
+    if (!loaded_ || showing_) {
+        return;
+    }
+    loaded_ = false;
+    showing_ = true;
+    if (const SceneObject old = engine_.Find(OverlayName)) {
+        old.Destroy();
+    }
+    const SceneObject overlay = engine_.CreateObject(OverlayName);
+    overlay.KeepAcrossLoads();
+    overlay.SetRootOrder(1100);  // over every scene and the other overlays
+    overlay.SetSize({1080, 1920});
+    overlay.AddImage().color = {0.08f, 0.08f, 0.12f, 1};
+    TextObject(engine_, overlay, "HouseVideoTitle", {0, -160}, {1080, 140}, "Vemo", 96,
+               {1, 1, 1, 1})
+        .GetText()
+        ->bold = true;
+    TextObject(engine_, overlay, "HouseVideoCountdown", {60, -40}, {160, 120}, "15", 64,
+               {1, 0.85f, 0.4f, 1});
+    const SceneObject board = engine_.CreateObject("HouseVideoBoard", overlay);
+    board.SetAnchoredPosition({320, -690});
+    board.SetSize({440, 440});
+    board.AddImage().color = {0.85f, 0.85f, 0.9f, 1};
+    for (int i = 0; i < 4; ++i) {
+        const SceneObject piece =
+            engine_.CreateObject("HouseVideoBlock_" + std::to_string(i), overlay);
+        piece.SetAnchoredPosition({static_cast<float>(140 + i * 210), -1450});
+        piece.SetSize({200, 200});
+        piece.AddImage().color = ClipColors[i];
+    }
+    const SceneObject close = engine_.CreateObject("HouseVideoClose", overlay);
+    close.SetAnchoredPosition({900, -40});
+    close.SetSize({140, 120});
+    close.AddImage().color = {0.3f, 0.3f, 0.35f, 1};
+    close.AddButton().listeners.push_back([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) {
+            Close();
+        }
+    });
+    TextObject(engine_, close, "HouseVideoCloseText", {0, 0}, {140, 120}, "X", 56, {1, 1, 1, 1});
+    engine_.StartSequence(overlay, PlayClip(&engine_, overlay, this, alive_));
+    Later(&Events::onAdOpened);
+    Later(&Events::onAdStarted);
+}
+
+void HouseRewardedVideo::Close() {
+    Finish(false);
+}
+
+void HouseRewardedVideo::ClipEnded() {
+    Finish(true);
+}
+
+void HouseRewardedVideo::Finish(bool rewarded) {
+    if (!showing_) {
+        return;
+    }
+    showing_ = false;
+    if (const SceneObject overlay = engine_.Find(OverlayName)) {
+        overlay.Destroy();
+    }
+    if (rewarded) {
+        Later(&Events::onAdRewarded, Reward{"hint", 1.0});
+    }
+    Later(&Events::onAdClosed);
+}
+
+Subscription HouseRewardedVideo::Subscribe(Events events) {
+    return handlers_.Add(std::move(events));
+}
+
+// ---- Banners --------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* CenterSlotName = "ExitDialogAd";
+
+class HouseBanner final : public BannerView {
+public:
+    HouseBanner(engine::Engine& engine, std::string name, AdSize size, AdPosition position,
+                Promotions promotions, size_t first)
+        : engine_(engine),
+          name_(std::move(name)),
+          size_(size),
+          position_(position),
+          promotions_(std::move(promotions)),
+          next_(first) {}
+    ~HouseBanner() override { Destroy(); }
+
+    void LoadAd(const AdRequest&) override {
+        if (destroyed_) {
+            return;
+        }
+        std::weak_ptr<int> alive = alive_;
+        engine::MainThreadQueue::Main().Post([this, alive] {
+            if (alive.lock() && !destroyed_) {
+                loaded_ = true;
+                handlers_.Raise(&Events::onAdLoaded);
+                if (shown_) {
+                    Build();
+                }
+            }
+        });
+    }
+    void Show() override {
+        if (destroyed_) {
+            return;
+        }
+        shown_ = true;
+        if (loaded_) {
+            Build();
+        }
+    }
+    void Hide() override {
+        shown_ = false;
+        if (const SceneObject o = engine_.Find(name_)) {
+            o.Destroy();
+        }
+    }
+    void Destroy() override {
+        if (destroyed_) {
+            return;
+        }
+        Hide();
+        destroyed_ = true;
+        alive_.reset();
+    }
+    Subscription Subscribe(Events events) override { return handlers_.Add(std::move(events)); }
+
+private:
+    void Build() {
+        if (engine_.Find(name_)) {
+            return;
+        }
+        const std::vector<std::string> lines =
+            promotions_ ? promotions_() : std::vector<std::string>{};
+        const std::string line = lines.empty() ? "Vemo" : lines[next_++ % lines.size()];
+        const bool full = size_.fullWidth;
+        engine::Vector2 box = full ? engine::Vector2{1080, 120}
+                                   : engine::Vector2{size_.width * 2.0f, size_.height * 2.0f};
+        engine::Vector2 at = position_ == AdPosition::Bottom ? engine::Vector2{0, -(1920 - box.y)}
+                             : position_ == AdPosition::Top
+                                 ? engine::Vector2{0, 0}
+                                 : engine::Vector2{(1080 - box.x) / 2, -(1920 - box.y) / 2};
+        // A centred rectangle sits in the exit dialog's place for it.
+        if (position_ == AdPosition::Center) {
+            if (const SceneObject slot = engine_.Find(CenterSlotName)) {
+                const engine::CanvasRect r = slot.CanvasBounds();
+                at = {r.x, -r.y};
+                box = {r.width, r.height};
+            }
+        }
+        const SceneObject banner = engine_.CreateObject(name_);
+        banner.KeepAcrossLoads();
+        banner.SetRootOrder(900);
+        banner.SetAnchoredPosition(at);
+        banner.SetSize(box);
+        engine::Image& back = banner.AddImage();
+        back.color = {0.98f, 0.93f, 0.8f, 1};
+        back.catchInput = false;  // a promotion never takes the player's press
+        TextObject(engine_, banner, name_ + "Text", {20, -10}, {box.x - 40, box.y - 20}, line, 40,
+                   {0.35f, 0.25f, 0.1f, 1});
+    }
+
+    engine::Engine& engine_;
+    std::string name_;
+    AdSize size_;
+    AdPosition position_;
+    Promotions promotions_;
+    HandlerList<Events> handlers_;
+    bool loaded_ = false;
+    bool shown_ = false;
+    bool destroyed_ = false;
+    size_t next_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace
+
+HouseAds::HouseAds(engine::Engine& engine, Promotions promotions)
+    : engine_(engine), promotions_(std::move(promotions)), video_(engine) {}
+HouseAds::~HouseAds() = default;
+
+std::unique_ptr<BannerView> HouseAds::CreateBannerView(const std::string&, AdSize size,
+                                                       AdPosition position) {
+    // Each banner starts on another promotion, so two on screen differ.
+    ++banners_;
+    return std::make_unique<HouseBanner>(engine_, "HouseBanner_" + std::to_string(banners_), size,
+                                         position, promotions_, static_cast<size_t>(banners_ - 1));
+}
+
+}  // namespace vemo::clients::desktop

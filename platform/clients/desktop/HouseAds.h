@@ -1,0 +1,75 @@
+// The desktop's advertisements are the game's own: a banner at the bottom and
+// a rectangle in the exit dialog that promote the game itself (a pack not
+// opened yet, night mode, the next skin), drawn by the game, and a rewarded
+// "video" that is a 15-second clip of the game playing by itself, with a
+// countdown and a close button. The events are those of the mobile client:
+// loaded, failed to load, opened, started, rewarded (only when the clip ran to
+// its end), closed; each arrives at the start of a later frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clients/HandlerList.h"
+#include "platform/clients/MobileAdsClient.h"
+
+namespace vemo::engine {
+class Engine;
+}
+
+namespace vemo::clients::desktop {
+
+// The lines a house banner may show, picked in turn.
+using Promotions = std::function<std::vector<std::string>()>;
+
+class HouseRewardedVideo final : public RewardedVideoAd {
+public:
+    static constexpr double ClipSeconds = 15.0;
+    static constexpr const char* OverlayName = "HouseVideo";
+
+    explicit HouseRewardedVideo(engine::Engine& engine);
+    ~HouseRewardedVideo() override;
+
+    void LoadAd(const AdRequest& request, const std::string& adUnitId) override;
+    bool IsLoaded() const override { return loaded_; }
+    void Show() override;
+    Subscription Subscribe(Events events) override;
+
+    // The clip's close button: closed early, no reward.
+    void Close();
+    // The clip ran its whole length: the reward, then closed.
+    void ClipEnded();
+    bool Showing() const { return showing_; }
+
+private:
+    template <class Member, class... Args>
+    void Later(Member member, Args... args);
+    void Finish(bool rewarded);
+
+    engine::Engine& engine_;
+    HandlerList<Events> handlers_;
+    bool loaded_ = false;
+    bool loading_ = false;
+    bool showing_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+class HouseAds final : public MobileAdsClient {
+public:
+    HouseAds(engine::Engine& engine, Promotions promotions);
+    ~HouseAds() override;
+
+    std::unique_ptr<BannerView> CreateBannerView(const std::string& adUnitId, AdSize size,
+                                                 AdPosition position) override;
+    RewardedVideoAd& RewardBasedVideo() override { return video_; }
+
+private:
+    engine::Engine& engine_;
+    Promotions promotions_;
+    HouseRewardedVideo video_;
+    int banners_ = 0;
+};
+
+}  // namespace vemo::clients::desktop

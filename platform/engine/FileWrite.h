@@ -1,0 +1,29 @@
+// Writing files so that a failure is never taken for success: every write,
+// the flush to disk and the close are checked, and a file that replaces
+// another is written beside it first and renamed into place only once it is
+// whole. A full disk leaves the old file (or none) and a reason, never a
+// short or empty file under the real name.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemo::engine {
+
+// Writes `bytes` to `file` through "<file>.part"; on failure nothing new is
+// left behind and `error` says why ("... : No space left on device").
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                         std::string& error);
+
+// Writes `bytes` to the path as it is (created or truncated; a device such as
+// /dev/full too), every write and the close checked.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+
+// For tests: the disk takes only this many more bytes through the functions
+// above, then fails as a full disk does (nullopt: no limit).
+void SetDiskSpaceForTesting(std::optional<size_t> bytes);
+
+}  // namespace vemo::engine

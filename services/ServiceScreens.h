@@ -1,0 +1,44 @@
+// The services' screens, drawn by the game itself over whatever scene is on:
+// the leaderboard, the achievements and the saved-game chooser, in the
+// player's language. Each is one overlay object ("ServicesScreen") that a
+// new one replaces and its close button removes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clients/GameServicesClient.h"
+#include "platform/clients/desktop/DesktopGameServices.h"
+
+namespace vemo {
+
+namespace engine {
+class Engine;
+}
+
+inline constexpr const char* ServicesScreenName = "ServicesScreen";
+
+void ShowLeaderboardScreen(engine::Engine& engine,
+                           const std::vector<clients::desktop::LeaderboardEntry>& entries);
+void ShowAchievementsScreen(engine::Engine& engine,
+                            const std::vector<clients::desktop::AchievementEntry>& unlocked);
+
+// The chooser's list and what the player does with it.
+struct SavedGameChoice {
+    std::string title;
+    unsigned maxEntries = 5;
+    bool allowCreate = false;
+    bool allowDelete = false;
+    std::vector<clients::SavedGameMetadata> games;
+    // A game picked (an empty file name: "new saved game"), or closed.
+    clients::GameServicesClient::SelectCallback done;
+    // Deleting a game: the chooser shows the list again afterwards.
+    std::function<void(const std::string& fileName)> remove;
+};
+void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice);
+
+// Wires the desktop client's screens to these.
+void UseGameScreens(engine::Engine& engine, clients::desktop::DesktopGameServices& services);
+
+}  // namespace vemo

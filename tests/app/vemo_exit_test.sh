@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# How the game ends when it cannot go on or is told to stop, run as CI or a
+# player's shell would run it: a stop signal stores progress and exits with
+# 128 + the signal, a failure exits non-zero with its reason, never 0.
+#   vemo_exit_test.sh <vemo> <vemoctl>
+set -u
+vemo="$1"
+ctl="$2"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  sed 's/^/    output: /' "$dir/out" 2>/dev/null
+  failures=$((failures + 1))
+}
+
+# Starts the game in the background on data folder $1, waits until it has
+# opened its store (its signal handling is in place by then), then sends $2.
+signal_after_start() {
+  local data="$1" sig="$2"
+  shift 2
+  "$vemo" "$@" --data-dir "$data" >"$dir/out" 2>&1 &
+  local pid=$! i
+  for i in $(seq 1 200); do
+    [ -e "$data/prefs.db" ] && break
+    sleep 0.05
+  done
+  sleep 1
+  kill "-$sig" "$pid"
+  # A game that ignores the signal fails here instead of hanging the test.
+  for i in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: SIG$sig ignored for 30 s"
+    failures=$((failures + 1))
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  rc=$?
+}
+
+# SIGTERM in the middle of a script: a failure that says so, never "ran through".
+printf 'wait 3600\n' >"$dir/long.vemo"
+signal_after_start "$dir/term" TERM --headless --script "$dir/long.vemo"
+[ "$rc" = 143 ] || fail "SIGTERM during a script: exit $rc, want 143"
+grep -q "line 1: stopped by signal 15" "$dir/out" || fail "SIGTERM during a script: no reason"
+grep -q "ran through" "$dir/out" && fail "SIGTERM during a script reported as run through"
+
+# SIGINT to the playing game: progress stored (the playing time of the focus
+# loss, the store saved), exit 130.
+signal_after_start "$dir/int" INT --headless
+[ "$rc" = 130 ] || fail "SIGINT while playing: exit $rc, want 130"
+grep -q "stopped by SIGINT, progress stored" "$dir/out" || fail "SIGINT while playing: not said"
+played="$("$ctl" prefs get PlayedTime --data-dir "$dir/int" 2>/dev/null)"
+awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGINT while playing: PlayedTime '$played'"
+
+# A normal quit still exits 0.
+printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"
+"$vemo" --headless --script "$dir/quit.vemo" --data-dir "$dir/quit" >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 0 ] || fail "a script that quits: exit $rc, want 0"
+
+# No display for a window: say so, point at --headless, exit 1 (it once ran
+# for ever drawing nothing).
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 "$vemo" --data-dir "$dir/nodisplay" \
+  >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 1 ] || fail "no display: exit $rc, want 1"
+grep -q "no display.*--headless" "$dir/out" || fail "no display: no word of --headless"
+
+# Scripts that are no regular file are refused at once.
+for script in "$dir" /dev/zero; do
+  timeout 60 "$vemo" --headless --script "$script" --data-dir "$dir/bad" >"$dir/out" 2>&1
+  rc=$?
+  [ "$rc" = 1 ] || fail "--script $script: exit $rc, want 1"
+  grep -q "cannot read script $script" "$dir/out" || fail "--script $script: no reason"
+done
+
+# A screenshot on a full disk (files may grow to 2 KB here) fails the script
+# and leaves no short PNG under its name.
+printf 'wait 0.1\nscreenshot shot.png\n' >"$dir/shot.vemo"
+mkdir -p "$dir/shots"
+bash -c 'trap "" XFSZ; ulimit -f 2; exec "$@"' full "$vemo" --headless --scene Demo \
+  --script "$dir/shot.vemo" --data-dir "$dir/full" --screenshot-dir "$dir/shots" >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 1 ] || fail "screenshot on a full disk: exit $rc, want 1"
+grep -q "line 2: screenshot: cannot write" "$dir/out" || fail "screenshot on a full disk: no reason"
+[ -e "$dir/shots/shot.png" ] && fail "screenshot on a full disk left $(stat -c %s "$dir/shots/shot.png") bytes"
+[ -e "$dir/shots/shot.png.part" ] && fail "screenshot on a full disk left its temporary file"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all exit checks passed"

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clients/desktop/HouseAds.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/NullBackend.h"
+#include "tests/clients/ClientsFixture.h"
+
+namespace vemo::clients::desktop {
+namespace {
+
+class HouseAdsTest : public ClientsFixture {
+protected:
+    void Seconds(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
+            clock.Advance(1.0 / 60);
+            engine.RunFrame(1.0 / 60);
+        }
+    }
+    Subscription Record() {
+        RewardedVideoAd::Events e;
+        e.onAdLoaded = [this] { events.emplace_back("loaded"); };
+        e.onAdFailedToLoad = [this](const std::string&) { events.emplace_back("failed"); };
+        e.onAdOpened = [this] { events.emplace_back("opened"); };
+        e.onAdStarted = [this] { events.emplace_back("started"); };
+        e.onAdRewarded = [this](const Reward&) { events.emplace_back("rewarded"); };
+        e.onAdClosed = [this] { events.emplace_back("closed"); };
+        return ads.RewardBasedVideo().Subscribe(std::move(e));
+    }
+
+    engine::NullBackend backend;
+    engine::Engine engine{backend, clock};
+    HouseAds ads{engine, [] { return std::vector<std::string>{"Try the RELAX pack"}; }};
+    std::vector<std::string> events;
+};
+
+TEST_F(HouseAdsTest, AClipWatchedToTheEndRewardsThenCloses) {
+    const Subscription sub = Record();
+    RewardedVideoAd& video = ads.RewardBasedVideo();
+    video.LoadAd(AdRequest::Plain(), "unit");
+    EXPECT_FALSE(video.IsLoaded());  // never from inside the call
+    Seconds(0.1);
+    EXPECT_TRUE(video.IsLoaded());
+    video.Show();
+    EXPECT_FALSE(video.IsLoaded());  // showing uses it up
+    Seconds(1.0);
+    EXPECT_TRUE(engine.Find(HouseRewardedVideo::OverlayName));
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opened", "started"}));
+    Seconds(HouseRewardedVideo::ClipSeconds - 1.0 - 0.1);
+    EXPECT_EQ(events.size(), 3u);  // not a moment early
+    Seconds(0.3);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"loaded", "opened", "started", "rewarded", "closed"}));
+    EXPECT_FALSE(engine.Find(HouseRewardedVideo::OverlayName));
+}
+
+TEST_F(HouseAdsTest, ClosedEarlyGivesNoReward) {
+    const Subscription sub = Record();
+    RewardedVideoAd& video = ads.RewardBasedVideo();
+    video.Show();  // nothing loaded: nothing shown
+    Seconds(0.1);
+    EXPECT_FALSE(engine.Find(HouseRewardedVideo::OverlayName));
+    video.LoadAd(AdRequest::Plain(), "unit");
+    Seconds(0.1);
+    video.Show();
+    Seconds(5);
+    // The player presses the clip's close button.
+    const engine::SceneObject close = engine.Find("HouseVideoClose");
+    ASSERT_TRUE(close);
+    const auto bounds = close.CanvasBounds();
+    engine.HandleEvent({engine::InputEvent::Type::PointerDown, bounds.x + 10, bounds.y + 10});
+    Seconds(1.0 / 60);
+    engine.HandleEvent({engine::InputEvent::Type::PointerUp, bounds.x + 10, bounds.y + 10});
+    Seconds(0.5);
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opened", "started", "closed"}));
+    Seconds(HouseRewardedVideo::ClipSeconds);
+    EXPECT_EQ(events.back(), "closed");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "rewarded"), 0);
+}
+
+TEST_F(HouseAdsTest, BannersShowPromotionsWhenLoadedAndShown) {
+    auto banner = ads.CreateBannerView("unit", AdSize::SmartBanner(), AdPosition::Bottom);
+    int loaded = 0;
+    const Subscription sub = banner->Subscribe({[&] { ++loaded; }, {}});
+    banner->LoadAd(AdRequest::Plain());
+    banner->Hide();
+    Seconds(0.1);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_FALSE(engine.Find("HouseBanner_1"));
+    banner->Show();
+    const engine::SceneObject shown = engine.Find("HouseBanner_1");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown.FindChild("HouseBanner_1Text").GetText()->text, "Try the RELAX pack");
+    EXPECT_EQ(shown.CanvasBounds().y + shown.CanvasBounds().height, 1920);
+    banner->Destroy();
+    banner->Show();
+    Seconds(0.1);
+    EXPECT_FALSE(engine.Find("HouseBanner_1"));
+}
+
+}  // namespace
+}  // namespace vemo::clients::desktop

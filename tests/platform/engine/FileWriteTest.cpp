@@ -1,0 +1,74 @@
+// Files the game writes (screenshots, scene dumps) either arrive whole under
+// their name or not at all, with the reason; a full disk is never success.
+#include "platform/engine/FileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace vemo::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileWrite : public ::testing::Test {
+protected:
+    FileWrite()
+        : dir_(fs::path(VEMO_TEST_BINARY_DIR) / ("filewrite-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~FileWrite() override {
+        SetDiskSpaceForTesting(std::nullopt);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir_;
+};
+
+TEST_F(FileWrite, AFullDeviceIsAFailureWithItsReason) {
+    std::string error;
+    EXPECT_FALSE(WriteWholeFile("/dev/full", "picture bytes", error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_FALSE(WriteWholeFile(dir_ / "no" / "such" / "folder.png", "x", error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST_F(FileWrite, AFailedReplacementKeepsTheOldFileAndLeavesNothingBehind) {
+    const fs::path file = dir_ / "shot.png";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, "old picture", error)) << error;
+    const struct {
+        size_t space;
+        const char* what;
+    } cases[] = {{0, "nothing fits"}, {4, "part fits"}};
+    for (const auto& c : cases) {
+        SetDiskSpaceForTesting(c.space);
+        EXPECT_FALSE(WriteFileAtomically(file, "new picture", error)) << c.what;
+        EXPECT_NE(error.find("cannot write " + file.string() + ": No space left on device"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(Read(file), "old picture") << c.what;
+        EXPECT_FALSE(fs::exists(dir_ / "shot.png.part")) << c.what;
+        EXPECT_FALSE(WriteFileAtomically(dir_ / "fresh.png", "new picture", error));
+        EXPECT_FALSE(fs::exists(dir_ / "fresh.png")) << c.what;
+    }
+    SetDiskSpaceForTesting(std::nullopt);
+    ASSERT_TRUE(WriteFileAtomically(file, "new picture", error)) << error;
+    EXPECT_EQ(Read(file), "new picture");
+    // A folder in the way of the name fails too, and keeps the folder.
+    fs::create_directories(dir_ / "taken.png" / "inside");
+    EXPECT_FALSE(WriteFileAtomically(dir_ / "taken.png", "x", error));
+    EXPECT_TRUE(fs::is_directory(dir_ / "taken.png" / "inside"));
+    EXPECT_FALSE(fs::exists(dir_ / "taken.png.part"));
+}
+
+}  // namespace
+}  // namespace vemo::engine

@@ -1,0 +1,129 @@
+// Keyboard focus: Tab walks the buttons a press could reach in reading
+// order, the arrows go to the nearest one their way, Return and Space press
+// it, and a key a behaviour took is left alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/engine/EngineFixture.h"
+
+namespace vemo::engine {
+namespace {
+
+class Focus : public EngineFixture {
+protected:
+    Focus() {
+        // Two rows of buttons: A B C on top, D below B; a dialog's dim layer
+        // (input on) covers E, a hidden group holds F, G is disabled.
+        Add("C", {700, -100});
+        Add("A", {100, -100});
+        Add("B", {400, -110});
+        Add("D", {400, -600});
+        Add("E", {400, -1200});
+        SceneObject hidden = engine.CreateObject("Hidden");
+        hidden.SetSize({1080, 1920});
+        hidden.AddGroup() = UIGroup{0, false};
+        Add("F", {100, -1500}, hidden);
+        Add("G", {700, -1500}).GetButton()->enabled = false;
+        SceneObject dim = engine.CreateObject("Dim");
+        dim.SetAnchoredPosition({0, -1100});
+        dim.SetSize({1080, 300});
+        dim.AddImage().color = {0, 0, 0, 0.5f};
+    }
+    SceneObject Add(const std::string& name, Vector2 at, SceneObject parent = {}) {
+        SceneObject b = engine.CreateObject(name, parent);
+        b.SetAnchoredPosition(at);
+        b.SetSize({200, 100});
+        b.AddImage();
+        b.AddButton().listeners.push_back([this, name] { clicks.push_back(name); });
+        return b;
+    }
+    void Key(KeyPress press) {
+        InputEvent e;
+        e.type = InputEvent::Type::Key;
+        e.key = press;
+        engine.HandleEvent(e);
+        Frames(1);
+    }
+    std::string Focused() const { return engine.Focused().Name(); }
+    std::vector<std::string> clicks;
+};
+
+TEST_F(Focus, TabWalksTheReachableButtonsInReadingOrderAndWraps) {
+    std::vector<std::string> order;
+    for (const SceneObject& o : engine.FocusOrder()) {
+        order.push_back(o.Name());
+    }
+    // B's top is 10 units lower than A's and C's: still the same row.
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_FALSE(engine.FocusRingShown());
+    Key({Key::Tab});
+    EXPECT_EQ(Focused(), "A");
+    EXPECT_TRUE(engine.FocusRingShown());
+    for (const char* next : {"B", "C", "D", "A"}) {
+        Key({Key::Tab});
+        EXPECT_EQ(Focused(), next);
+    }
+    Key({Key::Tab, false, true});
+    EXPECT_EQ(Focused(), "D");
+    // The ring is drawn last, around the focused button.
+    const DrawCommand& ring = engine.LastFrame().commands.back();
+    EXPECT_EQ(ring.sprite, "Sprites/focus_ring");
+    EXPECT_EQ(ring.x, 390);
+    EXPECT_EQ(ring.y, 590);
+    // A press of the pointer hides the ring; the focus stays.
+    Press(5, 1900);
+    Release(5, 1900);
+    EXPECT_FALSE(engine.FocusRingShown());
+    EXPECT_EQ(Focused(), "D");
+}
+
+TEST_F(Focus, ArrowsGoToTheNearestButtonTheirWayAndReturnPressesIt) {
+    Key({Key::Down});  // nothing focused yet: the first
+    EXPECT_EQ(Focused(), "A");
+    Key({Key::Right});
+    EXPECT_EQ(Focused(), "B");
+    Key({Key::Down});
+    EXPECT_EQ(Focused(), "D");
+    Key({Key::Down});  // E lies under the dialog's dim layer: nothing there
+    EXPECT_EQ(Focused(), "D");
+    Key({Key::Up});
+    EXPECT_EQ(Focused(), "B");
+    Key({Key::Return});
+    Key({Key::Space});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"B", "B"}));
+    // Keys a behaviour took in its Update do not reach the focus.
+    InputEvent e;
+    e.type = InputEvent::Type::Key;
+    e.key = {Key::Return};
+    engine.HandleEvent(e);
+    engine.HandleEvent(e);
+    Frames(1);
+    EXPECT_EQ(clicks.size(), 3u) << "one Return a frame presses once";
+    EXPECT_FALSE(engine.Click(engine.Find("G"))) << "disabled";
+    EXPECT_FALSE(engine.Click(engine.Find("E"))) << "covered";
+    EXPECT_FALSE(engine.Click(engine.Find("F"))) << "hidden";
+    EXPECT_EQ(clicks.size(), 3u);
+}
+
+TEST(KeyNames, ScriptNamesParseAndPrintBack) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"tab", true},    {"return", true},       {"space", true},     {"up", true},
+        {"z", true},      {"ctrl+z", true},       {"shift+tab", true}, {"ctrl+shift+z", true},
+        {"Tab", false},   {"ctrl+ctrl+z", false}, {"alt+z", false},    {"", false},
+        {"ctrl+", false}, {"f1", false}};
+    for (const auto& c : cases) {
+        const std::optional<KeyPress> press = ParseKeyPress(c.text);
+        EXPECT_EQ(press.has_value(), c.ok) << c.text;
+        if (press) {
+            EXPECT_EQ(KeyPressName(*press), c.text);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vemo::engine

@@ -1,0 +1,69 @@
+// The save store's notices reach the player over any screen, once each.
+#include "screens/StoreNotice.h"
+
+#include "platform/clients/Localization.h"
+#include "tests/screens/PlayScreenFixture.h"
+
+namespace vemo {
+namespace {
+
+class StoreNoticeTest : public PlayScreenFixture {
+protected:
+    StoreNoticeTest() {
+        notice = engine.Instantiate(StoreNotice::TemplatePath);
+        notice.KeepAcrossLoads();
+        behaviour = notice.GetBehaviour<StoreNotice>();
+    }
+    float Alpha() const { return notice.GetGroup()->alpha; }
+    std::string Message() const { return notice.FindChild("Message").GetText()->text; }
+
+    engine::SceneObject notice;
+    StoreNotice* behaviour = nullptr;
+};
+
+TEST_F(StoreNoticeTest, DamageAndFailedWritesAreEachToldOnceOverTheScreen) {
+    ASSERT_TRUE(notice);
+    ASSERT_NE(behaviour, nullptr);
+    Open(3);
+    EXPECT_EQ(Alpha(), 0);
+    EXPECT_TRUE(behaviour->Showing().empty());
+
+    store.ReportDamage("a test");
+    Frames(2);
+    EXPECT_EQ(behaviour->Showing(), StoreNotice::DamagedTerm);
+    EXPECT_EQ(Alpha(), 1);
+    EXPECT_EQ(Message(), clients::Localization::Main().GetTranslation(StoreNotice::DamagedTerm));
+    EXPECT_NE(Message(), StoreNotice::DamagedTerm);  // a text of the term table
+    // It stays over a scene change, then goes.
+    ASSERT_TRUE(engine.LoadScene("Play"));
+    Seconds(StoreNotice::ShowSeconds + StoreNotice::FadeSeconds + 0.2);
+    EXPECT_EQ(Alpha(), 0);
+    EXPECT_TRUE(behaviour->Showing().empty());
+    Seconds(2);
+    EXPECT_EQ(Alpha(), 0) << "damage is told once";
+
+    // The store cannot write: told once, however many writes fail.
+    store.failWrites = true;
+    EXPECT_FALSE(SecurePlayerPrefs::SetInt(VemoData::NumHint, 3));
+    Frames(2);
+    EXPECT_EQ(behaviour->Showing(), StoreNotice::UnsavedTerm);
+    Seconds(StoreNotice::ShowSeconds + StoreNotice::FadeSeconds + 0.2);
+    SecurePlayerPrefs::SetInt(VemoData::NumHint, 4);
+    Seconds(1);
+    EXPECT_TRUE(behaviour->Showing().empty());
+    EXPECT_EQ(Alpha(), 0);
+}
+
+TEST_F(StoreNoticeTest, EveryLanguageHasBothMessages) {
+    clients::Localization& l10n = clients::Localization::Main();
+    for (const char* language : {"English", "French", "German", "Japanese", "Korean", "Russian"}) {
+        for (const char* term : {StoreNotice::DamagedTerm, StoreNotice::UnsavedTerm}) {
+            const std::string text = l10n.GetTranslation(term, language);
+            EXPECT_FALSE(text.empty()) << language << " " << term;
+            EXPECT_NE(text, term) << language;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vemo

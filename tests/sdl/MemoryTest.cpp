@@ -1,0 +1,138 @@
+// Memory stays bounded through animations: fonts are opened once per size
+// from one mapping of each file, and the textures an animation makes frame
+// after frame (a burst growing, a menu scaling in) do not pile up.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "platform/engine/Resources.h"
+#include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlBackend.h"
+#include "tests/sdl/SdlTestSupport.h"
+
+namespace vemo::sdl {
+namespace {
+
+using engine::Color;
+using engine::DrawCommand;
+using engine::DrawList;
+
+class FontSizes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
+    static void TearDownTestSuite() { TTF_Quit(); }
+};
+
+TEST_F(FontSizes, EachFileIsOpenedOnceAndEachSizeOnceWhileInUse) {
+    FontLibrary fonts;
+    if (!fonts.Get("en", false, 20)) {
+        GTEST_SKIP() << "no Latin font installed (fonts-dejavu-core)";
+    }
+    // A text scaling in passes through a run of sizes, frame after frame,
+    // and settles on one; French and German share the Latin face.
+    for (int size = 1; size <= 40; ++size) {
+        ASSERT_NE(fonts.Get(size % 2 ? "fr" : "de", false, size), nullptr) << size;
+    }
+    EXPECT_EQ(fonts.FilesOpened(), 1);
+    EXPECT_EQ(fonts.SizesOpened(), 40);
+    for (int again = 0; again < 3; ++again) {
+        for (int size = 1; size <= 40; ++size) {
+            ASSERT_NE(fonts.Get("en", false, size), nullptr);
+        }
+    }
+    EXPECT_EQ(fonts.SizesOpened(), 40) << "a size in use was opened again";
+
+    // Bold is its own file.
+    ASSERT_NE(fonts.Get("en", true, 30), nullptr);
+    EXPECT_EQ(fonts.FilesOpened(), 2);
+
+    // Past the limit only the least recently used sizes close: the ones in
+    // use stay open.
+    const int opened = fonts.SizesOpened();
+    const int extra = static_cast<int>(FontLibrary::kOpenSizes);
+    for (int size = 100; size < 100 + extra; ++size) {
+        ASSERT_NE(fonts.Get("en", false, size), nullptr);
+        ASSERT_NE(fonts.Get("en", true, 30), nullptr);  // drawn every frame
+    }
+    EXPECT_EQ(fonts.SizesOpened(), opened + extra);
+    ASSERT_NE(fonts.Get("en", true, 30), nullptr);
+    ASSERT_NE(fonts.Get("en", false, 100 + extra - 1), nullptr);
+    EXPECT_EQ(fonts.SizesOpened(), opened + extra);
+    EXPECT_EQ(fonts.FilesOpened(), 2);
+}
+
+class TextureCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRoot_ = engine::Resources::Root();
+        engine::Resources::SetRoot(scratch_.Path() / "content");
+        std::vector<uint32_t> burst(64 * 64, 0xC0FFFFFFu);
+        ASSERT_TRUE(WritePng(scratch_.Path() / "content" / "Sprites" / "burst.png", 64, 64, burst));
+    }
+    void TearDown() override { engine::Resources::SetRoot(previousRoot_); }
+
+    test::ScratchDir scratch_;
+    std::filesystem::path previousRoot_;
+};
+
+TEST_F(TextureCache, AnAnimationsFramesDoNotPileUpWhileStillPicturesStayCached) {
+    SdlOptions options;
+    options.headless = true;
+    options.width = 1080;
+    options.height = 1920;
+    SdlBackend backend(options);
+    EXPECT_LE(backend.CacheBudget(), 48ll << 20);
+    EXPECT_GE(backend.CacheBudget(), 16ll << 20);
+
+    DrawCommand still;
+    still.sprite = "Sprites/burst";
+    still.x = 40;
+    still.y = 40;
+    still.width = 84;
+    still.height = 84;
+    still.color = Color{0.2f, 0.6f, 0.9f, 0.7f};
+    DrawCommand label;
+    label.kind = DrawCommand::Kind::Text;
+    label.text = "CLEAR";
+    label.x = 0;
+    label.y = 1500;
+    label.width = 1080;
+    label.height = 200;
+    label.bold = true;
+    DrawList frame;
+    frame.commands = {still, still, label};
+
+    // A burst grows from nothing to 1000 pixels while it fades, and the
+    // label scales in with it: each frame a new size and colour.
+    int64_t largestFrame = 0;
+    const int64_t stillBytes = 84ll * 84 * 4;
+    for (int step = 1; step <= 60; ++step) {
+        DrawCommand burst = still;
+        burst.width = burst.height = 1000.0f * static_cast<float>(step) / 60.0f;
+        burst.x = burst.y = 540.0f - burst.width / 2;
+        burst.color.a = 1.0f - static_cast<float>(step) / 70.0f;
+        DrawCommand grow = label;
+        grow.fontSize = 40.0f + static_cast<float>(step);
+        frame.commands = {still, burst, still, grow};
+        backend.Present(frame);
+        const int64_t size = static_cast<int64_t>(burst.width) + 1;
+        largestFrame = std::max(largestFrame, size * size * 4);
+        // The still sprite, this frame's and at most last frame's steps.
+        EXPECT_LE(backend.CachedBytes(), stillBytes + 2 * largestFrame + (1 << 20))
+            << "frame " << step;
+    }
+    // The animation over, the picture settles: its textures are kept, not
+    // remade (the count of cached bytes does not move).
+    frame.commands = {still, label};
+    backend.Present(frame);
+    const int64_t settled = backend.CachedBytes();
+    for (int i = 0; i < 5; ++i) {
+        frame.commands[0].color.b = 0.9f - 0.01f * static_cast<float>(i % 2);
+        backend.Present(frame);
+    }
+    EXPECT_LE(backend.CachedBytes(), settled + stillBytes);
+    EXPECT_LE(backend.CachedBytes(), 4ll << 20);
+}
+
+}  // namespace
+}  // namespace vemo::sdl

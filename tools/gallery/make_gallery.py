@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Remakes the README's gallery: screenshots of the game's screens, drawn by
+the headless game itself (SDL's software renderer, so every machine draws
+the same pixels), 540 x 960 PNGs under docs/gallery/.
+
+    python3 tools/gallery/make_gallery.py [BUILD_DIR]     (default: build)
+
+Each picture is a short scripted session on a data folder of its own: a
+first run sets the store up (as a new player's first launch does), the
+maintenance tool then puts in the progress the picture needs, and a second
+run walks to the screen and photographs it. The language of a run is the
+system language of its first launch. The dice are seeded, so the same build
+draws the same pictures.
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools" / "scenes"))
+import make_flow_scripts as flow  # noqa: E402
+
+BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
+VEMO = BUILD / "app" / "vemo" / "vemo"
+VEMOCTL = BUILD / "app" / "vemoctl"
+OUT = ROOT / "docs" / "gallery"
+LOCALES = {"en": "en_GB.UTF-8", "ja": "ja_JP.UTF-8", "ru": "ru_RU.UTF-8", "fr": "fr_FR.UTF-8",
+           "de": "de_DE.UTF-8", "ko": "ko_KR.UTF-8"}
+
+
+def run(data, script, language="en", extra=()):
+    with tempfile.NamedTemporaryFile("w", suffix=".vemo", delete=False) as f:
+        f.write(script)
+        path = f.name
+    env = {**os.environ, "LANG": LOCALES[language], "LC_ALL": LOCALES[language],
+           "LANGUAGE": language}
+    try:
+        done = subprocess.run([str(VEMO), "--headless", "--windowed", "540x960", "--data-dir",
+                               str(data), "--screenshot-dir", str(OUT), "--script", path, "--seed", "2026",
+                               *extra], capture_output=True, text=True, env=env, timeout=300)
+    finally:
+        os.unlink(path)
+    if done.returncode != 0:
+        sys.exit(f"gallery: vemo failed ({done.returncode})\n{done.stderr}")
+
+
+def prefs(data, **values):
+    for key, value in values.items():
+        subprocess.run([str(VEMOCTL), "prefs", "set", key, str(value), "--int", "--data-dir",
+                        str(data)], check=True, capture_output=True)
+
+
+def player(work, name, language="en", **values):
+    """A data folder past its first launch, with `values` stored."""
+    data = work / name
+    data.mkdir()
+    run(data, "expect-scene Init\nquit\n", language)
+    # No automatic sign-in: the title always stands its two seconds, so the
+    # main menu's title animation is at the same point in every picture.
+    prefs(data, GPGDenied=1, **values)
+    return data
+
+
+def today():
+    import datetime
+    return datetime.date.today().timetuple().tm_yday
+
+
+def click(point):
+    return f"press {point[0]:.0f} {point[1]:.0f}\nrelease\n"
+
+
+# The settings panel's language button (Prefebs/SettingsPanel.json).
+LANGUAGE_BUTTON = (540, 1210)
+TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
+
+
+def main():
+    if not VEMO.exists():
+        sys.exit(f"gallery: no game at {VEMO}: build it first")
+    OUT.mkdir(parents=True, exist_ok=True)
+    settled = dict(ReviewReq=1, AttendDay=today(), LaunchDay=today(), FacebookReq=1, ShareReq=1)
+    progress = dict(ClearedJoyLevel=23, CurrentJoyLevel=24, ClearedRelaxLevel=6,
+                    CurrentRelaxLevel=7, ClearedHappyLevel=2, CurrentHappyLevel=3)
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp)
+        # The title.
+        data = player(work, "title")
+        run(data, "expect-scene Init\nwait 0.7\nscreenshot title.png\nquit\n")
+
+        for language in ["en", "ja", "ru"]:
+            suffix = "" if language == "en" else "_" + language
+            data = player(work, "menus" + suffix, language, **settled, **progress)
+            run(data, TO_MAIN + f"screenshot main{suffix}.png\n" + click(flow.pack_button(0)) +
+                f"wait 0.3\nexpect-scene Select\nscreenshot select{suffix}.png\nquit\n", language)
+            data = player(work, "attendance" + suffix, language, ReviewReq=1, AttendDays=3,
+                          AttendDay=0, **progress)
+            run(data, TO_MAIN + f"screenshot attendance{suffix}.png\nquit\n", language)
+
+        # The play screen and its clear, by day and by night.
+        for night in [0, 1]:
+            suffix = "_night" if night else ""
+            data = player(work, "play" + suffix, NightMode=night, Skin=1, **settled)
+            script = (ROOT / "tests" / "play" / "scripts" / "joy3.vemo").read_text()
+            script = script.replace("joy3_drag.png", f"play{suffix}.png")
+            script = script.replace("joy3_clear.png", f"clear{suffix}.png")
+            script = "\n".join(l for l in script.splitlines() if not l.startswith("dump "))
+            run(data, script + "\nquit\n", extra=["--pack", "joy", "--level", "3"])
+
+        # The settings panel, its language panel, the skins and the exit dialog.
+        # By day and by night.
+        for night in [0, 1]:
+            suffix = "_night" if night else ""
+            data = player(work, "settings" + suffix, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(flow.MAIN_SETTINGS) +
+                f"wait 0.5\nscreenshot settings{suffix}.png\n" + click(LANGUAGE_BUTTON) +
+                f"wait 0.5\nscreenshot language{suffix}.png\nquit\n")
+            data = player(work, "skins" + suffix, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
+                f"wait 0.5\nexpect-scene Skin\nscreenshot skins{suffix}.png\nquit\n")
+        data = player(work, "exit", **settled, **progress)
+        run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
+    for stray in OUT.glob("*.json"):
+        stray.unlink()
+    print(f"gallery: pictures in {OUT.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
