@@ -6,7 +6,9 @@
 #include "board/BoardColoring.h"
 #include "board/BoardHooks.h"
 #include "board/BoardRules.h"
+#include "board/Loader.h"
 #include "board/LoaderBehaviour.h"
+#include "board/StrengthMarks.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -47,6 +49,7 @@ void BlockController::Start() {
     Save = Find("Save");
     first_ = Find(CellName(0, 0));
     last_ = Find(CellName(VemoData::Row - 1, VemoData::Column - 1));
+    StrengthMarks::Load();
     undoButton_ = Find("UndoButton");
     redoButton_ = Find("RedoButton");
     // Tab walks the blocks, in block order, before the screen's buttons.
@@ -353,6 +356,12 @@ void BlockController::UpdateHistoryButtons() {
 
 void BlockController::Update(float) {
     HandleKeys();
+    StrengthMarks::Refresh(GetEngine());
+    const int board = Loader::boardInPlay ? (StrengthMarks::On() ? 1 : 0) : -1;
+    if (board != boardMarks_ && board >= 0) {
+        StrengthMarks::RefreshBoard(GetEngine());
+    }
+    boardMarks_ = board;
 }
 
 bool BlockController::KeyPickUp(int index) {

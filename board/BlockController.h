@@ -99,6 +99,8 @@ private:
     CellPosition picked_, keyCell_;
     engine::SceneObject first_, last_;
     engine::SceneObject undoButton_, redoButton_;
+    // The board cells' marks as last shown: -1 before the board is in play.
+    int boardMarks_ = -1;
 };
 
 // Shows a UI group (alpha 1, input on) or hides it (alpha 0, input off).
