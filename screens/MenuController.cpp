@@ -23,6 +23,7 @@
 #include "screens/CloudSave.h"
 #include "screens/HintBehaviours.h"
 #include "screens/MenuRules.h"
+#include "screens/PlayFeedback.h"
 
 namespace vemo {
 
@@ -140,6 +141,7 @@ void MenuController::Start() {
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         caption->text = "Level " + std::to_string(level);
     }
+    PlayFeedback::ShowClearedMark(GetEngine(), level);
     UpdateLevelSteps();
 
     // 5. Tutorials. The cards wait inactive, so that on other levels their
@@ -222,7 +224,10 @@ void MenuController::Skin() {
 }
 
 void MenuController::Capture() {
-    GetEngine().SaveScreenshot(std::to_string(level) + ".png");
+    const std::string file = std::to_string(level) + ".png";
+    if (GetEngine().SaveScreenshot(file)) {
+        PlayFeedback::PhotoTaken(GetEngine(), file);
+    }
 }
 
 void MenuController::ChangeColorSet() {

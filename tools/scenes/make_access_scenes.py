@@ -63,6 +63,19 @@ def patch_play_menu():
         children.append(tool)
         x += width + GAP
     bar["children"] = children
+    # A tick beside the caption of a level already cleared (the menu shows it).
+    top = next(c for c in menu["children"] if c["name"] == "MenuBar")
+    top["children"] = [c for c in top["children"] if c["name"] != "ClearedMark"]
+    top["children"].append({
+        "name": "ClearedMark", "active": False, "position": [674, -48], "size": [44, 44],
+        "image": {"color": [0.24, 0.68, 0.42, 1], "catchInput": False,
+                  "sprite": "Sprites/icon_check"},
+    })
+    # The sound of a block let go where it cannot lie.
+    audio = next(c for c in menu["children"] if c["name"] == "AudioManager")
+    for behaviour in audio["behaviours"]:
+        if isinstance(behaviour, dict) and behaviour.get("type") == "AudioManager":
+            behaviour["fields"]["refusedEffect"] = "audio/refused"
     PLAY_MENU.write_text(json.dumps(menu, indent=1, ensure_ascii=False) + "\n")
     print(f"wrote {PLAY_MENU.relative_to(ROOT)}")
 
