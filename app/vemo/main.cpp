@@ -159,6 +159,10 @@ void LeaveGame(engine::Engine& engine) {
 }
 
 int Run(const Settings& settings) {
+    // The save store's keys are derived from its pass phrases, slowly on
+    // purpose: that runs beside the opening of the store and the display,
+    // and the first read of the store waits for it if it must.
+    const std::jthread deriveKeys([] { SecurePlayerPrefs::Cipher(); });
     std::filesystem::path dataDir = settings.dataDir;
     if (dataDir.empty()) {
         dataDir = sdl::SdlBackend::DefaultDataDir();
