@@ -27,6 +27,7 @@
 #include "platform/engine/ScriptRunner.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
+#include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlBackend.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
@@ -158,11 +159,25 @@ void LeaveGame(engine::Engine& engine) {
     engine.SetFocus(false);
 }
 
+// Start-up work done on a thread of its own, joined when it goes out of scope.
+class Beside {
+public:
+    explicit Beside(void (*work)()) : thread_(work) {}
+    ~Beside() { thread_.join(); }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 int Run(const Settings& settings) {
     // The save store's keys are derived from its pass phrases, slowly on
     // purpose: that runs beside the opening of the store and the display,
     // and the first read of the store waits for it if it must.
-    const std::jthread deriveKeys([] { SecurePlayerPrefs::Cipher(); });
+    // So is the desktop's font configuration, read before the first text.
+    const Beside deriveKeys([] { SecurePlayerPrefs::Cipher(); });
+    const Beside readFonts([] { sdl::PrepareFontLookup(); });
     std::filesystem::path dataDir = settings.dataDir;
     if (dataDir.empty()) {
         dataDir = sdl::SdlBackend::DefaultDataDir();
