@@ -412,12 +412,48 @@ void BlockController::UpdateHistoryButtons() {
 
 void BlockController::Update(float) {
     HandleKeys();
+    ShowHintFrame();
     StrengthMarks::Refresh(GetEngine());
     const int board = Loader::boardInPlay ? (StrengthMarks::On() ? 1 : 0) : -1;
     if (board != boardMarks_ && board >= 0) {
         StrengthMarks::RefreshBoard(GetEngine());
     }
     boardMarks_ = board;
+}
+
+void BlockController::ShowHintFrame() {
+    // The block in hand, or else the block the keys are on.
+    int target = carrying_ ? blockIndex : -1;
+    const SceneObject focused = GetEngine().Focused();
+    if (target < 0 && GetEngine().FocusRingShown() && focused.Name().rfind("Block_", 0) == 0) {
+        try {
+            target = Util::BlockIndex(focused.Name());
+        } catch (const std::exception&) {
+            target = -1;
+        }
+    }
+    const bool revealed =
+        target >= 0 && std::find(VemoData::HintList.begin(), VemoData::HintList.end(), target) !=
+                           VemoData::HintList.end();
+    const SceneObject hint = revealed ? Find("HintBlock_" + std::to_string(target)) : SceneObject();
+    if (!hint) {
+        if (hintFrame_) {
+            hintFrame_.SetActive(false);
+        }
+        return;
+    }
+    if (!hintFrame_) {
+        hintFrame_ = GetEngine().CreateObject("HintFrame");
+        hintFrame_.SetRootOrder(5);  // over the board, under the menu and dialogs
+        engine::Image& image = hintFrame_.AddImage();
+        image.sprite = "Sprites/hint_frame";
+        image.sliceBorder = 40;
+        image.catchInput = false;
+    }
+    const engine::CanvasRect box = hint.CanvasBounds();
+    hintFrame_.SetActive(true);
+    hintFrame_.SetAnchoredPosition({box.x - 8, -(box.y - 8)});
+    hintFrame_.SetSize({box.width + 16, box.height + 16});
 }
 
 bool BlockController::KeyPickUp(int index) {

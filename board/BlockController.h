@@ -89,6 +89,8 @@ private:
     void ShowMoved(const Move& move);
     void UpdateHistoryButtons();
     void RefusedShake();
+    // Frames the revealed hint outline of the block carried or in focus.
+    void ShowHintFrame();
     void StopShake();
     void ShadowUpdate();
     // Ends the carry: the block lands on its shadow, its strength goes back
@@ -108,6 +110,7 @@ private:
     // The board cells' marks as last shown: -1 before the board is in play.
     int boardMarks_ = -1;
     int refusedDrops_ = 0;
+    engine::SceneObject hintFrame_;
     engine::TweenId shake_{};
     std::vector<std::pair<engine::SceneObject, engine::Vector2>> shaken_;  // cell, its place
 };

@@ -46,6 +46,35 @@ TEST_F(PlayFeedbackTest, ARefusedDropShakesAndEndsOnTheLastLegalPlace) {
     ExpectGridInvariant();
 }
 
+TEST_F(PlayFeedbackTest, TheHintOutlineOfTheBlockInHandIsFramed) {
+    OpenAndSettle(LevelPack::JOY, 4);
+    VemoData::isHint = true;  // a hint paid for: the next block picked up shows its place
+    const auto key = [this](engine::Key k) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Key;
+        e.key = {k};
+        E().HandleEvent(e);
+        Step();
+    };
+    key(engine::Key::Tab);
+    key(engine::Key::Return);
+    ASSERT_EQ(VemoData::HintList, std::vector<int>{0});
+    const SceneObject frame = E().Find("HintFrame");
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame.ActiveInHierarchy());
+    const engine::CanvasRect outline = E().Find("HintBlock_0").CanvasBounds();
+    const engine::CanvasRect around = frame.CanvasBounds();
+    EXPECT_LT(around.x, outline.x);
+    EXPECT_LT(around.y, outline.y);
+    EXPECT_GT(around.x + around.width, outline.x + outline.width);
+    EXPECT_GT(around.y + around.height, outline.y + outline.height);
+    key(engine::Key::Return);  // put down: the keys stay on block 0, so does the frame
+    EXPECT_TRUE(frame.ActiveInHierarchy());
+    key(engine::Key::Tab);  // block 1 has no hint shown: no frame (from the next frame)
+    Step();
+    EXPECT_FALSE(frame.ActiveInHierarchy());
+}
+
 #ifdef VEMO_PLAY_WITH_SCREENS
 TEST_F(PlayFeedbackTest, ThePhotoNamesItsFileAndAClearedLevelShowsItsTick) {
     SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 7);

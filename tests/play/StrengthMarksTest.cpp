@@ -128,8 +128,10 @@ TEST_F(MarkShots, EveryStrengthShowsItsDotsInEverySkinAndVisionByDayAndNight) {
                 "marks_skin" + std::to_string(skin) + (night ? "_night" : "_day");
             ASSERT_TRUE(E().SaveScreenshot(name + ".png"));
             Picture shot;
-            shot.s = SDL_ConvertSurfaceFormat(IMG_Load((output / (name + ".png")).string().c_str()),
-                                              SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_Surface* loaded = IMG_Load((output / (name + ".png")).string().c_str());
+            ASSERT_NE(loaded, nullptr) << IMG_GetError();
+            shot.s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
             ASSERT_NE(shot.s, nullptr);
             for (Kind kind : vision::AllKinds) {
                 // The picture as that player sees it, for people to look at.
