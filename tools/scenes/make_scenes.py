@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Writes every scene and template of the game from its generator, in the
+order they build on each other:
+
+  make_play_scenes.py      Play, AutoPlay and the play menu
+  make_settings_scenes.py  the settings panel, the exit dialog, Skin (and the
+                           play menu's gear)
+  make_menu_scenes.py      Init, Main, Select (they place the settings panel
+                           and the exit dialog written before them)
+  make_access_scenes.py    undo and redo in the play menu, the strength marks
+                           switch in the settings panel
+
+Running one of them alone undoes what a later one added to the same file, so
+run this instead:  python3 tools/scenes/make_scenes.py
+The test ScenesMatchTheirGenerators checks that the committed files are what
+this writes.
+"""
+import pathlib
+import subprocess
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+ORDER = ["make_play_scenes.py", "make_settings_scenes.py", "make_menu_scenes.py",
+         "make_access_scenes.py"]
+
+for name in ORDER:
+    subprocess.run([sys.executable, str(HERE / name)], check=True)
