@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -58,7 +59,12 @@ protected:
     void SetUp() override {
         VemoData::ResetRuntimeState();
         engine::Resources::SetRoot(fs::path(VEMO_SOURCE_DIR) / "content");
-        output = fs::path(VEMO_TEST_BINARY_DIR) / "play-output";
+        // A folder per test: ctest runs them side by side, and two clears
+        // writing the same share picture at once would trip over each other.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string leaf = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(leaf.begin(), leaf.end(), '/', '_');
+        output = fs::path(VEMO_TEST_BINARY_DIR) / "play-output" / leaf;
         fs::create_directories(output);
         Build(backend);
     }
