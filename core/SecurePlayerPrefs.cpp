@@ -142,6 +142,12 @@ bool SecurePlayerPrefs::SetSecurityValue(std::string_view key, std::string_view 
         engine::Log("Vemo: not storing " + std::string(key) + ": " + refusal);
         return false;
     }
+    // A value the key holds already is no write (each one is a durable
+    // commit): unless the store is failing, when the write goes on and says so.
+    if (!engine::Preferences().Status().writeFailing && !value.empty() &&
+        GetSecurityValue(key) == value) {
+        return true;
+    }
     engine::PreferenceChange change{EntryName(key), Cipher().EncodeValue(value)};
     if (openTransaction) {
         Queue(openTransaction->changes_, std::move(change));

@@ -35,7 +35,8 @@ public:
     // store what would read back as absent.
     static std::string RefusalOf(std::string_view value);
 
-    // Every setter returns true when the value is stored (or, inside a
+    // Setting the value a key holds already writes nothing (while the store
+    // writes at all). Every setter returns true when the value is stored (or, inside a
     // Transaction, queued), false when it was refused (logged; nothing
     // written) or the store could not write it (see the store's status: it
     // keeps the change in memory and writes it with the next write that works).

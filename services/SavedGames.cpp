@@ -94,10 +94,6 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
         return;
     }
     clients::GameServicesClient& services = clients::Clients::GameServices();
-    if (!isSaving && leaving_) {
-        FinishingStep();
-        return;
-    }
     if (!isSaving) {
         services.ReadBinaryData(game,
                                 [this](SavedGameRequestStatus s, const std::vector<uint8_t>& data) {

@@ -68,14 +68,13 @@ public:
     // Why the last cloud text was refused (empty when it was read).
     const std::string& LastProblem() const { return lastProblem_; }
 
-    // The game is ending. What it waits for is a save that brings the cloud
-    // progress it lacks: a save already asked for (a level clear's) goes on
-    // to its commit, and so does the save after a sync that found cleared
-    // levels here the cloud has not got. A sync that has not read the cloud
-    // yet stops before it reads (opening a saved game holds nothing), and
-    // the save after a sync that would only bring the cloud this stretch's
-    // playing time is left out: the save store keeps that time and the next
-    // sync takes it to the cloud.
+    // The game is ending. A chain under way is not cut in half: a save
+    // already asked for (a level clear's) goes on to its commit, a sync
+    // reads and merges what the cloud has, and the save after it goes on
+    // when it brings the cloud cleared levels it lacks. What is left out is
+    // a save that would bring the cloud nothing but this stretch's playing
+    // time (the save store keeps that time and the next sync takes it to
+    // the cloud), and no new sync starts.
     void SetLeaving(bool leaving) { leaving_ = leaving; }
     bool Leaving() const { return leaving_; }
 

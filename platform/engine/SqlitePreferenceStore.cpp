@@ -405,6 +405,7 @@ void SqlitePreferenceStore::CheckContents() {
     if (commitsFd_ >= 0) {
         uint64_t words[2];
         if (pread(commitsFd_, words, sizeof words, 0) == sizeof words) {
+            commitsSized_ = true;
             if ((words[0] ^ kCommitsSeal) == words[1]) {
                 acknowledged = words[0];
             } else {
@@ -472,8 +473,23 @@ void SqlitePreferenceStore::WriteCommits(uint64_t commits) {
     }
     const uint64_t words[2] = {commits, commits ^ kCommitsSeal};
     // One small write in the first sector: it lands whole or not at all. A
-    // count that stays behind only makes the next check less strict.
-    if (pwrite(commitsFd_, words, sizeof words, 0) != sizeof words || fdatasync(commitsFd_) != 0) {
+    // count that stays behind only makes the next check less strict, and it
+    // is written after the commit it counts is durable, so it is never
+    // ahead. A process that ends leaves it to the system whole; only a
+    // system crash in the moment after could keep an older count. So once
+    // the file has its size, the write to disk is started, not waited for:
+    // a commit costs one sync of the journal, not two.
+    bool written = pwrite(commitsFd_, words, sizeof words, 0) == sizeof words;
+#if defined(__linux__)
+    if (written && commitsSized_) {
+        written = sync_file_range(commitsFd_, 0, sizeof words, SYNC_FILE_RANGE_WRITE) == 0;
+    } else
+#endif
+    {
+        written = written && fdatasync(commitsFd_) == 0;
+        commitsSized_ = written;
+    }
+    if (!written) {
         Log(std::string("Vemo: preference store commit count not written: ") +
             std::strerror(errno));
     }

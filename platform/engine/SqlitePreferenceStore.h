@@ -101,6 +101,8 @@ private:
     // Changes that could not be written yet, in the order they were made.
     std::vector<PreferenceChange> pending_;
     int commitsFd_ = -1;
+    // The side file holds a whole count on disk already (its size synced).
+    bool commitsSized_ = false;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;

@@ -177,6 +177,29 @@ TEST_F(SecurePlayerPrefsTest, AnEntryChangedBehindTheGamesBackReadsAsItNowIs) {
     EXPECT_EQ(Prefs::GetInt("ClearedLevel", -1), -1);
 }
 
+// Every write is a durable commit: setting what a key holds already is none,
+// unless the store is failing, when the caller still hears of it.
+TEST_F(SecurePlayerPrefsTest, SettingTheValueAKeyHoldsWritesNothing) {
+    Prefs::SetInt("GPGDenied", 0);
+    const std::string name = Prefs::EntryName("GPGDenied");
+    const std::string entry = store.GetString(name);
+    EXPECT_TRUE(Prefs::SetInt("GPGDenied", 0));
+    EXPECT_EQ(store.GetString(name), entry);  // a write would encrypt afresh
+    EXPECT_TRUE(Prefs::SetInt("GPGDenied", 1));
+    EXPECT_NE(store.GetString(name), entry);
+    {
+        // Inside a transaction the comparison is with what it queued.
+        Prefs::Transaction both;
+        Prefs::SetInt("GPGDenied", 0);
+        Prefs::SetInt("GPGDenied", 1);
+        EXPECT_TRUE(both.Commit());
+    }
+    EXPECT_EQ(Prefs::GetInt("GPGDenied", -1), 1);
+    store.failWrites = true;
+    EXPECT_FALSE(Prefs::SetInt("NumHint", 3));
+    EXPECT_FALSE(Prefs::SetInt("GPGDenied", 1));
+}
+
 // The typed getters read text written by any hand: how each text parses.
 TEST_F(SecurePlayerPrefsTest, IntegerParsingRules) {
     const struct {

@@ -334,17 +334,17 @@ TEST_F(ServicesFixture, SelectionScreenOpensTheChosenOrANewSavedGame) {
 
 // ---- The game leaving ---------------------------------------------------------------
 
-// What the exit still waits for once the game is leaving: a save that brings
-// the cloud progress it lacks goes on to its commit; a sync stops before it
-// reads, and its closing save is left out when only the playing time is new.
+// What the exit still waits for once the game is leaving: a chain under way
+// runs to its end, save included when it brings the cloud cleared levels it
+// lacks; a save that would bring only the playing time is left out.
 struct LeavingCase {
     const char* name;
     const char* cloud;
     int localCleared;
     bool saveAsked;    // a level clear asked for a save (else a sync runs)
     int answersFirst;  // service answers run before the game starts leaving
-    size_t reads;
     size_t commits;
+    int cleared;  // "ClearedLevel" afterwards
 };
 
 class SavedGamesLeaving : public ServicesFixture,
@@ -368,7 +368,9 @@ TEST_P(SavedGamesLeaving, WaitsOnlyForProgressTheCloudLacks) {
     saved.SetLeaving(true);
     Settle();
 
-    EXPECT_EQ(gameServices.ReadCalls().size(), c.reads);
+    // A sync is never cut short of its merge.
+    EXPECT_EQ(gameServices.ReadCalls().size(), c.saveAsked ? 0u : 1u);
+    EXPECT_EQ(Int(VemoData::ClearedLevel), c.cleared);
     EXPECT_EQ(gameServices.CommitCalls().size(), c.commits);
     if (c.commits > 0) {
         const CloudPayloadResult back =
@@ -376,8 +378,6 @@ TEST_P(SavedGamesLeaving, WaitsOnlyForProgressTheCloudLacks) {
         ASSERT_TRUE(back.progress) << back.problem;
         EXPECT_EQ(back.progress->journey, c.localCleared);
     }
-    // Nothing the store held is lost either way.
-    EXPECT_EQ(Int(VemoData::ClearedLevel), c.localCleared);
     // And the leaving game starts no new synchronisation.
     const size_t opens = gameServices.OpenCalls().size();
     saved.GPGSync();
@@ -388,10 +388,11 @@ TEST_P(SavedGamesLeaving, WaitsOnlyForProgressTheCloudLacks) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavedGamesLeaving,
     ::testing::Values(
-        LeavingCase{"SyncNotOpenedYetStops", "10:1000", 10, false, 0, 0, 0},
-        LeavingCase{"SyncReadWithOnlyTimeNewSavesNothing", "10:1000", 10, false, 1, 1, 0},
-        LeavingCase{"SyncReadWithLevelsNewHereSaves", "10:1000", 12, false, 1, 1, 1},
-        LeavingCase{"SaveAskedBeforeLeavingIsCommitted", "10:1000", 11, true, 0, 0, 1}),
+        LeavingCase{"SyncWithOnlyTimeNewSavesNothing", "10:1000", 10, false, 0, 0, 10},
+        LeavingCase{"SyncReadBeforeLeavingWithOnlyTimeNew", "10:1000", 10, false, 1, 0, 10},
+        LeavingCase{"SyncWithLevelsNewHereSaves", "10:1000", 12, false, 0, 1, 12},
+        LeavingCase{"SyncWithTheCloudAheadMerges", "15:9000", 10, false, 0, 0, 15},
+        LeavingCase{"SaveAskedBeforeLeavingIsCommitted", "10:1000", 11, true, 0, 1, 11}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SavedGamesText, DateTimeTextAndBinary) {
