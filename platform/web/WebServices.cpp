@@ -18,11 +18,14 @@
 #include "platform/web/Browser.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
+#include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
 #include "services/AdController.h"
-#include "services/NativeShare.h"
+#include "services/Controller.h"
 #include "services/Notice.h"
+#include "services/PlayerAccount.h"
 #include "services/SavedGames.h"
+#include "services/ServiceScreens.h"
 
 namespace vemo::web {
 
@@ -61,20 +64,31 @@ struct WebServices::Parts {
 };
 
 WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts>(engine)) {
+    RegisterServiceBehaviours(engine);
+    UseGameScreens(engine, parts_->gameServices);
     // The cloud's saved-game screen is, in a browser, the saved game as a
     // file: to keep, or to bring from another browser or phone.
     saveDialogEngine = &engine;
-    parts_->gameServices.SetScreens({{},
-                                     {},
-                                     [](const std::string&, unsigned, bool, bool,
-                                        clients::GameServicesClient::SelectCallback callback) {
-                                         saveDialogDone = std::move(callback);
-                                         vemo_web_save_dialog(LocalCloudPayload().c_str());
-                                     }});
-    engine.Register<NativeShare>("NativeShare");
-    engine.Register<AdController>("AdController");
+    desktop::DesktopGameServices::Screens screens = parts_->gameServices.GetScreens();
+    screens.selectSavedGame = [](const std::string&, unsigned, bool, bool,
+                                 clients::GameServicesClient::SelectCallback callback) {
+        saveDialogDone = std::move(callback);
+        vemo_web_save_dialog(LocalCloudPayload().c_str());
+    };
+    parts_->gameServices.SetScreens(std::move(screens));
+    desktop::DesktopGameServices* account = &parts_->gameServices;
+    PlayerAccount::Install({[account] { return account->AccountName(); },
+                            [account](const std::string& name, std::string& problem) {
+                                return account->SetAccountName(name, problem);
+                            }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
+    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
+    BannerAd::InstallShow([] {
+        if (AdController::bannerView) {
+            AdController::bannerView->Show();
+        }
+    });
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
@@ -82,8 +96,16 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
 WebServices::~WebServices() {
     saveDialogEngine = nullptr;
     saveDialogDone = {};
+    AdController::DestroyBanners();
+    if (Controller::bannerView) {
+        Controller::bannerView->Destroy();
+        Controller::bannerView.reset();
+    }
+    PlayerAccount::Install({});
     BoardHooks::SetCloudSave({});
     CloudSave::InstallSync({});
+    CloudSave::InstallChooser({});
+    BannerAd::InstallShow({});
     SavedGames::Instance().SetHost(nullptr);
 }
 
@@ -92,10 +114,11 @@ void WebServices::SignInDirectly() {
     services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
     services.SetDebugLogEnabled(false);
     services.Activate();
-    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+    if (!parts_->gameServices.IsReachable() ||
+        SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
         engine::Log("vemo services: not signed in (" +
-                    (services.IsReachable() ? std::string("sign-in was declined")
-                                            : parts_->gameServices.LastProblem()) +
+                    (parts_->gameServices.IsReachable() ? std::string("sign-in was declined")
+                                                        : parts_->gameServices.LastProblem()) +
                     ")");
         return;
     }

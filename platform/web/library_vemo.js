@@ -317,6 +317,7 @@ mergeInto(LibraryManager.library, {
   },
 
   vemo_web_closed: function () {
+    (Module.vemo || (Module.vemo = {})).closed = true;
     if (Module.onClosed) {
       Module.onClosed();
     }

@@ -408,6 +408,12 @@ async function main() {
 
     await playScript(page, scriptFile);
     ok(`${path.basename(scriptFile)} played to its end`);
+    // A script that leaves the game (the exit dialog's confirm) ends on the
+    // page's closing cover.
+    if (await evaluate(page, 'Module.vemo.closed === true')) {
+      await waitFor(page, "!document.getElementById('closed').hidden", 'the closing page', 3000);
+      ok('leaving the game shows the closing page');
+    }
     // The title and the main menu, as each first drew.
     const captures = await evaluate(page, 'window.vemoTest.captures');
     for (const scene of ['Init', 'Main', 'Select', 'Play']) {
@@ -433,20 +439,6 @@ async function main() {
     }
     ok(`JOY 1 cleared and written (ClearedJoyLevel ${beforeReload})`);
 
-    // Another tab in front hides the page: the game loses its focus in a
-    // frame of its own (the playing time is stored) and what it wrote goes
-    // to IndexedDB before the browser may stop the page.
-    const savedBefore = await evaluate(page, 'Module.vemo.saved');
-    const other = await cdp.send('Target.createTarget', { url: 'about:blank' });
-    await cdp.send('Target.activateTarget', { targetId: other.targetId });
-    await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden', 5000);
-    await waitFor(page, `Module.vemo.saved > ${savedBefore} && !Module.vemo.saving`,
-                  'the saved game written when the page was hidden', 5000);
-    ok('hiding the page wrote the saved game to IndexedDB');
-    await cdp.send('Target.closeTarget', { targetId: other.targetId });
-    await cdp.send('Target.activateTarget', { targetId: pageTarget });
-    await waitFor(page, "document.visibilityState === 'visible'", 'the page shown again', 5000);
-
     await evaluate(page, 'window.vemoBeforeReload = true');
     await page('Page.reload', { ignoreCache: false });
     const again = await waitFor(page, '!window.vemoBeforeReload && window.Module && Module.vemo && ' +
@@ -461,6 +453,21 @@ async function main() {
     await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu after the reload', 10000);
     await sleep(1500);
     await screenshot(page, 'web_main_again.png');
+
+    // Another tab in front hides the page: the game loses its focus in a
+    // frame of its own (the playing time is stored) and what it wrote goes
+    // to IndexedDB before the browser may stop the page.
+    const savedBefore = await evaluate(page, 'Module.vemo.saved');
+    const other = await cdp.send('Target.createTarget', { url: 'about:blank' });
+    await cdp.send('Target.activateTarget', { targetId: other.targetId });
+    await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden', 5000);
+    await waitFor(page, `Module.vemo.saved > ${savedBefore} && !Module.vemo.saving`,
+                  'the saved game written when the page was hidden', 5000);
+    ok('hiding the page wrote the saved game to IndexedDB');
+    await cdp.send('Target.closeTarget', { targetId: other.targetId });
+    await cdp.send('Target.activateTarget', { targetId: pageTarget });
+    await waitFor(page, "document.visibilityState === 'visible'", 'the page shown again', 5000);
+
 
     // A progress file brought from elsewhere (the browser's form of the
     // cloud's saved game) merges by the per-pack maximum; a file that holds

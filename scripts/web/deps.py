@@ -212,7 +212,8 @@ def copy_headers(dst, *srcs):
 def sdl2(g, src, inc):
     s = src / "src"
     # The browser has no haptics, sensors or battery for us; the rest is the
-    # emscripten configuration SDL ships with.
+    # emscripten configuration SDL ships with (gamepads through the page's
+    # Gamepad API among it).
     cfg = inc / "SDL2" / "SDL_config.h"
     copy_headers(inc / "SDL2", *[h for h in (src / "include").glob("*.h")
                                  if not h.name.startswith("SDL_config")
@@ -222,7 +223,6 @@ def sdl2(g, src, inc):
         "#ifndef VEMO_SDL_CONFIG_H\n#define VEMO_SDL_CONFIG_H\n"
         '#include "SDL_config_emscripten.h"\n'
         "#undef SDL_AUDIO_DRIVER_DISK\n"
-        "#undef SDL_JOYSTICK_EMSCRIPTEN\n#define SDL_JOYSTICK_DISABLED 1\n"
         "#undef SDL_SENSOR_DUMMY\n#define SDL_SENSOR_DISABLED 1\n"
         "#undef SDL_POWER_EMSCRIPTEN\n#define SDL_POWER_DISABLED 1\n"
         "#undef SDL_LOADSO_DLOPEN\n#define SDL_LOADSO_DISABLED 1\n"
@@ -230,7 +230,8 @@ def sdl2(g, src, inc):
     sources = files(
         s, "*.c", "atomic/*.c", "audio/SDL_*.c", "audio/emscripten/*.c", "audio/dummy/*.c",
         "cpuinfo/*.c", "dynapi/*.c", "events/SDL_*.c", "file/*.c", "filesystem/emscripten/*.c",
-        "haptic/SDL_haptic.c", "haptic/dummy/*.c", "joystick/SDL_*.c", "joystick/dummy/*.c",
+        "haptic/SDL_haptic.c", "haptic/dummy/*.c", "joystick/SDL_*.c", "joystick/controller_type.c",
+        "joystick/emscripten/*.c",
         "loadso/dummy/*.c", "locale/*.c", "locale/emscripten/*.c", "misc/*.c",
         "misc/emscripten/*.c", "power/*.c", "render/*.c", "render/opengles2/*.c",
         "render/software/*.c", "sensor/*.c", "sensor/dummy/*.c", "stdlib/*.c", "thread/*.c",

@@ -77,6 +77,7 @@ public:
     std::string LastProblem() const;
 
     void SetScreens(Screens screens) { screens_ = std::move(screens); }
+    const Screens& GetScreens() const { return screens_; }
 
     // ---- What the game's screens show (results on the main thread) ------------
     void LoadLeaderboard(const std::string& leaderboardId,
