@@ -1,12 +1,15 @@
 #include "board/BlockController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/BlockColor.h"
 #include "board/BoardColoring.h"
 #include "board/BoardHooks.h"
 #include "board/BoardRules.h"
+#include "board/Loader.h"
 #include "board/LoaderBehaviour.h"
+#include "board/StrengthMarks.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -47,6 +50,7 @@ void BlockController::Start() {
     Save = Find("Save");
     first_ = Find(CellName(0, 0));
     last_ = Find(CellName(VemoData::Row - 1, VemoData::Column - 1));
+    StrengthMarks::Load();
     undoButton_ = Find("UndoButton");
     redoButton_ = Find("RedoButton");
     // Tab walks the blocks, in block order, before the screen's buttons.
@@ -143,6 +147,7 @@ void BlockController::OnPointerDown(const engine::PointerEvent& e) {
 }
 
 void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, bool mayLift) {
+    StopShake();
     BoardHooks::PlayEffect(GetEngine(), "BlockUpEffect");
     SelectedObject = block;
     blockIndex = index;
@@ -236,6 +241,14 @@ void BlockController::PutDown() {
     if (record == nullptr || !SelectedObject) {
         return;
     }
+    // Let go over a place the strengths refuse, the block lands on its last
+    // legal place instead, and says so.
+    bool refused = false;
+    if (const SceneObject over = Probe(SelectedObject.WorldPosition())) {
+        const auto cell = Util::SingleBlockIndex(over.Name());
+        refused = (cell[0] != record->PositionRow || cell[1] != record->PositionColumn) &&
+                  !CheckMoveAvailable(cell[0], cell[1]);
+    }
     SelectedObject.SetWorldPosition(ShadowObject.WorldPosition());
     if (const SceneObject hit = Probe(SelectedObject.WorldPosition())) {
         const auto cell = Util::SingleBlockIndex(hit.Name());
@@ -255,10 +268,55 @@ void BlockController::PutDown() {
         UpdateHistoryButtons();
     }
     if (!isClear()) {
-        BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
+        if (refused) {
+            RefusedShake();
+        } else {
+            BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
+        }
     } else {
         ClearPath();
     }
+}
+
+void BlockController::StopShake() {
+    // A block picked up (or moved by an undo) mid-shake gets its cells back
+    // on their places at once.
+    if (shake_.value != 0) {
+        GetEngine().CancelTween(shake_);
+        shake_ = {};
+    }
+    for (const auto& [cell, at] : shaken_) {
+        cell.SetAnchoredPosition(at);
+    }
+    shaken_.clear();
+}
+
+void BlockController::RefusedShake() {
+    refusedDrops_ += 1;
+    // The refused sound when the player has it (sound effects on), else the
+    // ordinary put-down; then the block's cells give a short sideways shake.
+    // The block itself stays exactly on the place it landed.
+    if (!BoardHooks::PlayEffect(GetEngine(), "RefusedEffect")) {
+        BoardHooks::PlayEffect(GetEngine(), "BlockDownEffect");
+    }
+    const BlockData* record = BoardColoring::Record(blockIndex);
+    if (record == nullptr) {
+        return;
+    }
+    for (const SingleBlockData& cell : record->singleBlockList) {
+        const SceneObject object(&GetEngine(), cell.blockObject);
+        shaken_.emplace_back(object, object.AnchoredPosition());
+    }
+    const auto cells = shaken_;
+    shake_ = Tween(0.0f, 1.0f, 0.35, engine::Ease::Linear)
+                 .OnStep([cells](float t) {
+                     // Canvas units: about an eighth of a cell at the widest.
+                     const float swing = 12.0f * (1 - t) * std::sin(t * 6 * 3.14159265f);
+                     for (const auto& [cell, at] : cells) {
+                         cell.SetAnchoredPosition({at.x + swing, at.y});
+                     }
+                 })
+                 .OnComplete([this] { StopShake(); });
 }
 
 // ---- Undo and redo --------------------------------------------------------------
@@ -299,6 +357,7 @@ void BlockController::Redo() {
 }
 
 void BlockController::ShowMoved(const Move& move) {
+    StopShake();
     engine::Engine& eng = GetEngine();
     const std::vector<BlockData>& blocks = BlockList::instance->blockList;
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -353,6 +412,48 @@ void BlockController::UpdateHistoryButtons() {
 
 void BlockController::Update(float) {
     HandleKeys();
+    ShowHintFrame();
+    StrengthMarks::Refresh(GetEngine());
+    const int board = Loader::boardInPlay ? (StrengthMarks::On() ? 1 : 0) : -1;
+    if (board != boardMarks_ && board >= 0) {
+        StrengthMarks::RefreshBoard(GetEngine());
+    }
+    boardMarks_ = board;
+}
+
+void BlockController::ShowHintFrame() {
+    // The block in hand, or else the block the keys are on.
+    int target = carrying_ ? blockIndex : -1;
+    const SceneObject focused = GetEngine().Focused();
+    if (target < 0 && GetEngine().FocusRingShown() && focused.Name().rfind("Block_", 0) == 0) {
+        try {
+            target = Util::BlockIndex(focused.Name());
+        } catch (const std::exception&) {
+            target = -1;
+        }
+    }
+    const bool revealed =
+        target >= 0 && std::find(VemoData::HintList.begin(), VemoData::HintList.end(), target) !=
+                           VemoData::HintList.end();
+    const SceneObject hint = revealed ? Find("HintBlock_" + std::to_string(target)) : SceneObject();
+    if (!hint) {
+        if (hintFrame_) {
+            hintFrame_.SetActive(false);
+        }
+        return;
+    }
+    if (!hintFrame_) {
+        hintFrame_ = GetEngine().CreateObject("HintFrame");
+        hintFrame_.SetRootOrder(5);  // over the board, under the menu and dialogs
+        engine::Image& image = hintFrame_.AddImage();
+        image.sprite = "Sprites/hint_frame";
+        image.sliceBorder = 40;
+        image.catchInput = false;
+    }
+    const engine::CanvasRect box = hint.CanvasBounds();
+    hintFrame_.SetActive(true);
+    hintFrame_.SetAnchoredPosition({box.x - 8, -(box.y - 8)});
+    hintFrame_.SetSize({box.width + 16, box.height + 16});
 }
 
 bool BlockController::KeyPickUp(int index) {
@@ -400,6 +501,7 @@ void BlockController::KeyCancel() {
     // the grid.
     const Vector3 at = CellWorldPosition(GetEngine(), picked_.row, picked_.column);
     ShadowObject.SetWorldPosition({at.x, at.y, ShadowObject.WorldPosition().z});
+    SelectedObject.SetWorldPosition({at.x, at.y, SelectedObject.WorldPosition().z});
     record->PositionRow = picked_.row;
     record->PositionColumn = picked_.column;
     PutDown();

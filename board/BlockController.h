@@ -14,6 +14,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/ClearRules.h"
 #include "board/MoveHistory.h"
@@ -70,6 +72,8 @@ public:
     void KeyPutDown();
     void KeyCancel();
     bool KeyCarrying() const { return carrying_ && keyCarry_; }
+    // Put-downs that landed elsewhere than where the block was let go.
+    int RefusedDrops() const { return refusedDrops_; }
 
     // The level's progress as read at start, and the clear groups.
     ClearRules::Progress progress;
@@ -84,6 +88,10 @@ private:
     // shadows on their cells, every block coloured by the grid under it.
     void ShowMoved(const Move& move);
     void UpdateHistoryButtons();
+    void RefusedShake();
+    // Frames the revealed hint outline of the block carried or in focus.
+    void ShowHintFrame();
+    void StopShake();
     void ShadowUpdate();
     // Ends the carry: the block lands on its shadow, its strength goes back
     // on the grid, and a solved board runs the clear.
@@ -99,6 +107,12 @@ private:
     CellPosition picked_, keyCell_;
     engine::SceneObject first_, last_;
     engine::SceneObject undoButton_, redoButton_;
+    // The board cells' marks as last shown: -1 before the board is in play.
+    int boardMarks_ = -1;
+    int refusedDrops_ = 0;
+    engine::SceneObject hintFrame_;
+    engine::TweenId shake_{};
+    std::vector<std::pair<engine::SceneObject, engine::Vector2>> shaken_;  // cell, its place
 };
 
 // Shows a UI group (alpha 1, input on) or hides it (alpha 0, input off).

@@ -55,7 +55,12 @@ engine::TimeSpan AddStoredPlayingTime(engine::DateTime now) {
     const engine::TimeSpan total = AddPlayingTimes(
         PlayingTimeFromMilliseconds(*ms, "the stored playing time \"" + stored + "\""),
         now - VemoData::LoadedTime);
-    SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
+    // No time played (a quit straight after a save, a clock set back) is no
+    // write: the stored text already says it.
+    const std::string text = FormatDouble(total.TotalMilliseconds());
+    if (SecurePlayerPrefs::GetSecurityValue(VemoData::PlayedTime) != text) {
+        SecurePlayerPrefs::SetString(VemoData::PlayedTime, text);
+    }
     return total;
 }
 

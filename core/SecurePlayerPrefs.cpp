@@ -1,5 +1,9 @@
 #include "core/SecurePlayerPrefs.h"
 
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
 #include "Deployment.h"
 #include "core/NumberText.h"
 #include "core/VemoData.h"
@@ -14,6 +18,61 @@ namespace {
 // The transaction that collects writes now, if any (the game runs on one thread).
 SecurePlayerPrefs::Transaction* openTransaction = nullptr;
 
+// Decoding an entry (Base64, AES, a hash) costs far more than finding it, and
+// the game reads the same few dozen keys over and over (start-up reads each
+// one twice: the damage check, then the screens). So the entry name of each
+// key, and the stored text of each entry read last with what it decoded to,
+// are kept. Keyed by the stored text itself, an entry that changed (a write
+// of the game or of another program) is decoded afresh.
+class DecodedEntries {
+public:
+    static constexpr size_t Limit = 1024;
+
+    std::string NameOf(std::string_view key) {
+        std::lock_guard lock(mutex_);
+        if (const auto found = names_.find(key); found != names_.end()) {
+            return found->second;
+        }
+        if (names_.size() >= Limit) {
+            names_.clear();
+        }
+        return names_.emplace(std::string(key), SecurePlayerPrefs::Cipher().EntryName(key))
+            .first->second;
+    }
+
+    std::optional<std::string> Decode(const std::string& name, const std::string& stored) {
+        if (stored.empty()) {
+            return std::nullopt;
+        }
+        std::lock_guard lock(mutex_);
+        if (const auto found = values_.find(name);
+            found != values_.end() && found->second.stored == stored) {
+            return found->second.decoded;
+        }
+        if (values_.size() >= Limit) {
+            values_.clear();
+        }
+        Entry& entry = values_[name];
+        entry.stored = stored;
+        entry.decoded = SecurePlayerPrefs::Cipher().DecodeValue(stored);
+        return entry.decoded;
+    }
+
+private:
+    struct Entry {
+        std::string stored;
+        std::optional<std::string> decoded;
+    };
+    std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> names_;
+    std::unordered_map<std::string, Entry> values_;
+};
+
+DecodedEntries& Decoded() {
+    static DecodedEntries entries;
+    return entries;
+}
+
 }  // namespace
 
 const PrefsCipher& SecurePlayerPrefs::Cipher() {
@@ -25,7 +84,7 @@ const PrefsCipher& SecurePlayerPrefs::Cipher() {
 }
 
 std::string SecurePlayerPrefs::EntryName(std::string_view key) {
-    return Cipher().EntryName(key);
+    return Decoded().NameOf(key);
 }
 
 std::string SecurePlayerPrefs::Encrypt(std::string_view text) {
@@ -96,13 +155,13 @@ std::string SecurePlayerPrefs::GetSecurityValue(std::string_view key) {
     if (openTransaction) {
         for (const engine::PreferenceChange& c : openTransaction->changes_) {
             if (c.name == name) {
-                return c.value ? Cipher().DecodeValue(*c.value).value_or(std::string())
+                return c.value ? Decoded().Decode(name, *c.value).value_or(std::string())
                                : std::string();
             }
         }
     }
     const std::string stored = engine::Preferences().GetString(name);
-    return Cipher().DecodeValue(stored).value_or(std::string());
+    return Decoded().Decode(name, stored).value_or(std::string());
 }
 
 bool SecurePlayerPrefs::SetInt(std::string_view key, int32_t value) {
@@ -169,7 +228,7 @@ std::vector<std::string_view> SecurePlayerPrefs::DamagedKeys() {
         const std::string name = EntryName(key.name);
         // An empty entry is a missing one, as the reader has it.
         const std::string stored = store.GetString(name);
-        if (!stored.empty() && !Cipher().DecodeValue(stored)) {
+        if (!stored.empty() && !Decoded().Decode(name, stored)) {
             damaged.push_back(key.name);
         }
     }

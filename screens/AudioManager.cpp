@@ -19,12 +19,14 @@ void AudioManager::Describe(engine::BehaviourType<AudioManager>& type) {
     type.Field("blockDownEffect", &AudioManager::_blockDownEffect);
     type.Field("btnEffect", &AudioManager::_btnEffect);
     type.Field("resetEffect", &AudioManager::_resetEffect);
+    type.Field("refusedEffect", &AudioManager::_refusedEffect);
     type.Field("clearEffect", &AudioManager::_clearEffect);
     type.Field("vol", &AudioManager::vol);
     type.Operation("BlockUpEffect", &AudioManager::BlockUpEffect);
     type.Operation("BlockDownEffect", &AudioManager::BlockDownEffect);
     type.Operation("BtnEffect", &AudioManager::BtnEffect);
     type.Operation("ResetEffect", &AudioManager::ResetEffect);
+    type.Operation("RefusedEffect", &AudioManager::RefusedEffect);
     type.Operation("ClearEffect", &AudioManager::ClearEffect);
     type.Operation("PlayBGM", &AudioManager::PlayBGM);
     type.Operation("StopBGM", &AudioManager::StopBGM);

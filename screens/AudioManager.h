@@ -25,6 +25,7 @@ public:
     std::string _blockDownEffect;
     std::string _btnEffect;
     std::string _resetEffect;
+    std::string _refusedEffect;  // a block let go where it cannot lie
     std::string _clearEffect;
 
     void Awake() override;
@@ -35,6 +36,7 @@ public:
     void BlockDownEffect() { PlayEffect(_blockDownEffect); }
     void BtnEffect() { PlayEffect(_btnEffect); }
     void ResetEffect() { PlayEffect(_resetEffect); }
+    void RefusedEffect() { PlayEffect(_refusedEffect); }
     void ClearEffect() { PlayEffect(_clearEffect); }
     void PlayBGM();
     void StopBGM();

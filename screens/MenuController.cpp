@@ -24,6 +24,7 @@
 #include "screens/CloudSave.h"
 #include "screens/HintBehaviours.h"
 #include "screens/MenuRules.h"
+#include "screens/PlayFeedback.h"
 
 namespace vemo {
 
@@ -143,6 +144,7 @@ void MenuController::Start() {
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         caption->text = "Level " + std::to_string(level);
     }
+    PlayFeedback::ShowClearedMark(GetEngine(), level);
     UpdateLevelSteps();
 
     // 5. Tutorials. The cards wait inactive, so that on other levels their
@@ -225,7 +227,10 @@ void MenuController::Skin() {
 }
 
 void MenuController::Capture() {
-    GetEngine().SaveScreenshot(std::to_string(level) + ".png");
+    const std::string file = std::to_string(level) + ".png";
+    if (GetEngine().SaveScreenshot(file)) {
+        PlayFeedback::PhotoTaken(GetEngine(), file);
+    }
 }
 
 void MenuController::ChangeColorSet() {

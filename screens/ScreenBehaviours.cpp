@@ -14,6 +14,7 @@
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
 #include "screens/StoreNotice.h"
+#include "screens/StrengthMarksSwitch.h"
 
 namespace vemo {
 
@@ -27,6 +28,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<CenterPivot>("CenterPivot");
     engine.Register<GuideSlide>("GuideSlide");
     engine.Register<SettingsController>("SettingsController");
+    engine.Register<StrengthMarksSwitch>("StrengthMarksSwitch");
     engine.Register<SelectSkinController>("SelectSkinController");
     engine.Register<AndroidBackButtonCtrl>("AndroidBackButtonCtrl");
     engine.Register<Init>("Init");

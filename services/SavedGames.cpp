@@ -47,6 +47,9 @@ SavedGames& SavedGames::Instance() {
 }
 
 void SavedGames::GPGSync() {
+    if (leaving_) {
+        return;
+    }
     isSaving = false;
     OpenSavedGame(std::string(SavedGameName));
 }
@@ -91,6 +94,10 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
         return;
     }
     clients::GameServicesClient& services = clients::Clients::GameServices();
+    if (!isSaving && leaving_) {
+        FinishingStep();
+        return;
+    }
     if (!isSaving) {
         services.ReadBinaryData(game,
                                 [this](SavedGameRequestStatus s, const std::vector<uint8_t>& data) {
@@ -157,15 +164,23 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
         // This machine was ahead in another pack: the cloud gets the union,
         // so that the other machines see it too.
         if (merged.localAhead) {
-            GPGSave();
+            SaveAfterSync(merged.levelsAhead);
         }
     } else {
-        GPGSave();
+        SaveAfterSync(merged.levelsAhead);
     }
     if (scene == MainScene) {
         host_->Send("MainController", "LoadDone");
         host_->LoadScene(MainScene);
     }
+}
+
+void SavedGames::SaveAfterSync(bool cloudLacksLevels) {
+    if (leaving_ && !cloudLacksLevels) {
+        FinishingStep();
+        return;
+    }
+    GPGSave();
 }
 
 void SavedGames::FinishingStep() {
@@ -192,6 +207,9 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
                           {LevelPack::DELIGHT, cloud.delight},
                           {LevelPack::JOY, cloud.joy}};
     MergeOutcome outcome;
+    // All that the cloud brings is stored together or not at all: a pack's
+    // count never without its current level.
+    SecurePlayerPrefs::Transaction merge;
     for (const Pack& p : packs) {
         const int32_t local = SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(p.pack), 0);
         if (local < p.count) {
@@ -200,6 +218,7 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
             outcome.changed = true;
         } else if (local > p.count) {
             outcome.localAhead = true;
+            outcome.levelsAhead = true;
         }
     }
     const double localMs = StoredPlayedMs();
@@ -217,6 +236,7 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
             SecurePlayerPrefs::SetString(VemoData::PlayedTime, std::to_string(cloud.playedMs));
         }
     }
+    merge.Commit();
     return outcome;
 }
 

@@ -68,11 +68,26 @@ public:
     // Why the last cloud text was refused (empty when it was read).
     const std::string& LastProblem() const { return lastProblem_; }
 
+    // The game is ending. What it waits for is a save that brings the cloud
+    // progress it lacks: a save already asked for (a level clear's) goes on
+    // to its commit, and so does the save after a sync that found cleared
+    // levels here the cloud has not got. A sync that has not read the cloud
+    // yet stops before it reads (opening a saved game holds nothing), and
+    // the save after a sync that would only bring the cloud this stretch's
+    // playing time is left out: the save store keeps that time and the next
+    // sync takes it to the cloud.
+    void SetLeaving(bool leaving) { leaving_ = leaving; }
+    bool Leaving() const { return leaving_; }
+
 private:
     SavedGames() = default;
 
+    // The save that ends a sync (see SetLeaving).
+    void SaveAfterSync(bool cloudLacksLevels);
+
     Host* host_ = nullptr;
     std::string lastProblem_;
+    bool leaving_ = false;
 };
 
 // What a merge of cloud progress did to the save store.
@@ -81,6 +96,8 @@ struct MergeOutcome {
     bool changed = false;
     // Some pack, or the playing time, is ahead here: the cloud lacks it.
     bool localAhead = false;
+    // Some pack is ahead here (not only the playing time).
+    bool levelsAhead = false;
 };
 
 // The per-pack maximum of the cloud's and the stored counts, in the order

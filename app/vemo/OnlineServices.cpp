@@ -162,17 +162,22 @@ OnlineServices::~OnlineServices() {
     BannerAd::InstallShow({});
     BannerAd::InstallRelabel({});
     SavedGames::Instance().SetHost(nullptr);
+    SavedGames::Instance().SetLeaving(false);
 }
 
 void OnlineServices::Finish() {
     // A chain of the cloud save (open, read, commit) moves one step per
-    // frame: let it end, so a save asked for just before the exit is kept.
-    for (int frame = 0; frame < 100; ++frame) {
+    // answer from the services' thread: let the chains that carry progress
+    // the cloud lacks end, so a save asked for just before the exit is kept
+    // (see SavedGames::SetLeaving for what stops early). The answers run
+    // here, without frames: nothing more is shown, and the engine loads no
+    // scene while the game is leaving.
+    SavedGames::Instance().SetLeaving(true);
+    for (int step = 0; step < 100; ++step) {
         parts_->gameServices.WaitIdle();
-        if (engine::MainThreadQueue::Main().Empty()) {
+        if (engine::MainThreadQueue::Main().RunPending() == 0) {
             break;
         }
-        parts_->engine.RunFrame(0.0);
     }
 }
 

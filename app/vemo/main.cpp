@@ -27,6 +27,7 @@
 #include "platform/engine/ScriptRunner.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
+#include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlBackend.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
@@ -151,14 +152,32 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
 // The game ends as a player leaving it does: the focus goes (the playing time
 // is added to "PlayedTime"; nothing twice if it had gone already), then the
 // scene's objects end with the engine and the store is saved by the caller.
+// No frame runs for it: a scene load that was waiting (the title's move to
+// the main menu) would only be built to be torn down.
 void LeaveGame(engine::Engine& engine) {
-    engine::InputEvent lost;
-    lost.type = engine::InputEvent::Type::FocusLost;
-    engine.HandleEvent(lost);
-    engine.RunFrame(0.0);
+    engine.BeginLeaving();
+    engine.SetFocus(false);
 }
 
+// Start-up work done on a thread of its own, joined when it goes out of scope.
+class Beside {
+public:
+    explicit Beside(void (*work)()) : thread_(work) {}
+    ~Beside() { thread_.join(); }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 int Run(const Settings& settings) {
+    // The save store's keys are derived from its pass phrases, slowly on
+    // purpose: that runs beside the opening of the store and the display,
+    // and the first read of the store waits for it if it must.
+    // So is the desktop's font configuration, read before the first text.
+    const Beside deriveKeys([] { SecurePlayerPrefs::Cipher(); });
+    const Beside readFonts([] { sdl::PrepareFontLookup(); });
     std::filesystem::path dataDir = settings.dataDir;
     if (dataDir.empty()) {
         dataDir = sdl::SdlBackend::DefaultDataDir();
@@ -250,12 +269,14 @@ int Run(const Settings& settings) {
             steppedClock.Advance(engine::ScriptRunner::FrameSeconds);
         }
         engine.RunFrame(scripted ? engine::ScriptRunner::FrameSeconds : 0.0);
+        bool opened = false;
         if (!requested || engine.ActiveSceneName() != scene) {
             engine::Log("vemo: cannot open scene \"" + scene + "\": " +
                         (engine.LastLoadError().empty() ? std::string("no such scene")
                                                         : engine.LastLoadError()));
             status = 1;
         } else {
+            opened = true;
             // Past the title screen the player is signed in all the same.
             if (scene != "Init") {
                 online.SignInDirectly();
@@ -269,16 +290,23 @@ int Run(const Settings& settings) {
             } else {
                 Play(engine, backend, systemClock);
             }
+        }
+        // Everything the way out stores (the playing time, what the cloud
+        // save brings) is one commit, durable before the process ends; one
+        // that fails stays in memory and the store's last save tries it again.
+        SecurePlayerPrefs::Transaction leaving;
+        if (opened) {
             LeaveGame(engine);
         }
         online.Finish();
+        leaving.Commit();
         // However the game ends (the exit dialog, the window's close button,
         // the end of a script) it ends as a confirmed exit: the banners go;
         // every setting and all progress were stored as they were made.
         AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store && !store->Save()) {
+    if (store && !store->SaveAtExit()) {
         engine::Log("vemo: progress made in this session could not all be saved: " +
                     store->Status().writeError);
         if (status == 0) {

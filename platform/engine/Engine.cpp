@@ -333,7 +333,9 @@ bool Engine::LoadScene(std::string_view name) {
             std::string(name) + ".json)");
         return false;
     }
-    pendingScene_ = std::string(name);
+    if (!leaving_) {
+        pendingScene_ = std::string(name);
+    }
     return true;
 }
 

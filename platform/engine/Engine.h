@@ -126,6 +126,13 @@ public:
     bool LoadScene(std::string_view name);
     const std::string& ActiveSceneName() const { return activeScene_; }
     bool SceneLoadPending() const { return !pendingScene_.empty(); }
+    // The game is ending: a scene load asked for from now on (or waiting
+    // for the next frame) is dropped, since no frame will ever show it.
+    void BeginLeaving() {
+        leaving_ = true;
+        pendingScene_.clear();
+    }
+    bool Leaving() const { return leaving_; }
     // The error of the last scene load that failed, or empty.
     const std::string& LastLoadError() const { return lastLoadError_; }
 
@@ -229,6 +236,9 @@ public:
     // enabled and a press could reach it; false otherwise.
     bool Click(SceneObject button);
     bool HasFocus() const { return hasFocus_; }
+    // Tells every active behaviour at once that the focus went or came back,
+    // as the focus events of a frame do (nothing when it is already so).
+    void SetFocus(bool focus);
     // The object a press at this canvas point would reach (hit-testing only).
     SceneObject HitTest(Vector2 canvas) const;
 
@@ -457,6 +467,7 @@ private:
     bool screenSleep_ = true;
     bool multiTouch_ = false;
     bool quitRequested_ = false;
+    bool leaving_ = false;
     std::filesystem::path dataFolder_;
 };
 

@@ -83,21 +83,9 @@ void Engine::ProcessInput() {
                 keys_.push_back({e.key, false});
                 break;
             case InputEvent::Type::FocusLost:
-            case InputEvent::Type::FocusGained: {
-                const bool focus = e.type == InputEvent::Type::FocusGained;
-                if (focus == hasFocus_) {
-                    break;
-                }
-                hasFocus_ = focus;
-                const std::vector<Behaviour*> all = behaviours_;
-                for (Behaviour* b : all) {
-                    if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {
-                        Guard(b, "OnApplicationFocus",
-                              [b, focus] { b->OnApplicationFocus(focus); });
-                    }
-                }
+            case InputEvent::Type::FocusGained:
+                SetFocus(e.type == InputEvent::Type::FocusGained);
                 break;
-            }
             case InputEvent::Type::Quit:
                 quitRequested_ = true;
                 break;
@@ -141,6 +129,19 @@ void Engine::StopTextInput(SceneObject owner) {
 
 bool Engine::OwnsTextInput(SceneObject owner) const {
     return owner && textOwner_ == owner.Handle() && IsAlive(textOwner_);
+}
+
+void Engine::SetFocus(bool focus) {
+    if (focus == hasFocus_) {
+        return;
+    }
+    hasFocus_ = focus;
+    const std::vector<Behaviour*> all = behaviours_;
+    for (Behaviour* b : all) {
+        if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {
+            Guard(b, "OnApplicationFocus", [b, focus] { b->OnApplicationFocus(focus); });
+        }
+    }
 }
 
 void Engine::DeliverWheel(const InputEvent& e) {

@@ -797,23 +797,73 @@ private:
     std::vector<Level> stack_;
 };
 
+// The library's own document builder, stopped where the nesting passes the
+// limit, so a file is read once whatever its depth.
+class BoundedBuilder {
+public:
+    using Builder = nlohmann::detail::json_sax_dom_parser<json>;
+    explicit BoundedBuilder(json& out) : builder_(out) {}
+    bool tooDeep = false;
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool v) { return builder_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return builder_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return builder_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return builder_.number_float(v, s);
+    }
+    bool string(json::string_t& v) { return builder_.string(v); }
+    bool binary(json::binary_t& v) { return builder_.binary(v); }
+    bool start_object(std::size_t n) { return Deeper() && builder_.start_object(n); }
+    bool key(json::string_t& k) { return builder_.key(k); }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t n) { return Deeper() && builder_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+        return builder_.parse_error(at, token, e);  // throws it
+    }
+
+private:
+    bool Deeper() {
+        if (depth_ >= limits::MaxJsonDepth) {
+            tooDeep = true;
+            return false;
+        }
+        ++depth_;
+        return true;
+    }
+    Builder builder_;
+    size_t depth_ = 0;
+};
+
 json ParseJson(const std::string& text, const std::string& file) {
     if (text.size() > limits::MaxFileBytes) {
         throw ContentError(file + ": " + std::to_string(text.size()) + " bytes is larger than " +
                            std::to_string(limits::MaxFileBytes) + " bytes");
     }
-    DepthCheck depth;
-    json::sax_parse(text, &depth);
-    if (!depth.tooDeep.empty()) {
-        throw ContentError(file + ": " + depth.tooDeep + ": nested more than " +
-                           std::to_string(limits::MaxJsonDepth) + " levels deep");
-    }
+    json out;
+    BoundedBuilder builder(out);
     try {
-        return json::parse(text);
+        json::sax_parse(text, &builder);
     } catch (const json::exception& e) {
         // Syntax errors, and numbers too large for any type (out_of_range).
         throw ContentError(file + ": syntax error: " + e.what());
     }
+    if (builder.tooDeep) {
+        // Only now the walk that names the place.
+        DepthCheck depth;
+        json::sax_parse(text, &depth);
+        throw ContentError(file + ": " + depth.tooDeep + ": nested more than " +
+                           std::to_string(limits::MaxJsonDepth) + " levels deep");
+    }
+    return out;
 }
 
 // A scene or template file's text: a regular file of bounded size only.

@@ -660,6 +660,17 @@ bool SqlitePreferenceStore::Save() {
     return stored;
 }
 
+bool SqlitePreferenceStore::SaveAtExit() {
+    std::error_code ec;
+    const uintmax_t journal = fs::file_size(WithSuffix(path_, "-wal"), ec);
+    if (!ec && journal > ExitCheckpointBytes) {
+        return Save();
+    }
+    const bool stored = Apply({});
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return stored;
+}
+
 std::vector<std::pair<std::string, std::string>> SqlitePreferenceStore::Entries() const {
     std::map<std::string, std::string> out;
     {

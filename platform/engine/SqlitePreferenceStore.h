@@ -59,6 +59,13 @@ public:
     bool DeleteAll() override;
     // Writes what waits in memory, then checkpoints the journal into the file.
     bool Save() override;
+    // The save at the end of the game: what waits in memory is written as
+    // Save does, but the journal is folded into the file only once it has
+    // grown past ExitCheckpointBytes. Each commit in it was synced when it
+    // was made (synchronous=FULL), so it is as durable as the file itself;
+    // the next open reads it. The close keeps it too, rather than fold it in.
+    static constexpr uintmax_t ExitCheckpointBytes = 256 * 1024;
+    bool SaveAtExit();
     std::vector<std::pair<std::string, std::string>> Entries() const override;
     StoreStatus Status() const override { return status_; }
     void ReportDamage(std::string_view what) override;

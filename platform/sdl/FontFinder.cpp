@@ -87,6 +87,10 @@ std::optional<FontFace> MatchFamily(const char* family, const std::string& lang,
 
 }  // namespace
 
+void PrepareFontLookup() {
+    FontConfig::Get();
+}
+
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold) {
     const FontChoice& choice = FontChoiceFor(language);
     for (const char* family : choice.families) {

@@ -37,6 +37,10 @@ const FontChoice& FontChoiceFor(const std::string& language);
 // Finds the face for a language; nothing when none of the wanted families is
 // installed.
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold);
+// Reads the desktop's font configuration ahead of the first text, which
+// then need not wait for it (its files take a while to read). Any thread may
+// call it; the web build has nothing to read.
+void PrepareFontLookup();
 
 // Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done. Each
 // font file is mapped into memory once and every size is opened from that

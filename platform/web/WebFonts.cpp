@@ -12,6 +12,8 @@
 
 namespace vemo::sdl {
 
+void PrepareFontLookup() {}
+
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold) {
     const std::string lang = FontChoiceFor(language).lang;
     std::error_code ec;

@@ -35,11 +35,20 @@ const scriptFile = path.resolve(option('--script', 'tests/flow/scripts/flow.vemo
 const out = path.resolve(option('--out', path.join(site, '..', 'build-web-test')));
 const input = option('--input', 'touch');
 const browser = option('--browser', 'chromium');
-// A phone held upright: CSS pixels and device pixel ratio.
-const VIEW = { width: 390, height: 844, scale: 2 };
+// A phone held upright by default: CSS pixels and device pixel ratio
+// (--view WxH@DPR for others, a landscape desktop window say).
+const VIEW = (() => {
+  const m = /^(\d+)x(\d+)(?:@(\d+(?:\.\d+)?))?$/.exec(option('--view', '390x844@2'));
+  if (!m) {
+    console.error('--view wants WIDTHxHEIGHT or WIDTHxHEIGHT@RATIO, such as 1280x720@1');
+    process.exit(2);
+  }
+  return { width: Number(m[1]), height: Number(m[2]), scale: Number(m[3] || 1) };
+})();
 
 mkdirSync(out, { recursive: true });
 const consoleLines = [];
+let pageTarget = null;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let failures = 0;
 function ok(what) {
@@ -148,6 +157,7 @@ async function startBrowser() {
 
 async function openPage(cdp) {
   const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank' });
+  pageTarget = targetId;
   const { sessionId } = await cdp.send('Target.attachToTarget', { targetId, flatten: true });
   const page = (method, params) => cdp.send(method, params, sessionId);
   cdp.listeners.push((m) => {
@@ -242,8 +252,9 @@ function decodePng(buffer) {
   return { width, height, channels, pixels };
 }
 
-// Not blank: no one colour covers nearly all of the picture, and it has
-// some variety (a board, texts, buttons).
+// Not blank: some variety of colours (a board, texts, buttons), and not
+// one colour over all but a sliver of it (a landscape window's bars take
+// the screen's own background colour, so a dark title may be most of it).
 function blankness(png) {
   const counts = new Map();
   let n = 0;
@@ -264,7 +275,7 @@ async function screenshot(page, name) {
 async function checkPicture(buffer, name) {
   writeFileSync(path.join(out, name), buffer);
   const b = blankness(decodePng(buffer));
-  if (b.topShare > 0.97 || b.colours < 24) {
+  if (b.topShare > 0.995 || b.colours < 24) {
     fail(`${name} is blank (one colour covers ${(b.topShare * 100).toFixed(1)} %, ` +
          `${b.colours} colours)`);
   }
@@ -287,6 +298,11 @@ async function pointer(page, kind, x, y) {
       type, touchPoints: kind === 'up' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
     });
   } else {
+    if (kind === 'down') {
+      // A mouse is over the place before it presses there (SDL takes a
+      // press's position from the last motion, as browsers always send one).
+      await page('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y, button: 'none', buttons: 0 });
+    }
     const type = { down: 'mousePressed', move: 'mouseMoved', up: 'mouseReleased' }[kind];
     await page('Input.dispatchMouseEvent', {
       type, x, y, button: 'left', buttons: kind === 'up' ? 0 : 1, clickCount: 1,
@@ -417,6 +433,20 @@ async function main() {
     }
     ok(`JOY 1 cleared and written (ClearedJoyLevel ${beforeReload})`);
 
+    // Another tab in front hides the page: the game loses its focus in a
+    // frame of its own (the playing time is stored) and what it wrote goes
+    // to IndexedDB before the browser may stop the page.
+    const savedBefore = await evaluate(page, 'Module.vemo.saved');
+    const other = await cdp.send('Target.createTarget', { url: 'about:blank' });
+    await cdp.send('Target.activateTarget', { targetId: other.targetId });
+    await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden', 5000);
+    await waitFor(page, `Module.vemo.saved > ${savedBefore} && !Module.vemo.saving`,
+                  'the saved game written when the page was hidden', 5000);
+    ok('hiding the page wrote the saved game to IndexedDB');
+    await cdp.send('Target.closeTarget', { targetId: other.targetId });
+    await cdp.send('Target.activateTarget', { targetId: pageTarget });
+    await waitFor(page, "document.visibilityState === 'visible'", 'the page shown again', 5000);
+
     await evaluate(page, 'window.vemoBeforeReload = true');
     await page('Page.reload', { ignoreCache: false });
     const again = await waitFor(page, '!window.vemoBeforeReload && window.Module && Module.vemo && ' +
@@ -431,6 +461,26 @@ async function main() {
     await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu after the reload', 10000);
     await sleep(1500);
     await screenshot(page, 'web_main_again.png');
+
+    // A progress file brought from elsewhere (the browser's form of the
+    // cloud's saved game) merges by the per-pack maximum; a file that holds
+    // no progress changes nothing.
+    const load = (text) => evaluate(page, "Module.ccall('vemo_web_on_progress_file', null, " +
+                                          `['string'], [${JSON.stringify(text)}])`);
+    await load('0:5000:0:0:0:3');
+    await sleep(300);
+    const imported = await cleared();
+    if (imported !== 3) {
+      fail(`a progress file with JOY at 3 left ClearedJoyLevel at ${imported}`);
+    }
+    await load('0:5000:0:0:0:2');
+    await load('not a progress file');
+    await sleep(300);
+    const kept = await cleared();
+    if (kept !== 3) {
+      fail(`an older or broken progress file moved ClearedJoyLevel to ${kept}`);
+    }
+    ok('a progress file merges by the per-pack maximum; older or broken ones change nothing');
   } finally {
     writeFileSync(path.join(out, 'console.txt'), consoleLines.join('\n') + '\n');
     cdp.proc.kill('SIGTERM');

@@ -64,6 +64,31 @@ printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"
 rc=$?
 [ "$rc" = 0 ] || fail "a script that quits: exit $rc, want 0"
 
+# The way out stores what it stores in one commit (the store counts its
+# commits in prefs.db-commits): a warm quit straight after the first frame,
+# on the title screen (whose cloud sync is still under way) and on the play
+# screen, adds at most one, and the play screen's stretch is stored.
+commits() { od -An -tu8 -N8 "$1/prefs.db-commits" | tr -d ' '; }
+printf 'quit\n' >"$dir/now.vemo"
+for scene in Init Play; do
+  "$vemo" --headless --scene "$scene" --script "$dir/now.vemo" --data-dir "$dir/once-$scene" \
+    >"$dir/out" 2>&1  # the first run writes the first-launch values
+  before="$(commits "$dir/once-$scene")"
+  played="$("$ctl" prefs get PlayedTime --data-dir "$dir/once-$scene" 2>/dev/null)"
+  "$vemo" --headless --scene "$scene" --script "$dir/now.vemo" --data-dir "$dir/once-$scene" \
+    >"$dir/out" 2>&1
+  rc=$?
+  [ "$rc" = 0 ] || fail "warm quit on $scene: exit $rc, want 0"
+  after="$(commits "$dir/once-$scene")"
+  [ -n "$before" ] && [ -n "$after" ] && [ $((after - before)) -le 1 ] ||
+    fail "warm quit on $scene: commits $before -> $after, want at most one more"
+  now="$("$ctl" prefs get PlayedTime --data-dir "$dir/once-$scene" 2>/dev/null)"
+  if [ "$scene" = Play ]; then
+    awk -v a="${played:-0}" -v b="${now:-0}" 'BEGIN { exit !(b > a) }' ||
+      fail "warm quit on Play: PlayedTime $played -> $now, want it grown"
+  fi
+done
+
 # No display for a window: say so, point at --headless, exit 1 (it once ran
 # for ever drawing nothing).
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 "$vemo" --data-dir "$dir/nodisplay" \

@@ -17,11 +17,11 @@ erase() { for _ in $(seq 1 "$1"); do printf 'key backspace\n'; done; }
 {
   printf 'expect-scene Init\nwait 2.5\nexpect-scene Main\nwait 1.2\n'
   printf '# the gear, then the name row'"'"'s Change button\npress 900 1730\nrelease\nwait 0.4\n'
-  printf 'screenshot rename_panel.png\npress 790 1515\nrelease\nwait 0.4\n'
+  printf 'screenshot rename_panel.png\npress 790 1665\nrelease\nwait 0.4\n'
   printf 'screenshot rename_dialog.png\n'
   # Escape leaves the name as it was and no exit dialog opens.
   printf 'type Zed\nkey escape\nwait 0.4\ndump rename_cancelled.json\n'
-  printf 'press 790 1515\nrelease\nwait 0.4\n'
+  printf 'press 790 1665\nrelease\nwait 0.4\n'
   erase 3
   # Empty is refused; so is a name over the limit.
   printf 'press 730 1180\nrelease\nwait 0.2\ndump rename_empty.json\n'

@@ -129,8 +129,10 @@ TEST_F(PaletteTest, ShippedColoursAreToldApartByLightnessAlone) {
         boardColours.push_back(map.ColorSelect(Map::STEP0));
         boardColours.push_back(map.ColorSelect(Map::BG));
     }
-    // Night is dark: its empty cells and background stay dim.
-    EXPECT_LT(Luminance(boardColours[2]), 0.05);
+    // Night is dark around the board: its background stays dim. Its empty
+    // cells stay light, so that against them a fuller strength stands out
+    // more, as by day (BoardContrast in the play tests measures that).
+    EXPECT_GT(Luminance(boardColours[2]), 0.6);
     EXPECT_LT(Luminance(boardColours[3]), 0.05);
     for (int s = 0; s < 10; ++s) {
         SCOPED_TRACE("set " + std::to_string(s));

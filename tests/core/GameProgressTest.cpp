@@ -144,6 +144,23 @@ TEST_F(GameProgressTest, PlayingTimesNearTheLimitStopThereInsteadOfOverflowing) 
     EXPECT_EQ(AddPlayingTimes(TimeSpan{INT64_MIN}, TimeSpan{INT64_MIN}), TimeSpan{});
 }
 
+// The focus loss on the way out adds the stretch played: with none played
+// since the last write (a quit straight after it) the entry is left as it
+// is, with some played it is written (each write encrypts afresh, so the
+// entry's text tells the two apart).
+TEST_F(GameProgressTest, NoTimePlayedIsNoWrite) {
+    SecurePlayerPrefs::SetString("PlayedTime", "5000");
+    const std::string name = SecurePlayerPrefs::EntryName("PlayedTime");
+    const std::string before = store.GetString(name);
+    VemoData::LoadedTime = clock.Now();
+    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), TimeSpan::FromMilliseconds(5000));
+    EXPECT_EQ(store.GetString(name), before);
+    clock.Advance(0.25);
+    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), TimeSpan::FromMilliseconds(5250));
+    EXPECT_NE(store.GetString(name), before);
+    EXPECT_EQ(SecurePlayerPrefs::GetString("PlayedTime", ""), "5250");
+}
+
 TEST(TimeSpanText, Format) {
     const struct {
         int64_t ticks;

@@ -155,6 +155,28 @@ TEST_F(SecurePlayerPrefsTest, DamagedEntriesOfTheGamesKeysAreReportedToTheStore)
     EXPECT_NE(store.Status().damage.find("ClearedLevel"), std::string::npos);
 }
 
+// Decoded values are kept between reads: an entry that changes under the
+// game (another program's write, damage) must still read as it now is.
+TEST_F(SecurePlayerPrefsTest, AnEntryChangedBehindTheGamesBackReadsAsItNowIs) {
+    Prefs::SetInt("ClearedLevel", 196);
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", 0), 196);
+    const std::string name = Prefs::EntryName("ClearedLevel");
+    const std::string first = store.GetString(name);
+    store.SetString(name, Prefs::Cipher().EncodeValue("197"));
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", 0), 197);
+    std::string damaged = store.GetString(name);
+    damaged[5] = damaged[5] == 'A' ? 'B' : 'A';
+    store.SetString(name, damaged);
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", -1), -1);
+    EXPECT_EQ(Prefs::DamagedKeys(), std::vector<std::string_view>{"ClearedLevel"});
+    // Back to an earlier text: read as that text says, not as last decoded.
+    store.SetString(name, first);
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", 0), 196);
+    EXPECT_TRUE(Prefs::DamagedKeys().empty());
+    store.DeleteKey(name);
+    EXPECT_EQ(Prefs::GetInt("ClearedLevel", -1), -1);
+}
+
 // The typed getters read text written by any hand: how each text parses.
 TEST_F(SecurePlayerPrefsTest, IntegerParsingRules) {
     const struct {

@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case ScriptCommand::Kind::Drag:
                 Check(std::isfinite(c.x) && std::isfinite(c.y));
                 break;
+            case ScriptCommand::Kind::Wheel:
+                Check(std::isfinite(c.x) && std::isfinite(c.y) && std::fabs(c.notches) <= 1000);
+                break;
             case ScriptCommand::Kind::Screenshot:
                 Check(ScriptRunner::IsBareFileName(c.name, ".png"));
                 break;

@@ -7,6 +7,7 @@
 
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "services/CloudPayload.h"
 #include "services/SavedGames.h"
 #include "tests/services/ServicesFixture.h"
@@ -330,6 +331,68 @@ TEST_F(ServicesFixture, SelectionScreenOpensTheChosenOrANewSavedGame) {
     Settle();
     EXPECT_EQ(gameServices.OpenCalls().size(), 2u);
 }
+
+// ---- The game leaving ---------------------------------------------------------------
+
+// What the exit still waits for once the game is leaving: a save that brings
+// the cloud progress it lacks goes on to its commit; a sync stops before it
+// reads, and its closing save is left out when only the playing time is new.
+struct LeavingCase {
+    const char* name;
+    const char* cloud;
+    int localCleared;
+    bool saveAsked;    // a level clear asked for a save (else a sync runs)
+    int answersFirst;  // service answers run before the game starts leaving
+    size_t reads;
+    size_t commits;
+};
+
+class SavedGamesLeaving : public ServicesFixture,
+                          public ::testing::WithParamInterface<LeavingCase> {};
+
+TEST_P(SavedGamesLeaving, WaitsOnlyForProgressTheCloudLacks) {
+    const LeavingCase& c = GetParam();
+    SecurePlayerPrefs::SetInt(VemoData::ClearedLevel, c.localCleared);
+    // Always more time played here than the cloud knows of.
+    SecurePlayerPrefs::SetString(VemoData::PlayedTime, "5000");
+    gameServices.PutSavedGame("SavedGame", {Bytes(c.cloud), "", {}, {}});
+
+    if (c.saveAsked) {
+        saved.GPGSave();
+    } else {
+        saved.GPGSync();
+    }
+    for (int i = 0; i < c.answersFirst; ++i) {
+        engine::MainThreadQueue::Main().RunPending();
+    }
+    saved.SetLeaving(true);
+    Settle();
+
+    EXPECT_EQ(gameServices.ReadCalls().size(), c.reads);
+    EXPECT_EQ(gameServices.CommitCalls().size(), c.commits);
+    if (c.commits > 0) {
+        const CloudPayloadResult back =
+            ParseCloudPayload(gameServices.SavedGame("SavedGame")->data);
+        ASSERT_TRUE(back.progress) << back.problem;
+        EXPECT_EQ(back.progress->journey, c.localCleared);
+    }
+    // Nothing the store held is lost either way.
+    EXPECT_EQ(Int(VemoData::ClearedLevel), c.localCleared);
+    // And the leaving game starts no new synchronisation.
+    const size_t opens = gameServices.OpenCalls().size();
+    saved.GPGSync();
+    Settle();
+    EXPECT_EQ(gameServices.OpenCalls().size(), opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedGamesLeaving,
+    ::testing::Values(
+        LeavingCase{"SyncNotOpenedYetStops", "10:1000", 10, false, 0, 0, 0},
+        LeavingCase{"SyncReadWithOnlyTimeNewSavesNothing", "10:1000", 10, false, 1, 1, 0},
+        LeavingCase{"SyncReadWithLevelsNewHereSaves", "10:1000", 12, false, 1, 1, 1},
+        LeavingCase{"SaveAskedBeforeLeavingIsCommitted", "10:1000", 11, true, 0, 0, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SavedGamesText, DateTimeTextAndBinary) {
     EXPECT_EQ(GeneralDateTimeText(engine::DateTime::FromCivil(2026, 1, 9, 0, 5, 7)),

@@ -57,10 +57,12 @@ protected:
         gameServices.Activate();
         gameServices.SetSignedIn(true);
         saved.isSaving = false;
+        saved.SetLeaving(false);
         saved.SetHost(&host);
     }
     ~ServicesFixture() override {
         saved.SetHost(nullptr);
+        saved.SetLeaving(false);
         engine::MainThreadQueue::Main().Clear();
         engine::SetLogSink(previousSink_);
         VemoData::ResetRuntimeState();

@@ -44,6 +44,51 @@ void FocusRing(Canvas& c) {
     c.Fill(Intersect(middle, Outline(middle, 10)), Solid(Hex(0xFFB020)));
 }
 
+// The frame around the hint outline of the block in hand (or in focus),
+// so that its outline stands out from the other revealed ones: a white band
+// inside a dark edge, square-cornered like the board. Nine-slice, 40 pixels.
+void HintFrame(Canvas& c) {
+    const Sdf outer = RoundRect(2, 2, kRing - 2, kRing - 2, 14);
+    c.Fill(Intersect(outer, Outline(outer, 18)), Solid(Hex(0x1C2340, 0.9f)));
+    const Sdf inner = RoundRect(6, 6, kRing - 6, kRing - 6, 10);
+    c.Fill(Intersect(inner, Outline(inner, 8)), Solid(Grey(1)));
+}
+
+// Strength marks: one, two or three dots on a cell, so that a strength is
+// told by its shape and not only by its shade. Each dot is white inside a
+// dark ring, which reads on the lightest and the fullest colour alike; the
+// dots sit on a diagonal from the bottom left, inside every skin's face.
+constexpr float kMarkCell = 168;  // a cell sprite, two pixels a canvas unit
+constexpr float kDot = 18, kRingW = 6;
+void Dots(Canvas& c, int count) {
+    const Vec2 m{kMarkCell / 2, kMarkCell / 2};
+    const float step = 40;
+    for (int i = 0; i < count; ++i) {
+        const float t = static_cast<float>(i) - static_cast<float>(count - 1) / 2;
+        const Vec2 at{m.x + t * step, m.y - t * step};
+        c.Fill(Circle(at, kDot + kRingW), Solid(Hex(0x1C2340, 0.85f)));
+        c.Fill(Circle(at, kDot), Solid(Grey(1)));
+    }
+}
+void Mark1(Canvas& c) {
+    Dots(c, 1);
+}
+void Mark2(Canvas& c) {
+    Dots(c, 2);
+}
+void Mark3(Canvas& c) {
+    Dots(c, 3);
+}
+// The settings row's icon: the three marks side by side.
+void IconMarks(Canvas& c) {
+    for (int i = 0; i < 3; ++i) {
+        const float x = 26 + 38 * static_cast<float>(i);
+        for (int j = 0; j <= i; ++j) {
+            c.Fill(Circle({x, 100 - 30 * static_cast<float>(j)}, 12), Solid(Grey(1)));
+        }
+    }
+}
+
 }  // namespace
 
 void AddAccessSprites(std::vector<SpriteInfo>& s) {
@@ -51,6 +96,15 @@ void AddAccessSprites(std::vector<SpriteInfo>& s) {
     s.push_back({"icon_redo", 128, 128, 0, "icon: redo the move undone", IconRedo});
     s.push_back({"focus_ring", static_cast<int>(kRing), static_cast<int>(kRing), 40,
                  "keyboard focus ring (nine-slice) around the focused button or block", FocusRing});
+    s.push_back({"hint_frame", static_cast<int>(kRing), static_cast<int>(kRing), 40,
+                 "frame (nine-slice) around the hint outline of the block carried or in focus",
+                 HintFrame});
+    const int cell = static_cast<int>(kMarkCell);
+    s.push_back({"mark1", cell, cell, 0, "strength mark: one dot (strength 1)", Mark1});
+    s.push_back({"mark2", cell, cell, 0, "strength mark: two dots (strength 2)", Mark2});
+    s.push_back({"mark3", cell, cell, 0, "strength mark: three dots (strength 3)", Mark3});
+    s.push_back(
+        {"icon_marks", 128, 128, 0, "icon: strength marks (one, two, three dots)", IconMarks});
 }
 
 }  // namespace vemo::art

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the game's sounds with sox: five short effects (button, block pick-up,
-# block put-down, reset, level clear) as WAV and a calm looping music track as
+# Makes the game's sounds with sox: six short effects (button, block pick-up,
+# block put-down, refused put-down, reset, level clear) as WAV and a calm looping music track as
 # Ogg Vorbis, all mono. Run from anywhere; writes content/audio/ of the repo
 # (or the folder given as the first argument). Needs the Debian package sox.
 #
@@ -49,6 +49,13 @@ sox -q -r $fx_rate -c 2 -n -b 16 "$work/down.wav" \
     synth 0.16 sine %3-%-4 sine %15-%8 remix 1v0.8,2v0.2 \
     fade q 0.002 0.16 0.13 gain -n -5
 cp "$work/down.wav" "$out/block_down.wav"
+
+# Refused: a block let go where it cannot lie lands back on its last legal
+# place with a low, muffled double bump.
+sox -q -r $fx_rate -c 1 -n -b 16 "$work/no1.wav" synth 0.07 square %-17 gain -8 lowpass 900 \
+    fade q 0.003 0.07 0.05
+sox -q "$work/no1.wav" "$work/no1.wav" "$work/refused_dry.wav"
+sox -q "$work/refused_dry.wav" "$out/refused.wav" gain -n -7
 
 # Reset: three falling notes swept together (G5, E5, C5).
 note "$work/r1.wav" 0.11 %10 triangle
@@ -104,7 +111,7 @@ sox -q "$work/cycle.wav" "$work/cycle.wav" "$work/cycle.wav" "$work/three.wav"
 sox -q "$work/three.wav" "$work/loop.wav" gain -8 reverb 60 50 80 trim 32 32 lowpass 5000 gain -n -8
 sox -q "$work/loop.wav" -C 1 "$out/music.ogg"
 
-for f in button block_up block_down reset clear; do
+for f in button block_up block_down refused reset clear; do
     printf '%-11s %s s\n' "$f" "$(soxi -D "$out/$f.wav")"
 done
 printf '%-11s %s s\n' music "$(soxi -D "$out/music.ogg")"

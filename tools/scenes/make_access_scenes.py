@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Adds the move history's buttons to the play menu (content/Prefebs/PlayMenu.json):
+"""Adds the move history's buttons to the play menu (content/Prefebs/PlayMenu.json)
+and the "Strength marks" switch to the settings panel (SettingsPanel.json).
+
+The play menu:
 undo and redo at the left of the tool bar, the four tool buttons narrowed
 beside them. Both arrows ask the menu, which asks the board ("BlockBoard"),
 to step the level's moves; the board greys them when there is nothing to
@@ -60,9 +63,60 @@ def patch_play_menu():
         children.append(tool)
         x += width + GAP
     bar["children"] = children
+    # A tick beside the caption of a level already cleared (the menu shows it).
+    top = next(c for c in menu["children"] if c["name"] == "MenuBar")
+    top["children"] = [c for c in top["children"] if c["name"] != "ClearedMark"]
+    top["children"].append({
+        "name": "ClearedMark", "active": False, "position": [674, -48], "size": [44, 44],
+        "image": {"color": [0.24, 0.68, 0.42, 1], "catchInput": False,
+                  "sprite": "Sprites/icon_check"},
+    })
+    # The sound of a block let go where it cannot lie.
+    audio = next(c for c in menu["children"] if c["name"] == "AudioManager")
+    for behaviour in audio["behaviours"]:
+        if isinstance(behaviour, dict) and behaviour.get("type") == "AudioManager":
+            behaviour["fields"]["refusedEffect"] = "audio/refused"
     PLAY_MENU.write_text(json.dumps(menu, indent=1, ensure_ascii=False) + "\n")
     print(f"wrote {PLAY_MENU.relative_to(ROOT)}")
 
 
+ROW = 150  # the settings rows' pitch
+FRAME_HEIGHT = 1190  # the panel's frame as make_settings_scenes.py lays it out
+MARKS_Y = -1445  # the new row's switch, under the skin button
+
+
+def patch_settings_panel():
+    """A "Strength marks" switch row at the foot of the panel, under the
+    language and skin buttons (which stay where they are); the frame grows
+    by one row."""
+    path = ROOT / "content" / "Prefebs" / "SettingsPanel.json"
+    panel = json.loads(path.read_text())
+    children = [c for c in panel["children"] if not c["name"].startswith("StrengthMarks")]
+    by_name = {c["name"]: c for c in children}
+    # At least one row taller; a panel laid out taller already keeps its size.
+    by_name["SettingsFrame"]["size"][1] = max(by_name["SettingsFrame"]["size"][1],
+                                              FRAME_HEIGHT + ROW)
+    icon = json.loads(json.dumps(by_name["NightModeIcon"]))
+    label = json.loads(json.dumps(by_name["NightModeLabel"]))
+    switch = json.loads(json.dumps(by_name["NightModeSwitch"]))
+    icon.update(name="StrengthMarksIcon", position=[140, MARKS_Y - 10])
+    icon["image"]["sprite"] = "Sprites/icon_marks"
+    label.update(name="StrengthMarksLabel", position=[240, MARKS_Y + 15])
+    label["text"]["text"] = "Strength marks"
+    label["behaviours"] = [{"type": "LocalizedText", "fields": {"term": "Strength Marks"}}]
+    switch.update(name="StrengthMarksSwitch", position=[650, MARKS_Y])
+    switch["button"] = {"onClick": [{"object": "StrengthMarksSwitch", "operation": "Toggle"}]}
+    switch["children"][0]["name"] = "StrengthMarksSwitchText"
+    switch["children"][0]["text"]["text"] = "Off"
+    switch["behaviours"] = [{"type": "StrengthMarksSwitch", "fields": {
+        "text": "StrengthMarksSwitchText", "image": "StrengthMarksSwitch"}}]
+    at = children.index(by_name["SettingsSkinButton"]) + 1
+    children[at:at] = [icon, label, switch]
+    panel["children"] = children
+    path.write_text(json.dumps(panel, indent=1, ensure_ascii=False) + "\n")
+    print(f"wrote {path.relative_to(ROOT)}")
+
+
 if __name__ == "__main__":
     patch_play_menu()
+    patch_settings_panel()

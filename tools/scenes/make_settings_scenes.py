@@ -201,7 +201,8 @@ def language_panel():
 
 
 def settings_panel():
-    height = 1340
+    # Down to the name row with a margin, clear of the bottom banner.
+    height = 1455
     children = dialog_frame("Settings", PANEL_TOP, height, "icon_settings", TEAL, width=900)
     children.append(localized("SettingsTitle", "Settings", "Settings", [140, -(PANEL_TOP + 80)],
                               [800, 90], 60))
@@ -214,8 +215,10 @@ def settings_panel():
                                 "Language", "Language"))
     children.append(wide_button("SettingsSkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
                                 "Skin", label_color=WHITE))
-    # Below the existing rows, so that every other button keeps its place.
-    children += name_row(y + 300)
+    # At the foot, so that every other button keeps its place; the row
+    # between the skin button and this one is the strength marks switch,
+    # which tools/scenes/make_access_scenes.py puts there.
+    children += name_row(y + 300 + ROW_STEP)
     children.append(language_panel())
     children.append(name_dialog())
     fields = {}

@@ -213,6 +213,31 @@ TEST_F(Behaviours, SceneChangesAtTheNextFrameAndKeptObjectsSurvive) {
     EXPECT_EQ(HandKeeper::instance, nullptr);
 }
 
+TEST_F(Behaviours, ALeavingGameLosesFocusOnceAndLoadsNoScene) {
+    content.Write("scenes/A.json", R"({"objects": [
+        {"name": "One", "behaviours": ["Recorder"]},
+        {"name": "Off", "active": false, "behaviours": ["Recorder"]}]})");
+    content.Write("scenes/B.json",
+                  R"({"objects": [{"name": "Fresh", "behaviours": ["Recorder"]}]})");
+    engine.LoadScene("A");
+    Frames(1);
+    // A load waiting for the next frame (the title's move on) is dropped,
+    // and so is one asked for on the way out.
+    ASSERT_TRUE(engine.LoadScene("B"));
+    events.clear();
+    engine.BeginLeaving();
+    EXPECT_FALSE(engine.SceneLoadPending());
+    engine.SetFocus(false);
+    EXPECT_EQ(events, std::vector<std::string>{"Blur One"});  // at once, no frame
+    engine.SetFocus(false);
+    EXPECT_EQ(events.size(), 1u);  // the focus had gone already
+    engine.LoadScene("B");
+    EXPECT_FALSE(engine.SceneLoadPending());
+    Frames(1);
+    EXPECT_EQ(engine.ActiveSceneName(), "A");
+    EXPECT_FALSE(engine.Find("Fresh"));
+}
+
 TEST_F(Behaviours, InstantiatedTemplatesAreWiredInsideAndStartNextFrame) {
     content.Write("Prefebs/Pair.json", R"({"name": "Pair", "behaviours": [
         {"type": "Recorder", "fields": {"peer": "Inner"}}],

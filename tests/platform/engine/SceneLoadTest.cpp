@@ -278,6 +278,11 @@ TEST_F(SceneLoad, LimitsRefuseWhatNoFrameCouldCarry) {
         {R"({"objects": [{"name": "A", "rotation": )" + std::string(200, '[') +
              std::string(200, ']') + "}]}",
          "x.json: /objects/0/rotation" + Repeat("/0", 125) + ": nested more than 128 levels"},
+        // Read in one pass: nesting too deep is found where it starts, before
+        // a syntax error further on (and the file is never built past it).
+        {R"({"objects": [{"name": "A", "rotation": )" + std::string(200, '[') + "}}} x",
+         "x.json: /objects/0/rotation" + Repeat("/0", 125) + ": nested more than 128 levels"},
+        {R"({"objects": [{"name": "A", "rotation": [[1,]]}]})", "x.json: syntax error"},
         {Objects(limits::MaxObjects + 1), "/objects/20000: more than 20000 objects"},
         {std::string(limits::MaxFileBytes + 1, ' '), "is larger than 4194304 bytes"},
         // Texts: 100,000 characters at size 100000 once hung the first frame.

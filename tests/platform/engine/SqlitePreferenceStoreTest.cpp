@@ -423,6 +423,56 @@ TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
     EXPECT_FALSE(store->Status().damaged);
 }
 
+// The game's last save leaves a small journal as it is (each commit in it
+// was synced when made), folds a large one into the file, and still says
+// when changes could not be stored.
+TEST_F(SqliteStoreTest, TheSaveAtExitKeepsEverythingAndFoldsOnlyALargeJournal) {
+    const EntryList few = GameLikeEntries(5, 4);
+    {
+        auto store = Open();
+        for (const auto& [name, value] : few) {
+            store->SetString(name, value);
+        }
+        EXPECT_TRUE(store->SaveAtExit());
+    }
+    // The files as the ended process left them: journal and all.
+    ASSERT_TRUE(fs::exists(dir / "prefs.db-wal"));
+    EXPECT_GT(fs::file_size(dir / "prefs.db-wal"), 0u);
+    const fs::path left = dir / "left";
+    CopyFiles(left);
+    EntryList expected = few;
+    std::sort(expected.begin(), expected.end());
+    {
+        auto copy = SqlitePreferenceStore::Open(left, nullptr);
+        ASSERT_TRUE(copy);
+        EXPECT_FALSE(copy->Status().damaged);
+        EXPECT_EQ(copy->Entries(), expected);
+    }
+
+    // Enough commits to pass the bound: the journal is folded in and emptied.
+    auto store = Open();
+    const EntryList many = GameLikeEntries(120, 5);
+    for (const auto& [name, value] : many) {
+        store->SetString(name, value);
+    }
+    ASSERT_GT(fs::file_size(dir / "prefs.db-wal"), SqlitePreferenceStore::ExitCheckpointBytes);
+    EXPECT_TRUE(store->SaveAtExit());
+    store.reset();
+    EXPECT_FALSE(fs::exists(dir / "prefs.db-wal") && fs::file_size(dir / "prefs.db-wal") > 0);
+    store = Open();
+    EXPECT_EQ(store->Entries().size(), few.size() + many.size());
+    EXPECT_FALSE(store->Status().damaged);
+
+    // A write that could not be made is a failed save at exit.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store->SetString("PlayedTime", "1000"));
+    EXPECT_FALSE(store->SaveAtExit());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
 // The game and vemoctl may have the store open at once: their writes must
 // not look like damage to each other or to the next start.
 TEST_F(SqliteStoreTest, TwoProgramsWritingOneStoreRaiseNoFalseAlarm) {

@@ -1,0 +1,24 @@
+// Small signs on the play screen that tell the player what just happened:
+// the tick beside the caption of a level already cleared, and the flash of
+// the photo button with a notice naming the picture it saved.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/SceneObject.h"
+
+namespace vemo::PlayFeedback {
+
+inline constexpr const char* ClearedMarkName = "ClearedMark";
+inline constexpr const char* PhotoNoticeName = "PhotoNotice";
+inline constexpr const char* PhotoSavedTerm = "Photo Saved";
+inline constexpr double PhotoNoticeSeconds = 2.5;
+
+// Shows the tick when `level` is at most the pack's cleared level.
+void ShowClearedMark(engine::Engine& engine, int level);
+
+// The photo button flashes and a notice says "Photo saved: 12.png" (in the
+// player's language) for a few seconds; a new photo replaces the notice.
+void PhotoTaken(engine::Engine& engine, const std::string& fileName);
+
+}  // namespace vemo::PlayFeedback
