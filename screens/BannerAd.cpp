@@ -10,6 +10,19 @@ Handler& Current() {
     return handler;
 }
 
+Handler& CurrentRelabel() {
+    static Handler handler;
+    return handler;
+}
+
+bool Run(const Handler& handler) {
+    if (!handler) {
+        return false;
+    }
+    handler();
+    return true;
+}
+
 }  // namespace
 
 Handler InstallShow(Handler show) {
@@ -17,12 +30,15 @@ Handler InstallShow(Handler show) {
 }
 
 bool Show() {
-    const Handler& handler = Current();
-    if (!handler) {
-        return false;
-    }
-    handler();
-    return true;
+    return Run(Current());
+}
+
+Handler InstallRelabel(Handler relabel) {
+    return std::exchange(CurrentRelabel(), std::move(relabel));
+}
+
+bool Relabel() {
+    return Run(CurrentRelabel());
 }
 
 }  // namespace vemo::BannerAd

@@ -17,4 +17,9 @@ Handler InstallShow(Handler show);
 // Runs the installed handler; false when there is none.
 bool Show();
 
+// The banners on screen again in the player's language, after it changed;
+// installed the same way.
+Handler InstallRelabel(Handler relabel);
+bool Relabel();
+
 }  // namespace vemo::BannerAd

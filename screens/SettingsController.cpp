@@ -1,6 +1,7 @@
 #include "screens/SettingsController.h"
 
 #include <string>
+#include <vector>
 
 #include "board/MapColor.h"
 #include "core/SecurePlayerPrefs.h"
@@ -8,9 +9,12 @@
 #include "platform/clients/Localization.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 #include "screens/AudioManager.h"
+#include "screens/BannerAd.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/PlayerAccount.h"
 
 namespace vemo {
 
@@ -54,6 +58,62 @@ void SendLanguageChanged(const SceneObject& object) {
     }
 }
 
+// A name may be written in any script: its letters pick the font (kana and
+// kanji the Japanese one, hangul the Korean one), otherwise the player's
+// language does.
+std::string FontForName(const std::string& name) {
+    bool cjk = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if ((b & 0xF0) != 0xE0 || i + 2 >= name.size()) {
+            continue;
+        }
+        const uint32_t cp = ((b & 0x0Fu) << 12) |
+                            ((static_cast<unsigned char>(name[i + 1]) & 0x3Fu) << 6) |
+                            (static_cast<unsigned char>(name[i + 2]) & 0x3Fu);
+        if ((cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF) ||
+            (cp >= 0x3130 && cp <= 0x318F)) {
+            return "ko";
+        }
+        cjk = cjk || (cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
+    }
+    return cjk ? "ja"
+               : LocalizedText::LanguageCode(clients::Localization::Main().CurrentLanguage());
+}
+
+// At most `keep` characters of a name, with an ellipsis where the rest was:
+// a long name never runs out of its box. A field keeps the end the player is
+// typing at, a label the start.
+std::string Shortened(const std::string& name, size_t keep, bool keepEnd) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() <= keep) {
+        return name;
+    }
+    return keepEnd ? "\u2026" + name.substr(starts[starts.size() - keep])
+                   : name.substr(0, starts[keep]) + "\u2026";
+}
+
+void SetName(const SceneObject& object, const std::string& name, const std::string& shown) {
+    if (engine::Text* text = object.GetText()) {
+        text->text = shown;
+        text->language = FontForName(name);
+    }
+}
+
+// Spaces around a typed name are slips of the thumb, not part of it.
+std::string Trimmed(const std::string& s) {
+    const size_t from = s.find_first_not_of(' ');
+    if (from == std::string::npos) {
+        return {};
+    }
+    return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
+
 void Tint(const SceneObject& object, const Color& color) {
     if (engine::Image* image = object.GetImage()) {
         image->color = color;
@@ -72,6 +132,10 @@ void SettingsController::Describe(engine::BehaviourType<SettingsController>& typ
     type.Field("nightModeText", &SettingsController::nightModeText);
     type.Field("nightModeImage", &SettingsController::nightModeImage);
     type.Field("language", &SettingsController::language);
+    type.Field("playerName", &SettingsController::playerName);
+    type.Field("nameDialog", &SettingsController::nameDialog);
+    type.Field("nameField", &SettingsController::nameField);
+    type.Field("nameProblem", &SettingsController::nameProblem);
     type.Field("cam", &SettingsController::cam);
     type.Field("currentLevel", &SettingsController::currentLevel);
     type.Field("clearBG", &SettingsController::clearBG);
@@ -90,6 +154,9 @@ void SettingsController::Describe(engine::BehaviourType<SettingsController>& typ
     type.Operation("Language", &SettingsController::Language);
     type.Operation("LanguageClose", &SettingsController::LanguageClose);
     type.Operation("LanguageSelect", &SettingsController::LanguageSelect);
+    type.Operation("Rename", &SettingsController::Rename);
+    type.Operation("RenameOk", &SettingsController::RenameOk);
+    type.Operation("RenameCancel", &SettingsController::RenameCancel);
 }
 
 void SettingsController::Start() {
@@ -118,6 +185,47 @@ void SettingsController::Start() {
     }
     VemoData::prevScene = scene;
     ShowAllSwitches();
+    ShowName();
+}
+
+void SettingsController::Update(float) {
+    engine::Engine& eng = GetEngine();
+    if (!eng.OwnsTextInput(Object())) {
+        return;
+    }
+    using Kind = engine::Engine::TextEdit::Kind;
+    bool changed = false;
+    for (const engine::Engine::TextEdit& edit : eng.TextEdits()) {
+        switch (edit.kind) {
+            case Kind::Insert: {
+                // Whole characters only, and only as many as the field holds.
+                const size_t room = NameFieldBytes - std::min(NameFieldBytes, typed_.size());
+                typed_ += edit.text.substr(0, engine::Utf8Prefix(edit.text, room));
+                changed = true;
+                break;
+            }
+            case Kind::Erase:
+                // One character back, however many bytes it takes.
+                while (!typed_.empty()) {
+                    const auto last = static_cast<unsigned char>(typed_.back());
+                    typed_.pop_back();
+                    if ((last & 0xC0) != 0x80) {
+                        break;
+                    }
+                }
+                changed = true;
+                break;
+            case Kind::Submit:
+                RenameOk();
+                return;  // the list is gone with the dialog
+            case Kind::Cancel:
+                RenameCancel();
+                return;
+        }
+    }
+    if (changed) {
+        ShowTyped();
+    }
 }
 
 void SettingsController::ShowSwitch(Switch which, int value) {
@@ -156,8 +264,10 @@ void SettingsController::Settings() {
 
 void SettingsController::Close() {
     ButtonSound();
+    GetEngine().StopTextInput(Object());
     MenuController::Hide(Object());
     MenuController::Hide(language);
+    MenuController::Hide(nameDialog);
 }
 
 void SettingsController::Effect() {
@@ -279,6 +389,9 @@ void SettingsController::LanguageSelect(const std::string& languageName) {
     }
     ShowAllSwitches();
     MarkCurrentLanguage();
+    BannerAd::Relabel();
+    ShowName();
+    ShowProblem();
 }
 
 // The language panel's button of the current language wears the "on" colour.
@@ -291,6 +404,57 @@ void SettingsController::MarkCurrentLanguage() {
             }
         }
     }
+}
+
+void SettingsController::ShowName() {
+    const std::string name = PlayerAccount::Name();
+    SetName(playerName, name, Shortened(name, NameRowChars, false));
+}
+
+void SettingsController::ShowTyped() {
+    // A bar after the text marks where typing goes on.
+    SetName(nameField, typed_, Shortened(typed_, NameFieldChars, true) + "|");
+}
+
+void SettingsController::ShowProblem() {
+    if (problemTerm_.empty()) {
+        if (engine::Text* text = nameProblem.GetText()) {
+            text->text.clear();
+        }
+        return;
+    }
+    SetLabel(nameProblem, problemTerm_);
+}
+
+void SettingsController::Rename() {
+    ButtonSound();
+    typed_ = PlayerAccount::Name();
+    problemTerm_.clear();
+    ShowTyped();
+    ShowProblem();
+    MenuController::Show(nameDialog);
+    GetEngine().StartTextInput(Object());
+}
+
+void SettingsController::RenameOk() {
+    ButtonSound();
+    std::string problem;
+    if (!PlayerAccount::Rename(Trimmed(typed_), problem)) {
+        problemTerm_ = problem.empty() ? PlayerAccount::NotSavedTerm : problem;
+        ShowProblem();
+        return;
+    }
+    problemTerm_.clear();
+    GetEngine().StopTextInput(Object());
+    MenuController::Hide(nameDialog);
+    ShowName();
+}
+
+void SettingsController::RenameCancel() {
+    ButtonSound();
+    problemTerm_.clear();
+    GetEngine().StopTextInput(Object());
+    MenuController::Hide(nameDialog);
 }
 
 }  // namespace vemo

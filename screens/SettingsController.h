@@ -1,5 +1,6 @@
 // The settings panel: music, sound effects, notifications and night mode
-// switches, the language panel and the way to the skin screen. The panel is
+// switches, the player's online name with its name dialog, the language
+// panel and the way to the skin screen. The panel is
 // a UI group on the controller's own object, placed in every screen that
 // offers settings (content/Prefebs/SettingsPanel.json); night mode recolours
 // the play screen's board at once.
@@ -24,7 +25,11 @@ public:
     engine::SceneObject bgmText, bgmImage;
     engine::SceneObject notiText, notiImage;
     engine::SceneObject nightModeText, nightModeImage;
-    engine::SceneObject language;  // UI group of the language panel
+    engine::SceneObject language;     // UI group of the language panel
+    engine::SceneObject playerName;   // text: the account's name
+    engine::SceneObject nameDialog;   // UI group of the name dialog
+    engine::SceneObject nameField;    // text: what the player types
+    engine::SceneObject nameProblem;  // text: why a name was refused
     engine::SceneObject cam;
     engine::SceneObject currentLevel;  // text
     engine::SceneObject clearBG;       // image
@@ -35,7 +40,15 @@ public:
     // labels name theirs in the scene files).
     static constexpr std::array<std::string_view, 4> CodeTerms{"On", "Off", "Night", "Day"};
 
+    // The most a name field takes: room for the account to refuse a name
+    // as too long, never a page of text.
+    static constexpr size_t NameFieldBytes = 48;
+    // Characters of a name shown in the panel's row and in the dialog's
+    // field; a longer one shows an ellipsis for the rest.
+    static constexpr size_t NameRowChars = 18, NameFieldChars = 24;
+
     void Start() override;
+    void Update(float dt) override;
 
     void Settings();
     void Close();
@@ -51,11 +64,25 @@ public:
     // Also asks every object of the screen to run "LanguageChanged", so
     // that labels put up by code follow the new language.
     void LanguageSelect(const std::string& languageName);
+    // The name dialog: opened with the current name to edit; OK asks the
+    // account to take the typed name (the dialog stays, saying why, when
+    // it refuses); Cancel, or Escape, leaves the name as it was.
+    void Rename();
+    void RenameOk();
+    void RenameCancel();
+    // The name dialog's text as typed so far.
+    const std::string& TypedName() const { return typed_; }
 
 private:
     void ShowSwitch(SettingsRules::Switch which, int value);
     void ShowAllSwitches();
     void MarkCurrentLanguage();
+    void ShowName();
+    void ShowTyped();
+    void ShowProblem();
+
+    std::string typed_;
+    std::string problemTerm_;
 };
 
 }  // namespace vemo

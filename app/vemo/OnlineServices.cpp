@@ -6,10 +6,11 @@
 #include "Deployment.h"
 #include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
-#include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/Localization.h"
+#include "platform/clients/desktop/CloudFiles.h"
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/clients/desktop/DesktopShareSheet.h"
@@ -20,11 +21,13 @@
 #include "platform/sdl/Clipboard.h"
 #include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
+#include "screens/HousePromotions.h"
+#include "screens/LocalizedText.h"
+#include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
-#include "services/PlayerAccount.h"
 #include "services/SavedGames.h"
 #include "services/ServiceScreens.h"
 
@@ -52,25 +55,15 @@ struct OnlineServices::Parts {
           host(e),
           installed({&gameServices, ads.get(), &analytics, &share}) {}
 
-    // What the house banner promotes: a pack not opened yet, night mode.
-    static std::vector<std::string> Promotions() {
-        std::vector<std::string> lines;
-        const struct {
-            LevelPack pack;
-            const char* line;
-        } packs[] = {{LevelPack::RELAX, "Try the RELAX pack: 200 calm levels"},
-                     {LevelPack::HAPPY, "The HAPPY pack is waiting: 100 bright levels"},
-                     {LevelPack::DELIGHT, "Open the DELIGHT pack: 100 levels to savour"}};
-        for (const auto& p : packs) {
-            if (SecurePlayerPrefs::GetInt(Util::ClearedLevelKeyOf(p.pack), 0) == 0) {
-                lines.emplace_back(p.line);
-            }
+    // What the house banner promotes, in the player's language.
+    static std::vector<desktop::Promotion> Promotions() {
+        std::vector<desktop::Promotion> shown;
+        clients::Localization& l10n = clients::Localization::Main();
+        const std::string language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
+        for (const std::string& term : HousePromotions::Current()) {
+            shown.push_back({l10n.GetTranslation(term), language});
         }
-        if (SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) == 0) {
-            lines.emplace_back("Playing late? Switch on night mode in the settings");
-        }
-        lines.emplace_back("Every cleared level brings the next skin closer");
-        return lines;
+        return shown;
     }
 
     engine::Engine& engine;
@@ -81,6 +74,40 @@ struct OnlineServices::Parts {
     EngineSavedGamesHost host;
     clients::ScopedClients installed;
 };
+
+namespace {
+
+// The back end's rules decide; the player is told which one the name broke.
+bool RenameAccount(desktop::DesktopGameServices& account, const std::string& name,
+                   std::string& problemTerm) {
+    std::string problem;
+    if (account.SetAccountName(name, problem)) {
+        // Signed in, the player goes on under the new name at once: the
+        // account shows on the shared leaderboard and its saved game holds
+        // the progress. The old name's files stay as they were.
+        if (account.IsAuthenticated()) {
+            account.Authenticate([](bool success) {
+                if (success) {
+                    SavedGames::Instance().GPGSync();
+                }
+            });
+        }
+        return true;
+    }
+    if (name.empty()) {
+        problemTerm = PlayerAccount::EmptyTerm;
+    } else if (name.size() > desktop::PlayerNameLimit) {
+        problemTerm = PlayerAccount::TooLongTerm;
+    } else if (desktop::PlayerNameProblem(name)) {
+        problemTerm = PlayerAccount::BadCharacterTerm;
+    } else {
+        problemTerm = PlayerAccount::NotSavedTerm;
+    }
+    engine::Log("vemo services: the name was not changed: " + problem);
+    return false;
+}
+
+}  // namespace
 
 OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
                                const std::filesystem::path& cloudDirOption, bool headless) {
@@ -95,8 +122,8 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
     UseGameScreens(engine, parts_->gameServices);
     desktop::DesktopGameServices* account = &parts_->gameServices;
     PlayerAccount::Install({[account] { return account->AccountName(); },
-                            [account](const std::string& name, std::string& problem) {
-                                return account->SetAccountName(name, problem);
+                            [account](const std::string& name, std::string& problemTerm) {
+                                return RenameAccount(*account, name, problemTerm);
                             }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
@@ -106,6 +133,9 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
             AdController::bannerView->Show();
         }
     });
+    if (desktop::HouseAds* house = parts_->ads.get()) {
+        BannerAd::InstallRelabel([house] { house->Relabel(); });
+    }
     if (parts_->ads) {
         // The ads controller of the whole run: it makes the two banner views
         // at the first frame and keeps the rewarded slot's handlers.
@@ -130,6 +160,7 @@ OnlineServices::~OnlineServices() {
     CloudSave::InstallSync({});
     CloudSave::InstallChooser({});
     BannerAd::InstallShow({});
+    BannerAd::InstallRelabel({});
     SavedGames::Instance().SetHost(nullptr);
     SavedGames::Instance().SetLeaving(false);
 }

@@ -22,6 +22,7 @@ struct InputEvent {
         Quit,   // the window was closed
         Wheel,  // a mouse wheel turned over (x, y)
         Key,    // a key other than the back key went down (gamepad buttons too)
+        Text,   // text was typed (UTF-8, one or more characters)
     };
     Type type = Type::PointerMove;
     // Canvas pixels, origin top-left, y downward (already mapped out of the
@@ -32,6 +33,8 @@ struct InputEvent {
     float wheel = 0;
     // Key: which one, with Ctrl and Shift.
     KeyPress key{};
+    // Text: what was typed.
+    std::string text = {};
 };
 
 using SoundId = int;  // -1: could not be loaded

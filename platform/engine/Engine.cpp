@@ -418,6 +418,7 @@ void Engine::RunFrame(double dt) {
         SwitchScene();
     }
     keys_.clear();
+    textEdits_.clear();
     ProcessInput();
     RunHooks(static_cast<float>(dt));
     StepFocus();

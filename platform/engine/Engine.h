@@ -201,6 +201,23 @@ public:
     bool TakeKey(const KeyPress& press);
     bool KeyDown(const KeyPress& press) const;
 
+    // ---- Typed text ----------------------------------------------------------
+    // While an object owns the keyboard for typing (a name field), what is
+    // typed goes to it alone, in order: the text, Backspace, Return (submit)
+    // and Escape (cancel). Those frames have no keys and no back key for
+    // anyone else, so typing an "r" resets no board and Escape opens no
+    // exit dialog. The owner gives it back, or loses it when destroyed.
+    struct TextEdit {
+        enum class Kind : uint8_t { Insert, Erase, Submit, Cancel };
+        Kind kind = Kind::Insert;
+        std::string text;  // Insert
+    };
+    void StartTextInput(SceneObject owner);
+    void StopTextInput(SceneObject owner);
+    bool OwnsTextInput(SceneObject owner) const;
+    // This frame's edits for the owner (empty for anyone else).
+    const std::vector<TextEdit>& TextEdits() const { return textEdits_; }
+
     // ---- Keyboard focus ------------------------------------------------------
     // Tab and Shift+Tab walk the focus through the enabled buttons a press
     // could reach (reading order), the arrows move it to the nearest one in
@@ -355,6 +372,8 @@ private:
     void StepFocus();
     // Scrolls the scroll view under the pointer, if any.
     void DeliverWheel(const InputEvent& e);
+    // Takes an event for the text input owner; false when it is not typing.
+    bool TypedEdit(const InputEvent& e);
     void RunHooks(float dt);
     void StepParticles(float dt);
     void Layout();
@@ -429,6 +448,8 @@ private:
         bool taken = false;
     };
     std::vector<FrameKey> keys_;
+    ObjectHandle textOwner_;
+    std::vector<TextEdit> textEdits_;
     ObjectHandle focused_;
     ObjectHandle focusLeaderOwner_;
     std::function<std::vector<SceneObject>()> focusLeaders_;

@@ -56,7 +56,14 @@ void Engine::ProcessInput() {
     backend_.PollEvents(polled_);
     polled_.insert(polled_.end(), events_.begin(), events_.end());
     events_.clear();
+    const bool typing = IsAlive(textOwner_);
+    if (!typing) {
+        textOwner_ = {};
+    }
     for (const InputEvent& e : polled_) {
+        if (typing && TypedEdit(e)) {
+            continue;
+        }
         switch (e.type) {
             case InputEvent::Type::PointerDown:
                 focusRing_ = false;  // the player went back to the pointer
@@ -82,8 +89,46 @@ void Engine::ProcessInput() {
             case InputEvent::Type::Quit:
                 quitRequested_ = true;
                 break;
+            case InputEvent::Type::Text:
+                break;  // nobody is typing
         }
     }
+}
+
+bool Engine::TypedEdit(const InputEvent& e) {
+    using Kind = TextEdit::Kind;
+    switch (e.type) {
+        case InputEvent::Type::Text:
+            textEdits_.push_back({Kind::Insert, e.text});
+            return true;
+        case InputEvent::Type::Back:
+            textEdits_.push_back({Kind::Cancel, {}});
+            return true;
+        case InputEvent::Type::Key:
+            if (e.key.key == Key::Backspace) {
+                textEdits_.push_back({Kind::Erase, {}});
+            } else if (e.key.key == Key::Return) {
+                textEdits_.push_back({Kind::Submit, {}});
+            }
+            return true;  // letters arrive as text too; other keys wait
+        default:
+            return false;
+    }
+}
+
+void Engine::StartTextInput(SceneObject owner) {
+    textOwner_ = owner ? owner.Handle() : ObjectHandle{};
+}
+
+void Engine::StopTextInput(SceneObject owner) {
+    if (owner && textOwner_ == owner.Handle()) {
+        textOwner_ = {};
+        textEdits_.clear();
+    }
+}
+
+bool Engine::OwnsTextInput(SceneObject owner) const {
+    return owner && textOwner_ == owner.Handle() && IsAlive(textOwner_);
 }
 
 void Engine::SetFocus(bool focus) {

@@ -6,8 +6,8 @@ namespace vemo::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kNamed = {"tab", "return", "space", "escape",
-                                                    "up",  "down",   "left",  "right"};
+constexpr std::array<std::string_view, 9> kNamed = {"tab",  "return", "space", "escape",   "up",
+                                                    "down", "left",   "right", "backspace"};
 
 }  // namespace
 

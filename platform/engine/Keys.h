@@ -21,6 +21,7 @@ enum class Key : uint8_t {
     Down,
     Left,
     Right,
+    Backspace,
     A,
     B,
     C,

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace vemo::engine {
 namespace {
@@ -165,6 +166,18 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
                 return fail("key: unknown key " + Quote(w[1]) +
                             " (back, escape, tab, return, space, up, down, left, right, a letter; "
                             "ctrl+ and shift+ in front)");
+            }
+        } else if (verb == "type") {
+            if (args == 0) {
+                return fail("type: expected \"type TEXT\"");
+            }
+            // Everything after the verb, inner spaces kept.
+            const size_t from = static_cast<size_t>(w[1].data() - line.data());
+            const size_t to = static_cast<size_t>(w.back().data() + w.back().size() - line.data());
+            c.kind = Kind::Type;
+            c.name = std::string(line.substr(from, to - from));
+            if (!IsValidUtf8(c.name)) {
+                return fail("type: the text is not UTF-8");
             }
         } else if (verb == "focus") {
             if (!needArgs(1, "focus lost|gained")) {
@@ -377,6 +390,14 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
             InputEvent e;
             e.type = Type::Key;
             e.key = c.key;
+            engine_.HandleEvent(e);
+            Frame();
+            return true;
+        }
+        case Kind::Type: {
+            InputEvent e;
+            e.type = Type::Text;
+            e.text = c.name;
             engine_.HandleEvent(e);
             Frame();
             return true;

@@ -9,6 +9,7 @@
 //   release                 pointer up where it last was
 //   wheel X Y NOTCHES       the mouse wheel turns over (X, Y): positive up
 //   key back                the back key (Escape, a phone's back button)
+//   type TEXT               types TEXT (the rest of the line, UTF-8) as a keyboard would
 //   focus lost|gained       the window loses or gains focus
 //   close                   the window's close button: the game ends there
 //   clock YYYY-MM-DDTHH:MM:SS   sets the local date-time
@@ -44,6 +45,7 @@ struct ScriptCommand {
         Wheel,
         KeyBack,
         Key,
+        Type,
         Close,
         Focus,
         Clock,
@@ -61,7 +63,7 @@ struct ScriptCommand {
     bool gained = false;
     KeyPress key{};  // Key
     DateTime time;
-    std::string name;  // scene or file name
+    std::string name;  // scene or file name; Type: the text
 };
 
 struct ScriptResult {

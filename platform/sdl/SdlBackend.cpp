@@ -1164,15 +1164,27 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 }
                 const std::optional<engine::Key> key = engine::KeyFromName(name);
-                const bool arrow = key == engine::Key::Up || key == engine::Key::Down ||
-                                   key == engine::Key::Left || key == engine::Key::Right;
-                if (key && (!e.key.repeat || arrow)) {
+                // Held arrows keep moving; a held Backspace keeps erasing.
+                const bool repeats = key == engine::Key::Up || key == engine::Key::Down ||
+                                     key == engine::Key::Left || key == engine::Key::Right ||
+                                     key == engine::Key::Backspace;
+                if (key && (!e.key.repeat || repeats)) {
                     engine::InputEvent ev;
                     ev.type = Type::Key;
                     ev.key.key = *key;
                     ev.key.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
                     ev.key.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
                     out.push_back(ev);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                // At most one event's buffer of UTF-8, cut at its terminator.
+                engine::InputEvent ev;
+                ev.type = Type::Text;
+                ev.text.assign(e.text.text, strnlen(e.text.text, sizeof e.text.text));
+                if (!ev.text.empty()) {
+                    out.push_back(std::move(ev));
                 }
                 break;
             }

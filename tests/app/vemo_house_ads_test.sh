@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The rewarded clip in the running game: the hint offer's video watched to
-# its end activates a hint; closed early with its X it does not.
+# its end activates a hint; closed early with its X it does not. The
+# promotions follow the player's language.
 set -u
 vemo="$1"
 dir="$(mktemp -d)"
@@ -30,5 +31,35 @@ for r in (data if isinstance(data, list) else data.get("objects", data.get("root
 }
 [ "$(alpha "$dir/full.json")" = "1.0" ] || { echo "FAIL: a clip watched to the end gave no hint"; failures=$((failures + 1)); }
 [ "$(alpha "$dir/early.json")" = "0.0" ] || { echo "FAIL: a clip closed early gave a hint"; failures=$((failures + 1)); }
+# The promotions speak the player's language: Russian and Japanese chosen
+# in the main menu's settings, the banner at the bottom and the exit
+# dialog's rectangle show the terms' texts of that language.
+terms="$(dirname "$0")/../../content/i18n/terms.csv"
+for pick in Japanese:1065 Russian:1325; do
+  language="${pick%%:*}"
+  mkdir -p "$dir/$language"
+  printf 'wait 3\npress 900 1730\nrelease\nwait 0.4\npress 540 1210\nrelease\nwait 0.4\npress 540 %s\nrelease\nwait 0.3\npress 868 488\nrelease\nwait 0.4\npress 908 398\nrelease\nwait 0.4\nkey back\nwait 0.6\nscreenshot exit_%s.png\ndump exit_%s.json\nquit\n' \
+    "${pick##*:}" "$language" "$language" > "$dir/$language.vemo"
+  "$vemo" --headless --script "$dir/$language.vemo" --data-dir "$dir/$language" \
+    --screenshot-dir "$dir" >"$dir/$language.out" 2>&1 || { echo "FAIL: vemo ($language)"; cat "$dir/$language.out"; failures=$((failures + 1)); }
+  python3 - "$dir/exit_$language.json" "$terms" "$language" <<'PY' || failures=$((failures + 1))
+import csv, json, sys
+dump, terms, language = sys.argv[1:]
+rows = list(csv.reader(open(terms, encoding="utf-8")))
+column = rows[0].index(language)
+wanted = {r[column] for r in rows[1:] if r[0].startswith("Promo ")}
+shown = {}
+def walk(n):
+    if n.get("name", "").startswith("HouseBanner_") and n["name"].endswith("Text"):
+        shown[n["name"]] = n["text"]["text"]
+    for c in n.get("children", []): walk(c)
+data = json.load(open(dump))
+for r in (data if isinstance(data, list) else data.get("objects", data.get("roots", []))): walk(r)
+# The bottom banner and the exit dialog's rectangle.
+if len(shown) != 2 or not all(t in wanted for t in shown.values()):
+    print(f"FAIL: promotions in {language}: {shown}")
+    sys.exit(1)
+PY
+done
 [ "$failures" = 0 ] && echo "house ads checks passed"
 exit "$failures"

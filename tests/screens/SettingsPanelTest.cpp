@@ -12,6 +12,7 @@
 #include "core/VemoData.h"
 #include "platform/clients/Localization.h"
 #include "screens/AudioManager.h"
+#include "screens/PlayerAccount.h"
 #include "screens/SettingsController.h"
 #include "tests/screens/PlayScreenFixture.h"
 
@@ -251,6 +252,118 @@ TEST_F(SettingsPanel, ASkinChosenFromThePanelReturnsToItsScreenWithThePanelOpen)
     ASSERT_TRUE(engine.LoadScene("Play"));
     Frames(2);
     EXPECT_FALSE(Shown("SettingsPanel"));
+}
+
+// The name row and its dialog, over an account with rules of its own: at
+// most 5 bytes, not empty. What it refuses stays in the dialog with its
+// reason in the player's language; what it takes is shown in the row.
+class NameDialog : public SettingsPanel {
+protected:
+    NameDialog() {
+        previous_ =
+            PlayerAccount::Install({[this] { return name; },
+                                    [this](const std::string& wanted, std::string& problemTerm) {
+                                        asked.push_back(wanted);
+                                        if (wanted.empty() || wanted.size() > 5) {
+                                            problemTerm = wanted.empty()
+                                                              ? PlayerAccount::EmptyTerm
+                                                              : PlayerAccount::TooLongTerm;
+                                            return false;
+                                        }
+                                        name = wanted;
+                                        return true;
+                                    }});
+    }
+    ~NameDialog() override { PlayerAccount::Install(previous_); }
+
+    void Type(const std::string& text) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Text;
+        e.text = text;
+        engine.HandleEvent(e);
+        Frames(1);
+    }
+    void Press(engine::Key key) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Key;
+        e.key = {key};
+        engine.HandleEvent(e);
+        Frames(1);
+    }
+    std::string Typed() { return Controller().TypedName(); }
+
+    std::string name = "Sam";
+    std::vector<std::string> asked;
+
+private:
+    PlayerAccount::Account previous_;
+};
+
+TEST_F(NameDialog, ARefusedNameIsExplainedAndATakenOneIsShown) {
+    Open(4);
+    OpenPanel();
+    EXPECT_EQ(TextOf("PlayerNameText"), "Sam");
+    Click("RenameButton");
+    ASSERT_TRUE(Shown("NameDialog"));
+    EXPECT_EQ(TextOf("NameField"), "Sam|");
+
+    // Too long: refused, the reason shown, the name kept everywhere.
+    Type("my!");
+    Click("NameOkButton");
+    EXPECT_EQ(asked.back(), "Sammy!");
+    EXPECT_TRUE(Shown("NameDialog"));
+    EXPECT_EQ(TextOf("NameProblem"), "That name is too long.");
+    EXPECT_EQ(TextOf("PlayerNameText"), "Sam");
+
+    // The reason follows the language; Backspace takes a whole character.
+    Find("SettingsPanel").Send("LanguageSelect", engine::OperationArgument::Text("Japanese"));
+    EXPECT_EQ(TextOf("NameProblem"), Ja(PlayerAccount::TooLongTerm));
+    Type("\xc3\xa9");  // é, two bytes
+    Press(engine::Key::Backspace);
+    Press(engine::Key::Backspace);
+    EXPECT_EQ(Typed(), "Sammy");
+    EXPECT_EQ(TextOf("NameField"), "Sammy|");
+
+    // Spaces around a name are dropped; all spaces is an empty name.
+    for (int i = 0; i < 5; ++i) {
+        Press(engine::Key::Backspace);
+    }
+    Type("   ");
+    Press(engine::Key::Return);
+    EXPECT_EQ(asked.back(), "");
+    EXPECT_EQ(TextOf("NameProblem"), Ja(PlayerAccount::EmptyTerm));
+    Type("Mia ");
+    Press(engine::Key::Return);
+    EXPECT_EQ(asked.back(), "Mia");
+    EXPECT_FALSE(Shown("NameDialog"));
+    EXPECT_EQ(TextOf("PlayerNameText"), "Mia");
+
+    // Escape cancels: nothing asked, the panel still open, and keys are
+    // keys again (no typing reaches a closed dialog).
+    Click("RenameButton");
+    EXPECT_EQ(TextOf("NameProblem"), "");
+    Type("Zed");
+    const size_t asks = asked.size();
+    engine.HandleEvent({engine::InputEvent::Type::Back, 0, 0});
+    Frames(1);
+    EXPECT_FALSE(Shown("NameDialog"));
+    EXPECT_TRUE(Shown("SettingsPanel"));
+    EXPECT_EQ(asked.size(), asks);
+    Type("x");
+    EXPECT_EQ(TextOf("PlayerNameText"), "Mia");
+    EXPECT_FALSE(engine.OwnsTextInput(Find("SettingsPanel")));
+}
+
+TEST_F(SettingsPanel, WithoutAnAccountTheNameDialogSaysSo) {
+    const PlayerAccount::Account none = PlayerAccount::Install({});
+    Open(4);
+    OpenPanel();
+    EXPECT_EQ(TextOf("PlayerNameText"), "");
+    Click("RenameButton");
+    Click("NameOkButton");
+    EXPECT_TRUE(Shown("NameDialog"));
+    EXPECT_EQ(TextOf("NameProblem"), "There is no online account on this device.");
+    PlayerAccount::Install(none);
 }
 
 }  // namespace

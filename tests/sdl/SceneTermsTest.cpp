@@ -1,5 +1,6 @@
 // Every text a player can meet on any screen: each term a scene or template
-// names (and each term the settings panel puts on its labels) has a text in
+// names (and each term code puts on a label: the settings panel's switches,
+// the name dialog's reasons, the house promotions) has a text in
 // all six languages, and every character of those texts, and of the texts
 // written into the layouts as they stand (the language names of the language
 // panel, each in its own tongue), is in the font its language is drawn with.
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -15,8 +17,11 @@
 
 #include "platform/clients/Localization.h"
 #include "platform/clients/TermTable.h"
+#include "platform/clients/desktop/HouseAds.h"
 #include "platform/sdl/FontLibrary.h"
+#include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
+#include "screens/PlayerAccount.h"
 #include "screens/SettingsController.h"
 
 namespace vemo::sdl {
@@ -125,6 +130,31 @@ std::vector<LayoutText> AllLayoutTexts() {
     return texts;
 }
 
+// Where layouts place an object of this name, with its size.
+std::vector<std::pair<std::string, std::pair<float, float>>> SlotSizes(const std::string& name) {
+    std::vector<std::pair<std::string, std::pair<float, float>>> found;
+    std::function<void(const json&, const std::string&)> walk = [&](const json& o,
+                                                                    const std::string& where) {
+        if (!o.is_object()) {
+            return;
+        }
+        if (o.value("name", "") == name && o.contains("size") && o["size"].size() == 2) {
+            found.push_back({where, {o["size"][0].get<float>(), o["size"][1].get<float>()}});
+        }
+        if (auto c = o.find("children"); c != o.end() && c->is_array()) {
+            for (const json& child : *c) {
+                walk(child, where + "/" + o.value("name", "?"));
+            }
+        }
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(kContent / "Prefebs")) {
+        if (entry.path().extension() == ".json") {
+            walk(json::parse(ReadText(entry.path())), entry.path().filename().string());
+        }
+    }
+    return found;
+}
+
 class ScreenTexts : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
@@ -154,6 +184,12 @@ TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
     ASSERT_FALSE(texts.empty());
     for (std::string_view term : SettingsController::CodeTerms) {
         texts.push_back({std::string(term), "", "en", true, "SettingsController"});
+    }
+    for (std::string_view term : PlayerAccount::ProblemTerms) {
+        texts.push_back({std::string(term), "", "en", false, "NameProblem"});
+    }
+    for (std::string_view term : HousePromotions::Terms) {
+        texts.push_back({std::string(term), "", "en", false, "HouseAds"});
     }
     std::set<std::string> terms;
     for (const LayoutText& t : texts) {
@@ -186,7 +222,22 @@ TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
 TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
     const clients::TermTable table =
         clients::TermTable::Parse(ReadText(kContent / "i18n" / "terms.csv"), "terms.csv");
-    for (const LayoutText& t : AllLayoutTexts()) {
+    std::vector<LayoutText> boxes = AllLayoutTexts();
+    // The promotions' boxes are made in code: the full-width banner's, and
+    // the exit dialog's rectangle, which takes the layout's slot.
+    namespace desktop = clients::desktop;
+    LayoutText banner{"", "", "en", false, "HouseBanner/ExitDialogAd"};
+    banner.width = desktop::HouseAds::FullWidthBoxWidth;
+    banner.height = desktop::HouseAds::FullWidthBoxHeight;
+    boxes.push_back(banner);
+    for (const auto& [where, size] : SlotSizes("ExitDialogAd")) {
+        LayoutText slot{"", "", "en", false, where + "/ExitDialogAd"};
+        slot.width = size.first;
+        slot.height = size.second;
+        boxes.push_back(slot);
+    }
+    ASSERT_GT(boxes.size(), 1 + AllLayoutTexts().size()) << "no exit dialog slot found";
+    for (LayoutText& t : boxes) {
         if (t.width <= 0 || t.height <= 0) {
             continue;  // a text placed by code
         }
@@ -198,10 +249,25 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
                 }
             }
         };
-        const bool isSwitch =
-            t.where.size() > 10 && t.where.compare(t.where.size() - 10, 10, "SwitchText") == 0;
-        if (isSwitch) {
+        auto endsWith = [&](std::string_view end) {
+            return t.where.size() >= end.size() &&
+                   t.where.compare(t.where.size() - end.size(), end.size(), end) == 0;
+        };
+        if (endsWith("SwitchText")) {
             for (std::string_view term : SettingsController::CodeTerms) {
+                add(term);
+            }
+        } else if (endsWith("/NameProblem")) {
+            for (std::string_view term : PlayerAccount::ProblemTerms) {
+                add(term);
+            }
+        } else if (endsWith("/ExitDialogAd")) {
+            // The exit dialog's rectangle shows a promotion inside its margin.
+            t.fontSize = clients::desktop::HouseAds::TextSize;
+            t.width -= 2 * clients::desktop::HouseAds::TextMarginX;
+            t.height -= 2 * clients::desktop::HouseAds::TextMarginY;
+            t.wrap = true;
+            for (std::string_view term : HousePromotions::Terms) {
                 add(term);
             }
         } else if (!t.term.empty()) {

@@ -78,6 +78,8 @@ TEST_F(Script, BadLinesAreRefusedWithTheirLineNumberBeforeAnythingRuns) {
         {"dump state.png", "ending in .json"},
         {"dump a\\b.json", "bare file name"},
         {"quit now", "expected \"quit\""},
+        {"type", "expected \"type TEXT\""},
+        {"type \xff\xfe", "not UTF-8"},
     };
     for (const auto& c : cases) {
         const ScriptResult r = Run("# leading comment\n\nscene Demo\n" + c.line + "\nquit\n");

@@ -93,7 +93,9 @@ def patch_settings_panel():
     panel = json.loads(path.read_text())
     children = [c for c in panel["children"] if not c["name"].startswith("StrengthMarks")]
     by_name = {c["name"]: c for c in children}
-    by_name["SettingsFrame"]["size"][1] = FRAME_HEIGHT + ROW
+    # At least one row taller; a panel laid out taller already keeps its size.
+    by_name["SettingsFrame"]["size"][1] = max(by_name["SettingsFrame"]["size"][1],
+                                              FRAME_HEIGHT + ROW)
     icon = json.loads(json.dumps(by_name["NightModeIcon"]))
     label = json.loads(json.dumps(by_name["NightModeLabel"]))
     switch = json.loads(json.dumps(by_name["NightModeSwitch"]))

@@ -126,6 +126,7 @@ SWITCHES = [
 PANEL_TOP = 330
 ROW_TOP = 540
 ROW_STEP = 150
+ERROR = [0.82, 0.22, 0.25, 1]
 
 
 def switch_row(i, prefix, operation, icon, term, english):
@@ -139,6 +140,42 @@ def switch_row(i, prefix, operation, icon, term, english):
             {"name": name + "Text", "position": [0, 0], "size": [280, 100],
              "text": text("On", 40, WHITE)}]),
     ]
+
+
+def name_row(y):
+    """The player's online name and the button that opens the name dialog."""
+    return [
+        image("NameIcon", [140, -(y + 25)], [80, 80], "Sprites/icon_cloud", BODY),
+        localized("NameLabel", "Player Name", "Player name", [240, -y], [400, 56], 32,
+                  color=BODY, bold=False, align="MiddleLeft"),
+        {"name": "PlayerNameText", "position": [240, -(y + 52)], "size": [400, 70],
+         "text": text("", 34, align="MiddleLeft")},
+        button("RenameButton", [650, -(y + 15)], [280, 100], TEAL,
+               [on("SettingsPanel", "Rename")], [
+            localized("RenameLabel", "Change", "Change", [0, 0], [280, 100], 40, color=WHITE)]),
+    ]
+
+
+def name_dialog():
+    top, height = 600, 720
+    children = dialog_frame("Name", top, height, "icon_cloud", TEAL)
+    children.append(localized("NameTitle", "Player Name", "Player name", [150, -(top + 80)],
+                              [780, 90], 56))
+    children.append(image("NameFieldBox", [150, -(top + 200)], [780, 120], "Sprites/button_flat",
+                          [0.93, 0.94, 0.96, 1], slice_=28, children=[
+        {"name": "NameField", "position": [30, 0], "size": [720, 120],
+         "text": text("|", 36, bold=False, align="MiddleLeft")}]))
+    children.append({"name": "NameProblem", "position": [150, -(top + 340)], "size": [780, 110],
+                     "text": text("", 34, ERROR, bold=False, wrap=True)})
+    y = top + 520
+    children.append(button("NameCancelButton", [170, -y], [360, 120], "#E9EDF5",
+                           [on("SettingsPanel", "RenameCancel")], [
+        localized("NameCancelLabel", "Cancel", "Cancel", [0, 0], [360, 120], 40)]))
+    children.append(button("NameOkButton", [550, -y], [360, 120], TEAL,
+                           [on("SettingsPanel", "RenameOk")], [
+        localized("NameOkLabel", "OK", "OK", [0, 0], [360, 120], 40, color=WHITE)]))
+    return {"name": "NameDialog", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
+            "group": {"alpha": 0, "input": False}, "children": children}
 
 
 def wide_button(name, y, color, icon, term, english, operation, label_color=INK):
@@ -164,7 +201,8 @@ def language_panel():
 
 
 def settings_panel():
-    height = 1190
+    # Down to the name row with a margin, clear of the bottom banner.
+    height = 1455
     children = dialog_frame("Settings", PANEL_TOP, height, "icon_settings", TEAL, width=900)
     children.append(localized("SettingsTitle", "Settings", "Settings", [140, -(PANEL_TOP + 80)],
                               [800, 90], 60))
@@ -177,12 +215,19 @@ def settings_panel():
                                 "Language", "Language"))
     children.append(wide_button("SettingsSkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
                                 "Skin", label_color=WHITE))
+    # At the foot, so that every other button keeps its place; the row
+    # between the skin button and this one is the strength marks switch,
+    # which tools/scenes/make_access_scenes.py puts there.
+    children += name_row(y + 300 + ROW_STEP)
     children.append(language_panel())
+    children.append(name_dialog())
     fields = {}
     for prefix, operation, *_ in SWITCHES:
         fields[prefix + "Text"] = operation + "SwitchText"
         fields[prefix + "Image"] = operation + "Switch"
-    fields.update({"language": "LanguagePanel", "onColor": ON, "offColor": OFF})
+    fields.update({"language": "LanguagePanel", "onColor": ON, "offColor": OFF,
+                   "playerName": "PlayerNameText", "nameDialog": "NameDialog",
+                   "nameField": "NameField", "nameProblem": "NameProblem"})
     return {"name": "SettingsPanel", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
             "group": {"alpha": 0, "input": False},
             "behaviours": [{"type": "SettingsController", "fields": fields}],

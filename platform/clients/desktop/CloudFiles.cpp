@@ -157,7 +157,7 @@ std::optional<std::string> PlayerNameProblem(std::string_view name) {
     if (name.empty()) {
         return std::string("the name is empty");
     }
-    if (auto problem = TextProblem(name, 32)) {
+    if (auto problem = TextProblem(name, PlayerNameLimit)) {
         return "the name " + *problem;
     }
     return std::nullopt;

@@ -39,7 +39,9 @@ inline constexpr size_t ListingLimit = 1000;
 // 64 of A-Z a-z 0-9 "_" "-" ".", not starting with "." (so no "..", no
 // folder, no hidden file). The reason when refused.
 std::optional<std::string> NameProblem(std::string_view name);
-// A player's name: 1 to 32 bytes of UTF-8 without control characters.
+// A player's name: 1 to PlayerNameLimit bytes of UTF-8 without control
+// characters.
+inline constexpr size_t PlayerNameLimit = 32;
 std::optional<std::string> PlayerNameProblem(std::string_view name);
 // The folder name of an account: the name in lower case, letters and digits
 // kept, every other byte as "_" and two hex digits ("Jean Luc" -> "jean_20luc").

@@ -174,20 +174,42 @@ Subscription HouseRewardedVideo::Subscribe(Events events) {
 // ---- Banners --------------------------------------------------------------------------
 
 namespace {
-
 constexpr const char* CenterSlotName = "ExitDialogAd";
+}  // namespace
 
 class HouseBanner final : public BannerView {
 public:
     HouseBanner(engine::Engine& engine, std::string name, AdSize size, AdPosition position,
-                Promotions promotions, size_t first)
+                Promotions promotions, size_t first,
+                std::shared_ptr<std::vector<HouseBanner*>> live)
         : engine_(engine),
           name_(std::move(name)),
           size_(size),
           position_(position),
           promotions_(std::move(promotions)),
-          next_(first) {}
-    ~HouseBanner() override { Destroy(); }
+          next_(first),
+          live_(std::move(live)) {
+        live_->push_back(this);
+    }
+    ~HouseBanner() override {
+        Destroy();
+        std::erase(*live_, this);
+    }
+
+    // The same promotion as now, in the language of now.
+    void Relabel() {
+        const SceneObject textObject = engine_.Find(name_ + "Text");
+        engine::Text* text = textObject.GetText();
+        if (destroyed_ || !shown_ || text == nullptr || next_ == 0) {
+            return;
+        }
+        const std::vector<Promotion> lines = promotions_ ? promotions_() : std::vector<Promotion>{};
+        if (!lines.empty()) {
+            const Promotion& line = lines[(next_ - 1) % lines.size()];
+            text->text = line.text;
+            text->language = line.language;
+        }
+    }
 
     void LoadAd(const AdRequest&) override {
         if (destroyed_) {
@@ -234,12 +256,12 @@ private:
         if (engine_.Find(name_)) {
             return;
         }
-        const std::vector<std::string> lines =
-            promotions_ ? promotions_() : std::vector<std::string>{};
-        const std::string line = lines.empty() ? "Vemo" : lines[next_++ % lines.size()];
+        const std::vector<Promotion> lines = promotions_ ? promotions_() : std::vector<Promotion>{};
+        const Promotion line = lines.empty() ? Promotion{"Vemo"} : lines[next_++ % lines.size()];
         const bool full = size_.fullWidth;
-        engine::Vector2 box = full ? engine::Vector2{1080, 120}
-                                   : engine::Vector2{size_.width * 2.0f, size_.height * 2.0f};
+        engine::Vector2 box =
+            full ? engine::Vector2{HouseAds::FullWidthBoxWidth, HouseAds::FullWidthBoxHeight}
+                 : engine::Vector2{size_.width * 2.0f, size_.height * 2.0f};
         engine::Vector2 at = position_ == AdPosition::Bottom ? engine::Vector2{0, -(1920 - box.y)}
                              : position_ == AdPosition::Top
                                  ? engine::Vector2{0, 0}
@@ -260,8 +282,11 @@ private:
         engine::Image& back = banner.AddImage();
         back.color = {0.98f, 0.93f, 0.8f, 1};
         back.catchInput = false;  // a promotion never takes the player's press
-        TextObject(engine_, banner, name_ + "Text", {20, -10}, {box.x - 40, box.y - 20}, line, 40,
-                   {0.35f, 0.25f, 0.1f, 1});
+        const float mx = HouseAds::TextMarginX, my = HouseAds::TextMarginY;
+        TextObject(engine_, banner, name_ + "Text", {mx, -my}, {box.x - 2 * mx, box.y - 2 * my},
+                   line.text, HouseAds::TextSize, {0.35f, 0.25f, 0.1f, 1})
+            .GetText()
+            ->language = line.language;
     }
 
     engine::Engine& engine_;
@@ -274,10 +299,9 @@ private:
     bool shown_ = false;
     bool destroyed_ = false;
     size_t next_ = 0;
+    std::shared_ptr<std::vector<HouseBanner*>> live_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
-
-}  // namespace
 
 HouseAds::HouseAds(engine::Engine& engine, Promotions promotions)
     : engine_(engine), promotions_(std::move(promotions)), video_(engine) {}
@@ -288,7 +312,14 @@ std::unique_ptr<BannerView> HouseAds::CreateBannerView(const std::string&, AdSiz
     // Each banner starts on another promotion, so two on screen differ.
     ++banners_;
     return std::make_unique<HouseBanner>(engine_, "HouseBanner_" + std::to_string(banners_), size,
-                                         position, promotions_, static_cast<size_t>(banners_ - 1));
+                                         position, promotions_, static_cast<size_t>(banners_ - 1),
+                                         live_);
+}
+
+void HouseAds::Relabel() {
+    for (HouseBanner* banner : *live_) {
+        banner->Relabel();
+    }
 }
 
 }  // namespace vemo::clients::desktop

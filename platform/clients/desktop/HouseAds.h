@@ -21,8 +21,15 @@ class Engine;
 
 namespace vemo::clients::desktop {
 
-// The lines a house banner may show, picked in turn.
-using Promotions = std::function<std::vector<std::string>()>;
+// A line a house banner may show, already in the player's language, and the
+// font language to draw it with ("en", "ja", ...).
+struct Promotion {
+    std::string text;
+    std::string language = "en";
+};
+// The lines a house banner may show, picked in turn; asked each time a
+// banner is put up, so it speaks the language of that moment.
+using Promotions = std::function<std::vector<Promotion>()>;
 
 class HouseRewardedVideo final : public RewardedVideoAd {
 public:
@@ -56,8 +63,16 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+class HouseBanner;
+
 class HouseAds final : public MobileAdsClient {
 public:
+    // A promotion's text in a banner: its size and the margin kept around
+    // it inside the banner's box (a full-width banner is FullWidthBox).
+    static constexpr float TextSize = 40;
+    static constexpr float TextMarginX = 20, TextMarginY = 10;
+    static constexpr float FullWidthBoxWidth = 1080, FullWidthBoxHeight = 120;
+
     HouseAds(engine::Engine& engine, Promotions promotions);
     ~HouseAds() override;
 
@@ -65,11 +80,19 @@ public:
                                                  AdPosition position) override;
     RewardedVideoAd& RewardBasedVideo() override { return video_; }
 
+    // Every banner on screen puts up its promotion again, asking the
+    // promotions anew (after the player changed the language).
+    void Relabel();
+
 private:
     engine::Engine& engine_;
     Promotions promotions_;
     HouseRewardedVideo video_;
     int banners_ = 0;
+    // The banners alive now; each takes itself out when it goes, so a
+    // banner may outlive the client without a dangling entry.
+    std::shared_ptr<std::vector<HouseBanner*>> live_ =
+        std::make_shared<std::vector<HouseBanner*>>();
 };
 
 }  // namespace vemo::clients::desktop

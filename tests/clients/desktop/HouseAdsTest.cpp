@@ -32,7 +32,7 @@ protected:
 
     engine::NullBackend backend;
     engine::Engine engine{backend, clock};
-    HouseAds ads{engine, [] { return std::vector<std::string>{"Try the RELAX pack"}; }};
+    HouseAds ads{engine, [] { return std::vector<Promotion>{{"いやしパックへどうぞ", "ja"}}; }};
     std::vector<std::string> events;
 };
 
@@ -92,7 +92,10 @@ TEST_F(HouseAdsTest, BannersShowPromotionsWhenLoadedAndShown) {
     banner->Show();
     const engine::SceneObject shown = engine.Find("HouseBanner_1");
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown.FindChild("HouseBanner_1Text").GetText()->text, "Try the RELAX pack");
+    // Drawn as given, with the font of its language.
+    const engine::Text* line = shown.FindChild("HouseBanner_1Text").GetText();
+    EXPECT_EQ(line->text, "いやしパックへどうぞ");
+    EXPECT_EQ(line->language, "ja");
     EXPECT_EQ(shown.CanvasBounds().y + shown.CanvasBounds().height, 1920);
     banner->Destroy();
     banner->Show();

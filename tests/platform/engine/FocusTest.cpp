@@ -112,10 +112,10 @@ TEST(KeyNames, ScriptNamesParseAndPrintBack) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"tab", true},    {"return", true},       {"space", true},     {"up", true},
-        {"z", true},      {"ctrl+z", true},       {"shift+tab", true}, {"ctrl+shift+z", true},
-        {"Tab", false},   {"ctrl+ctrl+z", false}, {"alt+z", false},    {"", false},
-        {"ctrl+", false}, {"f1", false}};
+        {"tab", true},       {"return", true}, {"space", true},        {"up", true},
+        {"z", true},         {"ctrl+z", true}, {"shift+tab", true},    {"ctrl+shift+z", true},
+        {"backspace", true}, {"Tab", false},   {"ctrl+ctrl+z", false}, {"alt+z", false},
+        {"", false},         {"ctrl+", false}, {"f1", false}};
     for (const auto& c : cases) {
         const std::optional<KeyPress> press = ParseKeyPress(c.text);
         EXPECT_EQ(press.has_value(), c.ok) << c.text;
@@ -123,6 +123,71 @@ TEST(KeyNames, ScriptNamesParseAndPrintBack) {
             EXPECT_EQ(KeyPressName(*press), c.text);
         }
     }
+}
+
+// A name field owns the keyboard: the typed text, Backspace, Return and
+// Escape reach it in order, and nothing else sees a key or the back key.
+// Given back, or with its owner gone, keys are keys again.
+TEST_F(Focus, AnOwnerOfTextInputTakesTypingAndKeysAndEscapeFromEveryoneElse) {
+    using Kind = Engine::TextEdit::Kind;
+    SceneObject field = engine.CreateObject("Field");
+    std::vector<std::pair<Kind, std::string>> seen;
+    bool backSeen = false;
+    bool zSeen = false;
+    auto step = [&](std::vector<InputEvent> events) {
+        for (const InputEvent& e : events) {
+            engine.HandleEvent(e);
+        }
+        Frames(1);
+        for (const Engine::TextEdit& edit : engine.TextEdits()) {
+            seen.emplace_back(edit.kind, edit.text);
+        }
+        backSeen = backSeen || engine.BackKeyDown();
+        zSeen = zSeen || engine.KeyDown({engine::Key::Z});
+    };
+    auto text = [](std::string t) {
+        InputEvent e;
+        e.type = InputEvent::Type::Text;
+        e.text = std::move(t);
+        return e;
+    };
+    auto key = [](engine::Key k) {
+        InputEvent e;
+        e.type = InputEvent::Type::Key;
+        e.key = {k};
+        return e;
+    };
+    const InputEvent back{InputEvent::Type::Back};
+
+    // Nobody typing: text is dropped, keys and Escape are what they were.
+    step({text("lost"), key(engine::Key::Z), back});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(zSeen && backSeen);
+
+    engine.StartTextInput(field);
+    ASSERT_TRUE(engine.OwnsTextInput(field));
+    EXPECT_FALSE(engine.OwnsTextInput(engine.Find("A")));
+    zSeen = backSeen = false;
+    step({text("z"), key(engine::Key::Z), key(engine::Key::Backspace), text("\xc3\xa9"),
+          key(engine::Key::Return), key(engine::Key::Tab), back});
+    EXPECT_EQ(seen, (std::vector<std::pair<Kind, std::string>>{{Kind::Insert, "z"},
+                                                               {Kind::Erase, ""},
+                                                               {Kind::Insert, "\xc3\xa9"},
+                                                               {Kind::Submit, ""},
+                                                               {Kind::Cancel, ""}}));
+    EXPECT_FALSE(zSeen || backSeen);
+    EXPECT_EQ(Focused(), "");     // Tab walked no focus
+    EXPECT_TRUE(clicks.empty());  // Return pressed no button
+
+    // Someone else cannot give it back; the owner's end does.
+    engine.StopTextInput(engine.Find("A"));
+    EXPECT_TRUE(engine.OwnsTextInput(field));
+    field.Destroy();
+    Frames(1);
+    seen.clear();
+    step({text("x"), key(engine::Key::Z), back});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(zSeen && backSeen);
 }
 
 }  // namespace

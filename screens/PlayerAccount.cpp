@@ -1,4 +1,4 @@
-#include "services/PlayerAccount.h"
+#include "screens/PlayerAccount.h"
 
 #include <utility>
 
@@ -19,12 +19,12 @@ std::string Name() {
     return Current().name ? Current().name() : std::string();
 }
 
-bool Rename(const std::string& name, std::string& problem) {
+bool Rename(const std::string& name, std::string& problemTerm) {
     if (!Current().rename) {
-        problem = "this build has no online account";
+        problemTerm = NoAccountTerm;
         return false;
     }
-    return Current().rename(name, problem);
+    return Current().rename(name, problemTerm);
 }
 
 }  // namespace vemo::PlayerAccount
