@@ -62,10 +62,13 @@ function fail(what) {
 // ---------------------------------------------------------------- server
 
 async function startServer() {
-  const server = spawn(process.execPath, [path.join(path.dirname(new URL(import.meta.url).pathname),
-                                                    'serve.mjs'),
-                                          '--root', site, '--port', '0', '--quiet'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  // The site players build is served by the very command they use.
+  const here = path.dirname(new URL(import.meta.url).pathname);
+  const repo = path.resolve(here, '..', '..');
+  const [command, args] = path.resolve(site) === path.join(repo, 'build-web')
+    ? ['bash', [path.join(repo, 'scripts', 'serve-web'), '--port', '0', '--quiet']]
+    : [process.execPath, [path.join(here, 'serve.mjs'), '--root', site, '--port', '0', '--quiet']];
+  const server = spawn(command, args, { cwd: repo, stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let text = '';
     server.stdout.on('data', (d) => {
