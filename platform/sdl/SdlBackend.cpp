@@ -365,6 +365,7 @@ SdlBackend::~SdlBackend() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
+    gamepad_.Stop();
     IMG_Quit();
     TTF_Quit();
     SDL_Quit();

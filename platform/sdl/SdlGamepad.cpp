@@ -41,13 +41,24 @@ bool SdlGamepad::Start() {
     return true;
 }
 
-SdlGamepad::~SdlGamepad() {
-    for (auto& [id, pad] : pads_) {
-        SDL_GameControllerClose(pad.controller);
+void SdlGamepad::Stop() {
+    if (!started_) {
+        return;
     }
-    if (started_) {
+    // After SDL_Quit the pads are already closed and freed: touching them
+    // again would read freed memory.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
+        for (auto& [id, pad] : pads_) {
+            SDL_GameControllerClose(pad.controller);
+        }
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
+    pads_.clear();
+    started_ = false;
+}
+
+SdlGamepad::~SdlGamepad() {
+    Stop();
 }
 
 void SdlGamepad::Open(int deviceIndex) {

@@ -22,6 +22,9 @@ public:
     // Starts SDL's game-controller layer (headless runs too: a pad is input,
     // not drawing); false, logged once, when it cannot start.
     bool Start();
+    // Closes every pad and SDL's game-controller layer; call it before
+    // SDL_Quit, which frees the pads behind our back.
+    void Stop();
     ~SdlGamepad();
     // Turns a controller event into game events; false when `e` is not one.
     bool Translate(const SDL_Event& e, std::vector<engine::InputEvent>& out);
