@@ -37,9 +37,11 @@ namespace desktop = clients::desktop;
 
 struct OnlineServices::Parts {
     Parts(engine::Engine& e, const std::filesystem::path& dataDir,
-          desktop::ServicesSettings settings, bool headless)
+          desktop::ServicesSettings settings, bool headless, bool scripted)
         : engine(e),
-          gameServices(dataDir, std::move(settings)),
+          gameServices(dataDir, std::move(settings),
+                       scripted ? desktop::DesktopGameServices::Worker::Inline
+                                : desktop::DesktopGameServices::Worker::Thread),
           analytics(dataDir),
           share(desktop::DesktopShareSheet::Seams{
               // Copied only when the clipboard gives the text back.
@@ -110,14 +112,15 @@ bool RenameAccount(desktop::DesktopGameServices& account, const std::string& nam
 }  // namespace
 
 OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
-                               const std::filesystem::path& cloudDirOption, bool headless) {
+                               const std::filesystem::path& cloudDirOption, bool headless,
+                               bool scripted) {
     std::vector<std::string> notes;
     desktop::ServicesSettings settings =
         desktop::LoadServicesSettings(dataDir, cloudDirOption, notes);
     for (const std::string& note : notes) {
         engine::Log("vemo services: " + note);
     }
-    parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless);
+    parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless, scripted);
     RegisterServiceBehaviours(engine);
     UseGameScreens(engine, parts_->gameServices);
     desktop::DesktopGameServices* account = &parts_->gameServices;

@@ -14,8 +14,11 @@ namespace vemo::app {
 
 class OnlineServices {
 public:
+    // `scripted`: a run on the stepped clock. Its cloud folder work is done in
+    // place (the answers still come on a later frame), so a script sees the
+    // same sync at the same frame however busy the machine is.
     OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
-                   const std::filesystem::path& cloudDirOption, bool headless);
+                   const std::filesystem::path& cloudDirOption, bool headless, bool scripted);
     ~OnlineServices();
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;

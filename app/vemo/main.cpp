@@ -262,7 +262,7 @@ int Run(const Settings& settings) {
         if (const engine::SceneObject notice = engine.Instantiate(StoreNotice::TemplatePath)) {
             notice.KeepAcrossLoads();
         }
-        OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless);
+        OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless, scripted);
         // The first frame builds the opening scene.
         const bool requested = engine.LoadScene(scene);
         if (scripted) {
