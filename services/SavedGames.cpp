@@ -80,12 +80,15 @@ void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetad
     if (status != SelectUIStatus::SavedGameSelected) {
         return;
     }
-    std::string fileName = game.fileName;
-    if (fileName.empty()) {
-        const engine::Clock& clock = engine::GetClock();
-        fileName = "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
+    OpenSavedGame(ChosenFileName(game));
+}
+
+std::string SavedGames::ChosenFileName(const SavedGameMetadata& game) {
+    if (!game.fileName.empty()) {
+        return game.fileName;
     }
-    OpenSavedGame(fileName);
+    const engine::Clock& clock = engine::GetClock();
+    return "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
 }
 
 void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {

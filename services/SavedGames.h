@@ -47,6 +47,10 @@ public:
     // touch the save store.
     void SetHost(Host* host) { host_ = host; }
 
+    // The file a saved game chosen in the services' list opens: its own, or
+    // a new "save<date>" for the list's new-game entry.
+    static std::string ChosenFileName(const clients::SavedGameMetadata& game);
+
     void GPGSync();
     void GPGSave();
     void OpenSavedGame(const std::string& fileName);
