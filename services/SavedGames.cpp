@@ -11,6 +11,8 @@
 #include "platform/clients/BannerView.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesClient.h"
+#include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
@@ -89,6 +91,26 @@ std::string SavedGames::ChosenFileName(const SavedGameMetadata& game) {
     }
     const engine::Clock& clock = engine::GetClock();
     return "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
+}
+
+void SavedGames::SignInDirectly(clients::desktop::DesktopGameServices& services) {
+    services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+    services.SetDebugLogEnabled(false);
+    services.Activate();
+    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+        engine::Log("vemo services: not signed in (" +
+                    (services.IsReachable() ? std::string("sign-in was declined")
+                                            : services.LastProblem()) +
+                    ")");
+        return;
+    }
+    services.Authenticate([](bool success) {
+        if (!success) {
+            return;
+        }
+        SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 0);
+        SavedGames::Instance().GPGSync();
+    });
 }
 
 void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {
