@@ -55,3 +55,27 @@ endfunction()
 # The day of the year as the game counts it for the daily bonus.
 string(TIMESTAMP today "%j")
 math(EXPR today "${today}")
+
+# Plays the level of `run` ("pack;level;clearedKey;currentKey") with the
+# script <scripts>/<pack><level>.vemo as a player past the first launch (skin
+# 1) who has had today's bonus and answered the social offers, so no dialog
+# covers the board; the data folder must then hold the further files, with
+# the level cleared and the next one current. `<name>` in a file stands for
+# the run's name.
+function(clear_level run scripts done)
+  list(GET run 0 pack)
+  list(GET run 1 level)
+  list(GET run 2 clearedKey)
+  list(GET run 3 currentKey)
+  set(name ${pack}${level})
+  set(data ${WORK}/${name})
+  make_player(${data} Skin=1 LaunchDay=${today} FacebookReq=1 ShareReq=1)
+  run_vemo(${name} --headless --seed 1 --data-dir ${data} --pack ${pack} --level ${level}
+           --script ${scripts}/${name}.vemo)
+  string(REPLACE "<name>" "${name}" files "${ARGN}")
+  expect_files(${name} ${data} "${vemo_err}" ${files})
+  expect_key(${data} ${clearedKey} ${level})
+  math(EXPR next "${level} + 1")
+  expect_key(${data} ${currentKey} ${next})
+  message(STATUS "${name}: ${done}")
+endfunction()
