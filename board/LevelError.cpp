@@ -2,46 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/engine/Utf8.h"
+
 namespace vemo {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `s` and its
-// code point; 0 when the bytes there are no UTF-8.
-size_t DecodeOne(std::string_view s, uint32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[0]);
-    size_t extra;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() <= extra) {
-        return 0;
-    }
-    for (size_t k = 1; k <= extra; ++k) {
-        const auto cc = static_cast<unsigned char>(s[k]);
-        if ((cc & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return extra + 1;
-}
 
 bool Unprintable(uint32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||
@@ -67,7 +32,7 @@ std::string PrintableText(std::string_view bytes) {
     out.reserve(bytes.size());
     while (!bytes.empty()) {
         uint32_t cp = 0;
-        const size_t length = DecodeOne(bytes, cp);
+        const size_t length = engine::DecodeUtf8(bytes, cp);
         if (length == 0) {
             AppendEscaped(out, bytes.substr(0, 1));
             bytes.remove_prefix(1);

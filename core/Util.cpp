@@ -11,6 +11,21 @@
 
 namespace vemo {
 
+const char* Util::PackName(LevelPack pack) {
+    switch (pack) {
+        case LevelPack::JOY:
+            return "JOY";
+        case LevelPack::RELAX:
+            return "RELAX";
+        case LevelPack::HAPPY:
+            return "HAPPY";
+        case LevelPack::DELIGHT:
+            return "DELIGHT";
+        default:
+            return "JOURNEY";
+    }
+}
+
 std::string_view Util::CurrentLevelKeyOf(LevelPack pack) {
     switch (pack) {
         case LevelPack::JOY:

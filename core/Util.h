@@ -39,6 +39,8 @@ public:
     static std::string_view CurrentLevelKeyOf(LevelPack pack);
     static std::string_view ClearedLevelKeyOf(LevelPack pack);
     static int TotalLevelOf(LevelPack pack);
+    // "JOY", "RELAX", "HAPPY", "DELIGHT"; "JOURNEY" for every value above.
+    static const char* PackName(LevelPack pack);
 };
 
 }  // namespace vemo

@@ -474,7 +474,7 @@ void MenuController::HintFree() {
     if (video && video->IsLoaded()) {
         video->Show();
         if (clients::AnalyticsClient* analytics = clients::Clients::Installed().analytics) {
-            analytics->LogEvent("Rewarded Video", MenuRules::PackName(VemoData::CurrentPack),
+            analytics->LogEvent("Rewarded Video", Util::PackName(VemoData::CurrentPack),
                                 std::to_string(level), 0);
         }
     }

@@ -1,25 +1,10 @@
 #include "screens/MenuRules.h"
 
 #include "core/SecurePlayerPrefs.h"
+#include "core/Util.h"
 #include "core/VemoData.h"
 
 namespace vemo::MenuRules {
-
-const char* PackName(LevelPack pack) {
-    switch (pack) {
-        case LevelPack::JOY:
-            return "JOY";
-        case LevelPack::RELAX:
-            return "RELAX";
-        case LevelPack::HAPPY:
-            return "HAPPY";
-        case LevelPack::DELIGHT:
-            return "DELIGHT";
-        case LevelPack::JOURNEY:
-            break;
-    }
-    return "JOURNEY";
-}
 
 NextTarget NextScene(int currentLevel, int totalLevel, int totalClearedLevel, int clearedLevel) {
     if (currentLevel == totalLevel + 1) {
@@ -56,7 +41,8 @@ int NextColorSet(int current) {
 std::string ScreenName(LevelPack pack, int level) {
     const int low = level / 50 * 50;
     const int high = level - level % 50 + 49;
-    return std::string(PackName(pack)) + " " + std::to_string(low) + "~" + std::to_string(high);
+    return std::string(Util::PackName(pack)) + " " + std::to_string(low) + "~" +
+           std::to_string(high);
 }
 
 SocialOffer ChooseSocialOffer(int level, int numHint, int facebookReq, int shareReq) {

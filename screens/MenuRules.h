@@ -24,8 +24,6 @@ inline constexpr int SocialOfferHints = 5;
 inline constexpr int DailyBonusMaxHints = 2;
 inline constexpr int DailyBonusHints = 2;
 
-const char* PackName(LevelPack pack);
-
 // Where the clear menu's next button goes, after the clear has stored the
 // new progress (the pack's current level is one past the level played).
 enum class NextTarget { Main, Skin, Play };

@@ -73,21 +73,6 @@ bool ReadCount(std::string_view field, LevelPack pack, int32_t& out) {
     return true;
 }
 
-const char* PackName(LevelPack pack) {
-    switch (pack) {
-        case LevelPack::JOY:
-            return "JOY";
-        case LevelPack::RELAX:
-            return "RELAX";
-        case LevelPack::HAPPY:
-            return "HAPPY";
-        case LevelPack::DELIGHT:
-            return "DELIGHT";
-        default:
-            return "JOURNEY";
-    }
-}
-
 CloudPayloadResult Oversized(size_t size) {
     return Refused("the saved game is " + std::to_string(size) + " bytes, more than the " +
                    std::to_string(CloudPayloadLimit) + " a saved game of progress can be");
@@ -123,7 +108,8 @@ CloudPayloadResult ParseCloudPayload(std::string_view text) {
         }
         if (!ReadCount(fields[count.index], count.pack, *count.target)) {
             return Refused("field " + std::to_string(count.index + 1) + " (" +
-                           PackName(count.pack) + ") is not a count of cleared levels from 0 to " +
+                           Util::PackName(count.pack) +
+                           ") is not a count of cleared levels from 0 to " +
                            std::to_string(Util::TotalLevelOf(count.pack)));
         }
     }

@@ -308,11 +308,7 @@ void SavedGamesBehaviour::OnSelected(SelectUIStatus status, const SavedGameMetad
     if (status != SelectUIStatus::SavedGameSelected) {
         return;
     }
-    std::string fileName = game.fileName;
-    if (fileName.empty()) {
-        const engine::Clock& clock = engine::GetClock();
-        fileName = "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
-    }
+    const std::string fileName = SavedGames::ChosenFileName(game);
     const bool save = saveorload == SaveOrLoad::Save;
     const engine::SceneObject self = Object();
     Services().OpenWithAutomaticConflictResolution(

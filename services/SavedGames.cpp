@@ -11,6 +11,8 @@
 #include "platform/clients/BannerView.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesClient.h"
+#include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
@@ -80,12 +82,35 @@ void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetad
     if (status != SelectUIStatus::SavedGameSelected) {
         return;
     }
-    std::string fileName = game.fileName;
-    if (fileName.empty()) {
-        const engine::Clock& clock = engine::GetClock();
-        fileName = "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
+    OpenSavedGame(ChosenFileName(game));
+}
+
+std::string SavedGames::ChosenFileName(const SavedGameMetadata& game) {
+    if (!game.fileName.empty()) {
+        return game.fileName;
     }
-    OpenSavedGame(fileName);
+    const engine::Clock& clock = engine::GetClock();
+    return "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
+}
+
+void SavedGames::SignInDirectly(clients::desktop::DesktopGameServices& services) {
+    services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+    services.SetDebugLogEnabled(false);
+    services.Activate();
+    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+        engine::Log("vemo services: not signed in (" +
+                    (services.IsReachable() ? std::string("sign-in was declined")
+                                            : services.LastProblem()) +
+                    ")");
+        return;
+    }
+    services.Authenticate([](bool success) {
+        if (!success) {
+            return;
+        }
+        SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 0);
+        SavedGames::Instance().GPGSync();
+    });
 }
 
 void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {

@@ -20,6 +20,9 @@ namespace vemo {
 namespace engine {
 class Engine;
 }
+namespace clients::desktop {
+class DesktopGameServices;
+}
 
 class SavedGames {
 public:
@@ -46,6 +49,14 @@ public:
     // The game the finishing step and the merge act on; none: they only
     // touch the save store.
     void SetHost(Host* host) { host_ = host; }
+
+    // Signs in at start-up without asking: sets the services up, then, unless
+    // they are out of reach or the player declined signing in before,
+    // authenticates silently and syncs on success.
+    static void SignInDirectly(clients::desktop::DesktopGameServices& services);
+    // The file a saved game chosen in the services' list opens: its own, or
+    // a new "save<date>" for the list's new-game entry.
+    static std::string ChosenFileName(const clients::SavedGameMetadata& game);
 
     void GPGSync();
     void GPGSave();

@@ -185,25 +185,7 @@ void OnlineServices::Finish() {
 }
 
 void OnlineServices::SignInDirectly() {
-    clients::GameServicesClient& services = parts_->gameServices;
-    services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
-    services.SetDebugLogEnabled(false);
-    services.Activate();
-    if (!parts_->gameServices.IsReachable() ||
-        SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
-        engine::Log("vemo services: not signed in (" +
-                    (parts_->gameServices.IsReachable() ? std::string("sign-in was declined")
-                                                        : parts_->gameServices.LastProblem()) +
-                    ")");
-        return;
-    }
-    services.Authenticate([](bool success) {
-        if (!success) {
-            return;
-        }
-        SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 0);
-        SavedGames::Instance().GPGSync();
-    });
+    SavedGames::SignInDirectly(parts_->gameServices);
 }
 
 }  // namespace vemo::app

@@ -319,13 +319,9 @@ int Merge(const Options& o, const Invocation& call) {
 
 int RunCloudCommand(const Invocation& call) {
     const std::optional<Options> options = Parse(call);
-    if (!options) {
-        call.err << kUsage;
-        return ExitUsage;
-    }
-    if (options->verb == "help") {
-        call.out << kUsage;
-        return ExitOk;
+    if (const std::optional<int> answered =
+            AnswerUsage(options ? &options->verb : nullptr, kUsage, call)) {
+        return *answered;
     }
     if (options->cloudDir.empty()) {
         call.err << "vemoctl cloud: --cloud-dir is needed\n" << kUsage;

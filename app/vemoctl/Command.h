@@ -2,8 +2,10 @@
 // streams to talk to people and scripts on.
 #pragma once
 
-#include <iosfwd>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemo::ctl {
@@ -19,6 +21,22 @@ struct Invocation {
     std::ostream& out;
     std::ostream& err;
 };
+
+// The usage text when the arguments could not be read (`verb` is null: to
+// err, ExitUsage) or the verb is "help" (to out, ExitOk); nothing when the
+// command goes on.
+inline std::optional<int> AnswerUsage(const std::string* verb, std::string_view usage,
+                                      const Invocation& call) {
+    if (verb == nullptr) {
+        call.err << usage;
+        return ExitUsage;
+    }
+    if (*verb == "help") {
+        call.out << usage;
+        return ExitOk;
+    }
+    return std::nullopt;
+}
 
 int RunPrefsCommand(const Invocation& call);
 int RunLevelCommand(const Invocation& call);

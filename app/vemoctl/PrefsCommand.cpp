@@ -207,13 +207,9 @@ int Delete(const Options& o, const Invocation& call) {
 
 int RunPrefsCommand(const Invocation& call) {
     const auto options = Parse(call);
-    if (!options) {
-        call.err << kUsage;
-        return ExitUsage;
-    }
-    if (options->verb == "help") {
-        call.out << kUsage;
-        return ExitOk;
+    if (const std::optional<int> answered =
+            AnswerUsage(options ? &options->verb : nullptr, kUsage, call)) {
+        return *answered;
     }
     using Handler = int (*)(const Options&, const Invocation&);
     static const std::map<std::string, Handler> verbs = {

@@ -1,6 +1,8 @@
 // Whether bytes are well-formed UTF-8 text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vemo::engine {
@@ -8,6 +10,10 @@ namespace vemo::engine {
 // True for well-formed UTF-8: no stray or missing continuation bytes, no
 // overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, with its
+// code point in `cp`; 0 when the bytes there are no UTF-8 (or `text` is empty).
+size_t DecodeUtf8(std::string_view text, uint32_t& cp);
 
 // The length of the longest start of `text` of at most `maxBytes` bytes that
 // does not end inside a UTF-8 sequence.
