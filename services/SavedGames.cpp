@@ -12,10 +12,12 @@
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/desktop/CloudFiles.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 
 namespace vemo {
@@ -91,6 +93,36 @@ std::string SavedGames::ChosenFileName(const SavedGameMetadata& game) {
     }
     const engine::Clock& clock = engine::GetClock();
     return "save" + std::to_string(DateTimeBinary(clock.Now(), clock.UtcOffset()));
+}
+
+// The back end's rules decide; the player is told which one the name broke.
+bool SavedGames::RenameAccount(clients::desktop::DesktopGameServices& account,
+                               const std::string& name, std::string& problemTerm) {
+    std::string problem;
+    if (account.SetAccountName(name, problem)) {
+        // Signed in, the player goes on under the new name at once: the
+        // account shows on the shared leaderboard and its saved game holds
+        // the progress. The old name's files stay as they were.
+        if (account.IsAuthenticated()) {
+            account.Authenticate([](bool success) {
+                if (success) {
+                    SavedGames::Instance().GPGSync();
+                }
+            });
+        }
+        return true;
+    }
+    if (name.empty()) {
+        problemTerm = PlayerAccount::EmptyTerm;
+    } else if (name.size() > clients::desktop::PlayerNameLimit) {
+        problemTerm = PlayerAccount::TooLongTerm;
+    } else if (clients::desktop::PlayerNameProblem(name)) {
+        problemTerm = PlayerAccount::BadCharacterTerm;
+    } else {
+        problemTerm = PlayerAccount::NotSavedTerm;
+    }
+    engine::Log("vemo services: the name was not changed: " + problem);
+    return false;
 }
 
 void SavedGames::SignInDirectly(clients::desktop::DesktopGameServices& services) {

@@ -54,6 +54,11 @@ public:
     // they are out of reach or the player declined signing in before,
     // authenticates silently and syncs on success.
     static void SignInDirectly(clients::desktop::DesktopGameServices& services);
+    // A new name for the player: the back end's rules decide, and a refusal
+    // names the rule broken as a term the settings panel shows. Signed in,
+    // the player goes on under the new name at once.
+    static bool RenameAccount(clients::desktop::DesktopGameServices& account,
+                              const std::string& name, std::string& problemTerm);
     // The file a saved game chosen in the services' list opens: its own, or
     // a new "save<date>" for the list's new-game entry.
     static std::string ChosenFileName(const clients::SavedGameMetadata& game);

@@ -77,40 +77,6 @@ struct OnlineServices::Parts {
     clients::ScopedClients installed;
 };
 
-namespace {
-
-// The back end's rules decide; the player is told which one the name broke.
-bool RenameAccount(desktop::DesktopGameServices& account, const std::string& name,
-                   std::string& problemTerm) {
-    std::string problem;
-    if (account.SetAccountName(name, problem)) {
-        // Signed in, the player goes on under the new name at once: the
-        // account shows on the shared leaderboard and its saved game holds
-        // the progress. The old name's files stay as they were.
-        if (account.IsAuthenticated()) {
-            account.Authenticate([](bool success) {
-                if (success) {
-                    SavedGames::Instance().GPGSync();
-                }
-            });
-        }
-        return true;
-    }
-    if (name.empty()) {
-        problemTerm = PlayerAccount::EmptyTerm;
-    } else if (name.size() > desktop::PlayerNameLimit) {
-        problemTerm = PlayerAccount::TooLongTerm;
-    } else if (desktop::PlayerNameProblem(name)) {
-        problemTerm = PlayerAccount::BadCharacterTerm;
-    } else {
-        problemTerm = PlayerAccount::NotSavedTerm;
-    }
-    engine::Log("vemo services: the name was not changed: " + problem);
-    return false;
-}
-
-}  // namespace
-
 OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
                                const std::filesystem::path& cloudDirOption, bool headless,
                                bool scripted) {
@@ -126,7 +92,7 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
     desktop::DesktopGameServices* account = &parts_->gameServices;
     PlayerAccount::Install({[account] { return account->AccountName(); },
                             [account](const std::string& name, std::string& problemTerm) {
-                                return RenameAccount(*account, name, problemTerm);
+                                return SavedGames::RenameAccount(*account, name, problemTerm);
                             }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });

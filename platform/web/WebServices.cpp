@@ -20,10 +20,10 @@
 #include "platform/web/WebSite.h"
 #include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
+#include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
 #include "services/Notice.h"
-#include "services/PlayerAccount.h"
 #include "services/SavedGames.h"
 #include "services/ServiceScreens.h"
 
@@ -78,8 +78,8 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
     parts_->gameServices.SetScreens(std::move(screens));
     desktop::DesktopGameServices* account = &parts_->gameServices;
     PlayerAccount::Install({[account] { return account->AccountName(); },
-                            [account](const std::string& name, std::string& problem) {
-                                return account->SetAccountName(name, problem);
+                            [account](const std::string& name, std::string& problemTerm) {
+                                return SavedGames::RenameAccount(*account, name, problemTerm);
                             }});
     SavedGames::Instance().SetHost(&parts_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
