@@ -26,6 +26,7 @@
 #include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
+#include "services/GameHooks.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
@@ -118,20 +119,7 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
 
 OnlineServices::~OnlineServices() {
     parts_->gameServices.WaitIdle();
-    // The banner views end with the ads client that draws them.
-    AdController::DestroyBanners();
-    if (Controller::bannerView) {
-        Controller::bannerView->Destroy();
-        Controller::bannerView.reset();
-    }
-    PlayerAccount::Install({});
-    BoardHooks::SetCloudSave({});
-    CloudSave::InstallSync({});
-    CloudSave::InstallChooser({});
-    BannerAd::InstallShow({});
-    BannerAd::InstallRelabel({});
-    SavedGames::Instance().SetHost(nullptr);
-    SavedGames::Instance().SetLeaving(false);
+    GameHooks::UninstallOnlineServices();
 }
 
 void OnlineServices::Finish() {

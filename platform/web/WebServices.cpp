@@ -23,6 +23,7 @@
 #include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
+#include "services/GameHooks.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
 #include "services/ServiceScreens.h"
@@ -96,17 +97,7 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
 WebServices::~WebServices() {
     saveDialogEngine = nullptr;
     saveDialogDone = {};
-    AdController::DestroyBanners();
-    if (Controller::bannerView) {
-        Controller::bannerView->Destroy();
-        Controller::bannerView.reset();
-    }
-    PlayerAccount::Install({});
-    BoardHooks::SetCloudSave({});
-    CloudSave::InstallSync({});
-    CloudSave::InstallChooser({});
-    BannerAd::InstallShow({});
-    SavedGames::Instance().SetHost(nullptr);
+    GameHooks::UninstallOnlineServices();
 }
 
 void WebServices::SignInDirectly() {
