@@ -115,7 +115,7 @@ rc=$?
 [ "$rc" = 1 ] || fail "screenshot on a full disk: exit $rc, want 1"
 grep -q "line 2: screenshot: cannot write" "$dir/out" || fail "screenshot on a full disk: no reason"
 [ -e "$dir/shots/shot.png" ] && fail "screenshot on a full disk left $(stat -c %s "$dir/shots/shot.png") bytes"
-[ -e "$dir/shots/shot.png.part" ] && fail "screenshot on a full disk left its temporary file"
+ls -A "$dir/shots" | grep -q '^\.tmp-' && fail "screenshot on a full disk left its temporary file"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/clients/desktop/CloudFiles.h"
+#include "platform/engine/FileWrite.h"
 
 namespace vemo::clients::desktop {
 namespace {
@@ -136,8 +137,8 @@ TEST(CloudFolderFiles, OversizedAndBrokenFilesAreSetAsideUnread) {
     ASSERT_TRUE(folder.Usable(problem, true)) << problem;
     const fs::path dir = folder.SavedGameDir("alice", "SavedGame");
     fs::create_directories(dir);
-    ASSERT_TRUE(WriteAtomically(folder.SavedGamePath("alice", "SavedGame", "d-good"),
-                                FormatSavedGame(Sample()), problem));
+    ASSERT_TRUE(engine::WriteFileAtomically(folder.SavedGamePath("alice", "SavedGame", "d-good"),
+                                            FormatSavedGame(Sample()), problem));
     std::ofstream(dir / "d-garbage.vsave") << "not a saved game";
     {
         // A sparse file of 1 GB: refused by its size before anything is read.
@@ -184,7 +185,7 @@ TEST(CloudFolderFiles, KillDuringAWriteLeavesOldOrNew) {
     SavedGameFile game = Sample();
     game.data.assign(SavedGameDataLimit, 'x');
     std::string problem;
-    ASSERT_TRUE(WriteAtomically(file, FormatSavedGame(game), problem));
+    ASSERT_TRUE(engine::WriteFileAtomically(file, FormatSavedGame(game), problem));
     for (int round = 0; round < 12; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -193,7 +194,7 @@ TEST(CloudFolderFiles, KillDuringAWriteLeavesOldOrNew) {
             for (uint64_t v = 100;; ++v) {
                 next.version = v;
                 std::string why;
-                WriteAtomically(file, FormatSavedGame(next), why);
+                engine::WriteFileAtomically(file, FormatSavedGame(next), why);
             }
         }
         usleep(2000 + 1500 * round);
