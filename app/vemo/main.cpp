@@ -107,6 +107,8 @@ void FindContent() {
                                       exe.parent_path() / ".." / "share" / "vemo" / "content"}) {
             if (std::filesystem::is_directory(candidate / "scenes", ec)) {
                 engine::Resources::SetRoot(std::filesystem::weakly_canonical(candidate, ec));
+                std::fprintf(stderr, "vemo: content from %s\n",
+                             engine::Resources::Root().string().c_str());
                 return;
             }
         }
