@@ -585,6 +585,13 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     }
     // SQLite takes an empty or nearly empty file for a new database and
     // would write a fresh one over it: that is a store that lost everything.
+    // An empty file with nothing ever counted or backed up is a store whose
+    // making failed (a full disk): nothing to keep, no damage to tell.
+    if (fs::file_size(path, ec) == 0 && !ec &&
+        !fs::exists(WithSuffix(path, CommitsFileSuffix), ec) && !fs::exists(backup, ec) &&
+        writable) {
+        fs::remove(path, ec);
+    }
     if (const uintmax_t size = fs::file_size(path, ec); !ec && size < kSmallestDatabase) {
         if (!writable) {
             *error = "preference store " + path.string() + " is only " + std::to_string(size) +
@@ -877,7 +884,8 @@ void SqlitePreferenceStore::OweNotice(const std::string& what) {
     const fs::path notice = WithSuffix(path_, NoticeFileSuffix);
     std::string text;
     ReadWhole(notice, &text, kLargestNotice);
-    if (text.size() + what.size() + 1 > kLargestNotice) {
+    if (text.size() + what.size() + 1 > kLargestNotice ||
+        ("\n" + text).find("\n" + what + "\n") != std::string::npos) {
         return;  // told enough already
     }
     text += what + "\n";
@@ -970,6 +978,7 @@ void SqlitePreferenceStore::ReportDamage(std::string_view what) {
     status_.damage += (status_.damage.empty() ? "" : "; ") + std::string(what);
     Log("Vemo: preference store " + path_.string() + ": " + std::string(what) +
         (status_.keptAs.empty() ? "" : "; kept a copy as " + status_.keptAs.filename().string()));
+    OweNotice(std::string(what));
 }
 
 void SqlitePreferenceStore::Report(const char* what) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -266,6 +267,34 @@ TEST_F(SqliteStoreTest, AnEntryChangedInsideTheFileIsRestoredOrReported) {
         store->DamageSeen();
     }
     // Reported once: the next start finds nothing new.
+    EXPECT_FALSE(Open()->Status().damaged);
+}
+
+// Damage found by whoever opens the store first (vemoctl, a game killed
+// before it drew the notice) stays owed until the game has shown it.
+TEST_F(SqliteStoreTest, TheDamageNoticeIsOwedUntilSeen) {
+    {
+        auto store = Open();
+        store->SetString("NumHint", "value-seventeen");
+        store->Save();
+    }
+    fs::remove(dir / "prefs.db-backup");
+    WriteFile(dir / "prefs.db", std::string(5000, '\x33'));
+    {
+        auto first = Open();
+        ASSERT_TRUE(first->Status().damaged);
+    }
+    for (int start = 0; start < 2; ++start) {
+        auto next = Open();
+        EXPECT_TRUE(next->Status().damaged) << start;
+        EXPECT_NE(next->Status().damage.find("unreadable"), std::string::npos)
+            << next->Status().damage;
+    }
+    {
+        auto seen = Open();
+        seen->ReportDamage("2 saved values fail their integrity check");
+        seen->DamageSeen();
+    }
     EXPECT_FALSE(Open()->Status().damaged);
 }
 
@@ -600,6 +629,44 @@ TEST_F(SqliteStoreTest, AStoreHeldByAnotherProgramIsKeptNotSetAside) {
     auto store = Open();
     EXPECT_EQ(store->GetString("ClearedJoyLevel"), "57");
     EXPECT_TRUE(store->SetAsidePath().empty());
+}
+
+// A data folder the game may not write to: the progress in it is shown, and
+// nothing claims to be saved. Run as a user without the right to write
+// there (root writes anywhere, so a child process gives the right up).
+TEST_F(SqliteStoreTest, AReadOnlyFolderOpensTheStoreReadOnly) {
+    {
+        auto store = Open();
+        store->SetString("ClearedJoyLevel", "57");
+        EXPECT_TRUE(store->SaveAtExit());
+    }
+    chmod(dir.c_str(), 0555);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(10);
+        }
+        SetLogSink({});
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(dir, &error);
+        const int failed = !store                                        ? 11
+                           : !store->ReadOnly()                          ? 12
+                           : store->GetString("ClearedJoyLevel") != "57" ? 13
+                           : !store->Status().writeFailing               ? 14
+                           : store->SetString("ClearedJoyLevel", "58")   ? 15
+                           : store->GetString("ClearedJoyLevel") != "58" ? 16
+                           : store->SaveAtExit()                         ? 17
+                                                                         : 0;
+        _exit(failed);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(dir.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 11 no store, 12 not read-only, 13 value lost, 14-17 a write claimed.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Open()->GetString("ClearedJoyLevel"), "57");
 }
 
 TEST_F(SqliteStoreTest, AFolderThatCannotHoldAStoreIsAnError) {
