@@ -325,6 +325,11 @@ int Run(const Settings& settings) {
             status = 1;
         }
     }
+    // With no store at all nothing of the session was kept: a failure too.
+    if (!store && status == 0) {
+        engine::Log("vemo: nothing of this session was saved: " + storeError);
+        status = 1;
+    }
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {
         engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
