@@ -16,6 +16,7 @@
 #include "board/LevelError.h"
 #include "board/LevelText.h"
 #include "core/NumberText.h"
+#include "tools/Curve.h"
 #include "tools/Generator.h"
 #include "tools/LevelCheck.h"
 #include "tools/Puzzle.h"
@@ -75,6 +76,49 @@ void CollectFiles(const fs::path& root, std::vector<fs::path>& out) {
 const char* Fmt(double v, char* buf, size_t n) {
     std::snprintf(buf, n, "%.2f", v);
     return buf;
+}
+
+// The curve per pack (ten-level medians of every signal, then the rank
+// correlation of level number and signal) and how the signals agree.
+void PrintCurve(std::ostream& out, const tools::CurveReport& curve) {
+    char buf[64];
+    for (const auto& pack : curve.packs) {
+        out << "curve " << tools::PackFolder(pack.pack) << " (ten-level medians; rank)\n";
+        for (int s = 0; s < tools::kSignalCount; ++s) {
+            std::snprintf(buf, sizeof buf, "  %-9s", tools::SignalName(s));
+            out << buf;
+            for (const auto& stretch : pack.stretches) {
+                const double v = stretch[static_cast<size_t>(s)];
+                std::snprintf(buf, sizeof buf,
+                              v < 100 && v != static_cast<int>(v) ? " %.1f" : " %.0f", v);
+                out << buf;
+            }
+            std::snprintf(buf, sizeof buf, "; %.2f\n", pack.rank[static_cast<size_t>(s)]);
+            out << buf;
+        }
+        std::snprintf(buf, sizeof buf, "  steepest rise %.2fx into levels %d-%d\n", pack.steepest,
+                      pack.steepestAt * tools::kStretch + 1,
+                      (pack.steepestAt + 1) * tools::kStretch);
+        out << buf;
+    }
+    if (curve.packs.empty())
+        return;
+    out << "signal agreement (rank correlation over all levels)\n          ";
+    for (int b = 0; b < tools::kSignalCount; ++b) {
+        std::snprintf(buf, sizeof buf, " %8s", tools::SignalName(b));
+        out << buf;
+    }
+    out << "\n";
+    for (int a = 0; a < tools::kSignalCount; ++a) {
+        std::snprintf(buf, sizeof buf, "  %-8s", tools::SignalName(a));
+        out << buf;
+        for (int b = 0; b < tools::kSignalCount; ++b) {
+            std::snprintf(buf, sizeof buf, " %8.2f",
+                          curve.agreement[static_cast<size_t>(a)][static_cast<size_t>(b)]);
+            out << buf;
+        }
+        out << "\n";
+    }
 }
 
 int Check(const Invocation& call) {
@@ -181,6 +225,17 @@ int Check(const Invocation& call) {
                       static_cast<long long>(s.maxNodes));
         call.out << line;
     }
+    std::vector<tools::CurvePoint> points;
+    for (const auto& r : reports) {
+        if (r.parsed && r.pack && r.level > 0 && r.signals.proved)
+            points.push_back({*r.pack, r.level, r.signals});
+    }
+    const tools::CurveReport curve = tools::CheckCurve(points);
+    for (const auto& p : curve.problems) {
+        call.out << PrintableText(p) << "\n";
+        ++problems;
+    }
+    PrintCurve(call.out, curve);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char tail[200];
@@ -322,10 +377,11 @@ int Generate(const Invocation& call) {
     }
     options.progress = [&](const std::string& line) { call.err << line << "\n"; };
     std::vector<std::string> seen;
+    std::vector<tools::GeneratedLevel> before;
     try {
         for (LevelPack p : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
                             LevelPack::JOURNEY}) {
-            const auto levels = tools::GeneratePack(p, options, seen);
+            auto levels = tools::GeneratePack(p, options, seen, before.empty() ? nullptr : &before);
             const fs::path dir = fs::path(out) / tools::PackFolder(p);
             std::error_code ec;
             fs::create_directories(dir, ec);
@@ -347,6 +403,7 @@ int Generate(const Invocation& call) {
                 std::count_if(levels.begin(), levels.end(), [](const auto& l) { return l.mended; });
             call.err << tools::PackFolder(p) << ": " << levels.size() << " levels (" << mended
                      << " near misses mended)\n";
+            before = std::move(levels);
         }
     } catch (const GameError& e) {
         call.err << "vemoctl level: " << e.what() << "\n";
