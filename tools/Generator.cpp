@@ -110,9 +110,7 @@ SlotPlan PlanFor(LevelPack pack, int level, int count) {
     return plan;
 }
 
-struct Rect {
-    int value, row, column, rows, columns;
-};
+using Rect = SolutionBlock;
 
 using Grid = VemoData::Grid;
 
@@ -208,8 +206,9 @@ bool PackTray(std::vector<Rect>& blocks, std::vector<std::pair<int, int>>& start
 }
 
 // Builds the level file contents for a board and its solution.
+template <class Roll>
 std::optional<LevelLayout> Assemble(const Grid& shape, const Grid& preset, std::vector<Rect> rects,
-                                    Dice& dice) {
+                                    Roll& dice) {
     LevelLayout level;
     level.shape = shape;
     level.preset = preset;
@@ -532,6 +531,15 @@ LevelLayout JoyOpener(int level) {
 }
 
 }  // namespace
+
+std::optional<LevelLayout> LayOutLevel(const VemoData::Grid& shape, const VemoData::Grid& preset,
+                                       std::vector<SolutionBlock> blocks, SeededRandom& dice) {
+    struct Inclusive {
+        SeededRandom& source;
+        int Range(int lo, int hiInclusive) { return source.Range(lo, hiInclusive + 1); }
+    } roll{dice};
+    return Assemble(shape, preset, std::move(blocks), roll);
+}
 
 std::string PackFolder(LevelPack pack) {
     switch (pack) {

@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/LevelText.h"
+#include "board/RandomSource.h"
 #include "core/Enums.h"
 #include "tools/Rater.h"
 #include "tools/Signals.h"
@@ -44,6 +46,17 @@ struct GeneratedLevel {
 std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions& options,
                                          std::vector<std::string>& seenShapes,
                                          const std::vector<GeneratedLevel>* packBefore = nullptr);
+
+// One block of a level's solution: its strength and the rectangle it covers.
+struct SolutionBlock {
+    int value, row, column, rows, columns;
+};
+
+// The level file for a board and its solution: the blocks shuffled (by
+// `dice`), laid out in tidy shelves below the board and numbered in reading
+// order. Nothing when they do not fit in the tray.
+std::optional<LevelLayout> LayOutLevel(const VemoData::Grid& shape, const VemoData::Grid& preset,
+                                       std::vector<SolutionBlock> blocks, SeededRandom& dice);
 
 // The folder name of a pack under content/Levels ("1Joy" ... "5Journey").
 std::string PackFolder(LevelPack pack);

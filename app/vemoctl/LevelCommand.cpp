@@ -17,6 +17,7 @@
 #include "board/LevelText.h"
 #include "core/NumberText.h"
 #include "tools/Curve.h"
+#include "tools/DailyLevel.h"
 #include "tools/Generator.h"
 #include "tools/LevelCheck.h"
 #include "tools/Puzzle.h"
@@ -34,7 +35,9 @@ constexpr const char* kUsage =
     "       vemoctl level dump FILE           the parsed level as JSON\n"
     "       vemoctl level solve FILE          solution count, search effort, one solution\n"
     "       vemoctl level generate --seed N --out DIR [--threads N]\n"
-    "                                         make all 800 levels into DIR/<pack>/<n>.txt\n";
+    "                                         make all 800 levels into DIR/<pack>/<n>.txt\n"
+    "       vemoctl level daily YYYY-MM-DD --out FILE\n"
+    "                                         the puzzle of that day, in the level format\n";
 
 std::optional<std::string> ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -412,6 +415,64 @@ int Generate(const Invocation& call) {
     return ExitOk;
 }
 
+// `daily YYYY-MM-DD --out FILE`: the day's puzzle, written whole or not at all.
+int Daily(const Invocation& call) {
+    std::string dateText, out;
+    for (size_t i = 1; i < call.args.size(); ++i) {
+        if (call.args[i] == "--out" && i + 1 < call.args.size()) {
+            out = call.args[++i];
+        } else if (dateText.empty()) {
+            dateText = call.args[i];
+        } else {
+            call.err << kUsage;
+            return ExitUsage;
+        }
+    }
+    if (dateText.empty() || out.empty()) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    const auto date = tools::ParseDate(dateText);
+    if (!date) {
+        call.err << "vemoctl level: " << PrintableText(dateText)
+                 << " is no date (YYYY-MM-DD, from 2000-01-01)\n";
+        return ExitUsage;
+    }
+    try {
+        const tools::DailyLevel daily = tools::MakeDailyLevel(*date);
+        const fs::path target(out);
+        const fs::path temporary = target.string() + ".part";
+        {
+            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+            file << FormatLevelText(daily.layout);
+            file.close();  // a full disk shows when the last bytes go out
+            if (!file) {
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
+                call.err << "vemoctl level: cannot write " << PrintableText(out) << "\n";
+                return ExitFailed;
+            }
+        }
+        std::error_code ec;
+        fs::rename(temporary, target, ec);
+        if (ec) {
+            fs::remove(temporary, ec);
+            call.err << "vemoctl level: cannot write " << PrintableText(out) << "\n";
+            return ExitFailed;
+        }
+        static const char* const days[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
+        call.out << tools::FormatDate(*date) << " (" << days[tools::Weekday(*date)]
+                 << "): " << daily.signals.blocks << " blocks, " << daily.signals.cells
+                 << " cells, effort " << daily.signals.effort << ", choices "
+                 << daily.signals.choices << "\n";
+    } catch (const GameError& e) {
+        call.err << "vemoctl level: " << e.what() << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
 }  // namespace
 
 int RunLevelCommand(const Invocation& call) {
@@ -428,6 +489,8 @@ int RunLevelCommand(const Invocation& call) {
         return Solve(call);
     if (verb == "generate")
         return Generate(call);
+    if (verb == "daily")
+        return Daily(call);
     call.err << "vemoctl level: unknown verb '" << verb << "'\n" << kUsage;
     return ExitUsage;
 }
