@@ -17,12 +17,14 @@
 #include "board/LevelText.h"
 #include "core/NumberText.h"
 #include "tools/Curve.h"
+#include "tools/CurvePlot.h"
 #include "tools/DailyLevel.h"
 #include "tools/Generator.h"
 #include "tools/LevelCheck.h"
 #include "tools/Puzzle.h"
 #include "tools/Rater.h"
 #include "tools/Solver.h"
+#include "tools/art/Png.h"
 
 namespace vemo::ctl {
 
@@ -36,6 +38,7 @@ constexpr const char* kUsage =
     "       vemoctl level solve FILE          solution count, search effort, one solution\n"
     "       vemoctl level generate --seed N --out DIR [--threads N]\n"
     "                                         make all 800 levels into DIR/<pack>/<n>.txt\n"
+    "       vemoctl level plot DIR --out FILE.png the packs' curve as a picture\n"
     "       vemoctl level daily YYYY-MM-DD --out FILE\n"
     "                                         the puzzle of that day, in the level format\n";
 
@@ -415,6 +418,47 @@ int Generate(const Invocation& call) {
     return ExitOk;
 }
 
+// `plot DIR --out FILE.png`: the curve of the levels under DIR as a PNG.
+int Plot(const Invocation& call) {
+    if (call.args.size() != 4 || call.args[2] != "--out") {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    if (!fs::is_directory(call.args[1])) {
+        call.err << "vemoctl level: no such folder: " << PrintableText(call.args[1]) << "\n";
+        return ExitUsage;
+    }
+    std::vector<fs::path> files;
+    CollectFiles(call.args[1], files);
+    std::vector<tools::CurvePoint> points;
+    for (const fs::path& f : files) {
+        const auto pack = PackOfFolder(f.parent_path().filename().string());
+        const auto text = ReadAll(f);
+        if (!pack || !text || LevelNumberOf(f) == 0)
+            continue;
+        try {
+            points.push_back(
+                {*pack, LevelNumberOf(f), tools::MeasureSignals(ParseLevel(*text, f.string()))});
+        } catch (const LevelError& e) {
+            call.err << e.what() << "\n";
+            return ExitFailed;
+        }
+    }
+    if (points.empty()) {
+        call.err << "vemoctl level: no pack folders with levels under "
+                 << PrintableText(call.args[1]) << "\n";
+        return ExitFailed;
+    }
+    const tools::Picture picture = tools::PlotCurve(tools::CheckCurve(points));
+    try {
+        art::WriteFile(call.args[3], art::EncodePng(picture.width, picture.height, picture.rgba));
+    } catch (const GameError& e) {
+        call.err << "vemoctl level: " << e.what() << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
 // `daily YYYY-MM-DD --out FILE`: the day's puzzle, written whole or not at all.
 int Daily(const Invocation& call) {
     std::string dateText, out;
@@ -491,6 +535,8 @@ int RunLevelCommand(const Invocation& call) {
         return Generate(call);
     if (verb == "daily")
         return Daily(call);
+    if (verb == "plot")
+        return Plot(call);
     call.err << "vemoctl level: unknown verb '" << verb << "'\n" << kUsage;
     return ExitUsage;
 }
