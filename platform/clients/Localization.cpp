@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/engine/ContentError.h"
 #include "platform/engine/Languages.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -64,7 +65,14 @@ bool Localization::LoadResource(std::string_view resourcePath) {
         engine::Log("Localization: \"" + name + "\" is not a resource path; texts keep their keys");
         return false;
     }
-    const auto text = engine::Resources::ReadFile(*file);
+    std::optional<std::string> text;
+    try {
+        text = engine::Resources::ReadFile(*file);
+    } catch (const engine::ContentError& error) {
+        engine::Log(std::string("Localization: ") + error.what() +
+                    "; the previous term table stays in use");
+        return false;
+    }
     if (!text) {
         engine::Log("Localization: cannot read " + file->string() +
                     "; texts show their keys until a term table loads");

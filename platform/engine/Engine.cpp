@@ -317,7 +317,11 @@ void Engine::CancelTween(TweenId id) {
 
 bool Engine::LoadScene(std::string_view name) {
     const auto file = Resources::Resolve("scenes/" + std::string(name), ".json");
-    if (!file || !std::filesystem::exists(*file)) {
+    // Only a scene that is plainly not there is refused here; one that is
+    // there but does not read (a link loop, no access) fails as it loads,
+    // with its reason, and the screen stays as it is.
+    std::error_code ec;
+    if (!file || (!std::filesystem::exists(*file, ec) && !ec)) {
         Log("LoadScene: no scene \"" + std::string(name) + "\" (content/scenes/" +
             std::string(name) + ".json)");
         return false;

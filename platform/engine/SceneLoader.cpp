@@ -925,19 +925,7 @@ json ParseJson(const std::string& text, const std::string& file) {
 
 // A scene or template file's text: a regular file of bounded size only.
 std::optional<std::string> ReadContentFile(const fs::path& file, const std::string& shown) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(file, ec)) {
-        throw ContentError(shown + ": not a regular file");
-    }
-    const auto size = fs::file_size(file, ec);
-    if (!ec && size > limits::MaxFileBytes) {
-        throw ContentError(shown + ": " + std::to_string(size) + " bytes is larger than " +
-                           std::to_string(limits::MaxFileBytes) + " bytes");
-    }
-    return Resources::ReadFile(file);
+    return Resources::ReadFile(file, limits::MaxFileBytes, shown);
 }
 
 std::string Shown(const fs::path& file) {

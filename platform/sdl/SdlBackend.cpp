@@ -316,6 +316,16 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
     }
 }
 
+std::string SdlBackend::VideoDriver() const {
+    const char* driver = videoUp_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver ? driver : "";
+}
+
+bool SdlBackend::ShowsNothing() const {
+    const std::string driver = VideoDriver();
+    return window_ == nullptr || driver.empty() || driver == "offscreen" || driver == "dummy";
+}
+
 void SdlBackend::CreateHeadless(const SdlOptions& options) {
     if (!videoUp_) {
         // Events and the system calls want a video driver; headless runs use

@@ -90,6 +90,12 @@ public:
     // WaitForEvents, such as the browser's, asks this instead).
     bool HasEvents() const;
     bool Headless() const { return window_ == nullptr; }
+    // No one can see what is drawn: no window, or a window on one of SDL's
+    // video drivers that need no display ("offscreen", "dummy"), which SDL
+    // picks by itself when no display is reachable.
+    bool ShowsNothing() const;
+    // SDL's video driver in use ("x11", "wayland", "offscreen"...), "" for none.
+    std::string VideoDriver() const;
     bool Accelerated() const { return accelerated_; }
     // Frames actually drawn: a frame equal to the one on screen is not drawn
     // again unless the window system lost it.
