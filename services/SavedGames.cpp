@@ -62,13 +62,22 @@ void SavedGames::GPGSave() {
     OpenSavedGame(std::string(SavedGameName));
 }
 
+void SavedGames::SaveAfterClear() {
+    isSaving = true;
+    Open(std::string(SavedGameName), true, false);
+}
+
 void SavedGames::OpenSavedGame(const std::string& fileName) {
+    Open(fileName, isSaving, true);
+}
+
+void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch) {
     // The mode is fixed now, with the request, not read when its answer comes.
     clients::Clients::GameServices().OpenWithAutomaticConflictResolution(
         fileName, clients::DataSource::ReadCacheOrNetwork,
         clients::ConflictResolutionStrategy::UseLongestPlaytime,
-        [this, saving = isSaving](SavedGameRequestStatus status, const SavedGameMetadata& game) {
-            SavedGameOpened(status, game, saving);
+        [this, saving, addStretch](SavedGameRequestStatus status, const SavedGameMetadata& game) {
+            SavedGameOpened(status, game, saving, addStretch);
         });
 }
 
@@ -151,7 +160,7 @@ void SavedGames::SignInDirectly(clients::GameServicesClient& services) {
 }
 
 void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game,
-                                 bool saving) {
+                                 bool saving, bool addStretch) {
     if (status != SavedGameRequestStatus::Success) {
         FinishingStep();
         return;
@@ -168,10 +177,12 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
     // metadata the new total.
     const std::string payload = LocalCloudPayload();
     const engine::DateTime now = engine::GetClock().Now();
-    const engine::TimeSpan total =
-        engine::TimeSpan::FromMilliseconds(StoredPlayedMs()) + (now - VemoData::LoadedTime);
-    SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
-    VemoData::LoadedTime = now;
+    engine::TimeSpan total = engine::TimeSpan::FromMilliseconds(StoredPlayedMs());
+    if (addStretch) {
+        total = total + (now - VemoData::LoadedTime);
+        SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
+        VemoData::LoadedTime = now;
+    }
 
     clients::SavedGameMetadataUpdate update;
     update.playedTime = total;

@@ -69,14 +69,20 @@ public:
 
     void GPGSync();
     void GPGSave();
+    // The save of a level clear: the clear stored the playing time so far
+    // with its bookkeeping, so this save writes no playing time of its own.
+    void SaveAfterClear();
     void OpenSavedGame(const std::string& fileName);
     void OpenSavedGameUI();
     void OnSavedGameSelected(clients::SelectUIStatus status,
                              const clients::SavedGameMetadata& game);
 
-    // `saving`: the mode the chain was started with.
+    // `saving`: the mode the chain was started with; `addStretch`: a save
+    // adds the stretch of play since LoadedTime to "PlayedTime" (false when
+    // a clear just did).
     void SavedGameOpened(clients::SavedGameRequestStatus status,
-                         const clients::SavedGameMetadata& game, bool saving);
+                         const clients::SavedGameMetadata& game, bool saving,
+                         bool addStretch = true);
     void SavedGameLoaded(clients::SavedGameRequestStatus status, const std::vector<uint8_t>& data);
     void SavedGameWritten(clients::SavedGameRequestStatus status,
                           const clients::SavedGameMetadata& game);
@@ -101,6 +107,7 @@ public:
 
 private:
     SavedGames() = default;
+    void Open(const std::string& fileName, bool saving, bool addStretch);
 
     // The save that ends a sync (see SetLeaving).
     void SaveAfterSync(bool cloudLacksLevels);

@@ -10,6 +10,7 @@
 #include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
+#include "services/LevelClears.h"
 #include "services/SavedGames.h"
 #include "services/ServiceScreens.h"
 
@@ -38,7 +39,7 @@ ServiceWiring::ServiceWiring(engine::Engine& engine, Parts parts)
     SavedGames::Instance().SetHost(&state_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
     CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
-    BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
+    BoardHooks::SetClearHandler(LevelClears::Handle);
     BannerAd::InstallShow([] {
         if (AdController::bannerView) {
             AdController::bannerView->Show();
@@ -67,7 +68,7 @@ ServiceWiring::~ServiceWiring() {
         state_->parts.account->SetScreens({});
     }
     PlayerAccount::Install({});
-    BoardHooks::SetCloudSave({});
+    BoardHooks::SetClearHandler({});
     CloudSave::InstallSync({});
     CloudSave::InstallChooser({});
     BannerAd::InstallShow({});
