@@ -153,7 +153,7 @@ std::string DateText(engine::DateTime when) {
 }  // namespace
 
 void ShowLeaderboardScreen(engine::Engine& engine,
-                           const std::vector<clients::desktop::LeaderboardEntry>& entries) {
+                           const std::vector<clients::LeaderboardEntry>& entries) {
     const Look& look = CurrentLook();
     const SceneObject panel = Overlay(engine, Term("Leaderboard"), "icon_leaderboard", Amber);
     if (entries.empty()) {
@@ -182,7 +182,7 @@ void ShowLeaderboardScreen(engine::Engine& engine,
 }
 
 void ShowAchievementsScreen(engine::Engine& engine,
-                            const std::vector<clients::desktop::AchievementEntry>& unlocked) {
+                            const std::vector<clients::AchievementEntry>& unlocked) {
     const Look& look = CurrentLook();
     const SceneObject panel = Overlay(engine, Term("Achievements"), "icon_trophy", Teal);
     const char* ids[] = {GPGIDs::achievement_clear_100_levels, GPGIDs::achievement_clear_200_levels,
@@ -265,20 +265,18 @@ void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
     }
 }
 
-void UseGameScreens(engine::Engine& engine, clients::desktop::DesktopGameServices& services) {
+void UseGameScreens(engine::Engine& engine, clients::AccountClient& account) {
     engine::Engine* e = &engine;
-    clients::desktop::DesktopGameServices* s = &services;
-    clients::desktop::DesktopGameServices::Screens screens;
+    clients::AccountClient* s = &account;
+    clients::AccountScreens screens;
     screens.leaderboard = [e, s](const std::string& leaderboardId) {
-        s->LoadLeaderboard(leaderboardId,
-                           [e](std::vector<clients::desktop::LeaderboardEntry> list) {
-                               ShowLeaderboardScreen(*e, list);
-                           });
+        s->LoadLeaderboard(leaderboardId, [e](std::vector<clients::LeaderboardEntry> list) {
+            ShowLeaderboardScreen(*e, list);
+        });
     };
     screens.achievements = [e, s] {
-        s->LoadAchievements([e](std::vector<clients::desktop::AchievementEntry> list) {
-            ShowAchievementsScreen(*e, list);
-        });
+        s->LoadAchievements(
+            [e](std::vector<clients::AchievementEntry> list) { ShowAchievementsScreen(*e, list); });
     };
     // The chooser lists the games afresh after each deletion.
     auto open = std::make_shared<std::function<void(SavedGameChoice)>>();
@@ -302,7 +300,7 @@ void UseGameScreens(engine::Engine& engine, clients::desktop::DesktopGameService
         (*open)(SavedGameChoice{
             title, maxEntries, allowCreate, allowDelete, {}, std::move(callback), {}});
     };
-    services.SetScreens(std::move(screens));
+    account.SetScreens(std::move(screens));
 }
 
 }  // namespace vemo
