@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Enums.h"
+#include "core/GameProgress.h"
 #include "core/NumberText.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -163,9 +164,9 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
     const std::string payload = LocalCloudPayload();
     const engine::DateTime now = engine::GetClock().Now();
     const engine::TimeSpan total =
-        engine::TimeSpan::FromMilliseconds(StoredPlayedMs()) + (now - VemoData::LoadedTime);
+        engine::TimeSpan::FromMilliseconds(StoredPlayedMs()) + PlayingStretch();
     SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
-    VemoData::LoadedTime = now;
+    VemoData::MarkLoaded(now);
 
     clients::SavedGameMetadataUpdate update;
     update.playedTime = total;

@@ -246,7 +246,7 @@ int Run(const Settings& settings) {
     // new player's starting values; a run that opens another screen straight
     // away (a level link, a demo) does it here.
     if (scene != "Init") {
-        VemoData::LoadedTime = clock.Now();
+        VemoData::MarkLoaded(clock.Now());
         WriteFirstLaunchValues();
     }
     // --pack P --level N: that level becomes the pack's current one and the
