@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -85,8 +86,11 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string& error) {
+    // The temporary name is this writer's own (process and write), so two
+    // games writing the same picture never write into each other's file.
+    static std::atomic<unsigned> writes{0};
     std::filesystem::path temp = file;
-    temp += ".part";
+    temp += "." + std::to_string(::getpid()) + "-" + std::to_string(writes++) + ".part";
     std::error_code ec;
     if (const int failure = WriteAll(temp, bytes); failure != 0) {
         std::filesystem::remove(temp, ec);

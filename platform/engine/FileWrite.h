@@ -13,8 +13,9 @@
 
 namespace vemo::engine {
 
-// Writes `bytes` to `file` through "<file>.part"; on failure nothing new is
-// left behind and `error` says why ("... : No space left on device").
+// Writes `bytes` to `file` through "<file>.<process id>-<n>.part"; on failure
+// nothing new is left behind and `error` says why ("... : No space left on
+// device").
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string& error);
 

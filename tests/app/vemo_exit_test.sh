@@ -79,6 +79,31 @@ rc=$?
 grep -q "could not all be saved" "$dir/out" || fail "SIGTERM with writes that fail: not said"
 grep -q "progress stored" "$dir/out" && fail "SIGTERM with writes that fail: said progress stored"
 
+# One game per data folder: while one plays, a second start on the same
+# folder (windowed or scripted) says so and exits 1, touching nothing; once
+# the first has ended (even by kill -9) the folder is free again.
+"$vemo" --headless --data-dir "$dir/one" >"$dir/first.out" 2>&1 &
+first=$!
+for i in $(seq 1 200); do
+  [ -s "$dir/one/vemo.lock" ] && break
+  sleep 0.05
+done
+printf 'wait 0.1\nquit\n' >"$dir/second.vemo"
+for how in "--windowed 300x500" "--headless --script $dir/second.vemo"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$vemo" $how --data-dir "$dir/one" >"$dir/out" 2>&1
+  rc=$?
+  [ "$rc" = 1 ] || fail "a second game ($how): exit $rc, want 1"
+  grep -q "already running on the data folder .*(process $first)" "$dir/out" ||
+    fail "a second game ($how): not said"
+done
+# Only the first game started (the log has one start-up line).
+[ "$(grep -c "random seed" "$dir/one/vemo.log")" = 1 ] || fail "a second game started"
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+"$vemo" --headless --script "$dir/second.vemo" --data-dir "$dir/one" >"$dir/out" 2>&1 ||
+  fail "the folder is not free after the first game was killed"
+
 # A normal quit still exits 0.
 printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"
 "$vemo" --headless --script "$dir/quit.vemo" --data-dir "$dir/quit" >"$dir/out" 2>&1
@@ -139,7 +164,7 @@ rc=$?
 [ "$rc" = 1 ] || fail "screenshot on a full disk: exit $rc, want 1"
 grep -q "line 2: screenshot: cannot write" "$dir/out" || fail "screenshot on a full disk: no reason"
 [ -e "$dir/shots/shot.png" ] && fail "screenshot on a full disk left $(stat -c %s "$dir/shots/shot.png") bytes"
-[ -e "$dir/shots/shot.png.part" ] && fail "screenshot on a full disk left its temporary file"
+ls "$dir/shots" | grep -q '\.part$' && fail "screenshot on a full disk left its temporary file"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
