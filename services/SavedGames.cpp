@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Enums.h"
+#include "core/GameProgress.h"
 #include "core/NumberText.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -179,9 +180,9 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
     const engine::DateTime now = engine::GetClock().Now();
     engine::TimeSpan total = engine::TimeSpan::FromMilliseconds(StoredPlayedMs());
     if (addStretch) {
-        total = total + (now - VemoData::LoadedTime);
+        total = total + PlayingStretch();
         SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
-        VemoData::LoadedTime = now;
+        VemoData::MarkLoaded(now);
     }
 
     clients::SavedGameMetadataUpdate update;

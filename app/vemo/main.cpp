@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/vemo/DataFolderLock.h"
 #include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
 #include "board/RandomSource.h"
@@ -200,9 +201,20 @@ int Run(const Settings& settings) {
                   << (ec ? ": " + ec.message() : "") << "\n";
         return 1;
     }
+    const DataFolderLock lock(dataDir);
+    if (lock.state() == DataFolderLock::State::Taken) {
+        std::cerr << "vemo: the game is already running on the data folder " << dataDir
+                  << (lock.holder().empty() ? "" : " (process " + lock.holder() + ")")
+                  << ": one game per data folder; close that one, or give another folder "
+                     "with --data-dir\n";
+        return 1;
+    }
     const std::filesystem::path shotDir =
         settings.screenshotDir.empty() ? dataDir : settings.screenshotDir;
     LogFile log(dataDir);
+    if (lock.state() == DataFolderLock::State::Unavailable) {
+        engine::Log("vemo: " + lock.problem() + "; going on without the one-game lock");
+    }
     FindContent();
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
@@ -248,7 +260,7 @@ int Run(const Settings& settings) {
     // new player's starting values; a run that opens another screen straight
     // away (a level link, a demo) does it here.
     if (scene != "Init") {
-        VemoData::LoadedTime = clock.Now();
+        VemoData::MarkLoaded(clock.Now());
         WriteFirstLaunchValues();
     }
     // --pack P --level N: that level becomes the pack's current one and the
