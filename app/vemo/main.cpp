@@ -36,7 +36,8 @@
 namespace vemo::app {
 namespace {
 
-// The stop signal that arrived (SIGTERM, SIGINT), 0 while none has.
+// The stop signal that arrived (SIGTERM, SIGINT, SIGHUP: a closed terminal
+// stops the game as a stop request does), 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
 
 // The first stop signal asks the game to end the way a quit does, storing
@@ -57,10 +58,14 @@ void InstallStopSignals() {
     action.sa_flags = 0;  // no restart: a wait for events returns at once
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 const char* SignalName(int sig) {
-    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "a signal";
+    return sig == SIGTERM  ? "SIGTERM"
+           : sig == SIGINT ? "SIGINT"
+           : sig == SIGHUP ? "SIGHUP"
+                           : "a signal";
 }
 
 constexpr const char* LogFileName = "vemo.log";
@@ -102,6 +107,8 @@ void FindContent() {
                                       exe.parent_path() / ".." / "share" / "vemo" / "content"}) {
             if (std::filesystem::is_directory(candidate / "scenes", ec)) {
                 engine::Resources::SetRoot(std::filesystem::weakly_canonical(candidate, ec));
+                std::fprintf(stderr, "vemo: content from %s\n",
+                             engine::Resources::Root().string().c_str());
                 return;
             }
         }
@@ -215,11 +222,15 @@ int Run(const Settings& settings) {
     options.width = settings.width;
     options.height = settings.height;
     sdl::SdlBackend backend(options);
-    if (!settings.headless && backend.Headless()) {
-        // Nothing would ever be seen: say so instead of playing to no one.
-        engine::Log(
-            "vemo: no display to open a window on (see above); run with --headless to play "
-            "offscreen, as scripts and tests do");
+    if (!settings.headless && backend.ShowsNothing()) {
+        // Nothing would ever be seen (no window, or one on a video driver
+        // without a display): say so instead of playing to no one.
+        const std::string driver = backend.VideoDriver();
+        engine::Log("vemo: no display to open a window on (" +
+                    (backend.Headless() || driver.empty()
+                         ? std::string("see above")
+                         : "SDL's video driver \"" + driver + "\" shows nothing") +
+                    "); run with --headless to play offscreen, as scripts and tests do");
         engine::SetPreferences(nullptr);
         return 1;
     }
@@ -306,7 +317,8 @@ int Run(const Settings& settings) {
         AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store && !store->SaveAtExit()) {
+    const bool saved = store && store->SaveAtExit();
+    if (store && !saved) {
         engine::Log("vemo: progress made in this session could not all be saved: " +
                     store->Status().writeError);
         if (status == 0) {
@@ -321,7 +333,7 @@ int Run(const Settings& settings) {
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {
         engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
-                    (store ? ", progress stored" : ""));
+                    (saved ? ", progress stored" : ", progress not all stored (see above)"));
         return 128 + sig;
     }
     return status;
