@@ -41,7 +41,14 @@ struct SdlOptions {
     bool keepSoftwareGl = false;
     bool vsync = true;
     std::string title = "Vemo";
+    // Open the window full screen (on the desktop's own resolution).
+    bool fullscreen = false;
 };
+
+// F11, or Alt with Return (or the keypad's Enter), switches the window
+// between full screen and windowed; held keys repeat nothing. The key
+// never reaches the game.
+bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat);
 
 // Where the canvas sits in the output: `scale` output pixels per canvas
 // pixel, the canvas's top-left corner at (offsetX, offsetY).
@@ -90,6 +97,14 @@ public:
     // WaitForEvents, such as the browser's, asks this instead).
     bool HasEvents() const;
     bool Headless() const { return window_ == nullptr; }
+    // Full screen and back (F11, Alt+Return); false when there is no window
+    // or the window system refused.
+    bool ToggleFullscreen();
+    bool Fullscreen() const { return fullscreen_; }
+    // The window's size in screen points as it was last windowed (the size
+    // to reopen it with), whether or not it is full screen now.
+    int WindowedWidth() const { return windowedWidth_; }
+    int WindowedHeight() const { return windowedHeight_; }
     bool Accelerated() const { return accelerated_; }
     // Frames actually drawn: a frame equal to the one on screen is not drawn
     // again unless the window system lost it.
@@ -171,6 +186,8 @@ private:
     SDL_Surface* canvas_ = nullptr;  // headless render target
     bool accelerated_ = false;
     bool videoUp_ = false;
+    bool fullscreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
     bool redrawRequested_ = true;
     bool presented_ = false;
     bool mustRender_ = true;  // the output lost its pixels (exposed, resized, reset)
