@@ -254,6 +254,11 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
 }
 
 bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the browser's own full screen serves.
+    (void)keycode, (void)modifiers, (void)repeat;
+    return false;
+#else
     if (repeat) {
         return false;
     }
@@ -262,6 +267,7 @@ bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat) {
     }
     const bool alt = (modifiers & KMOD_ALT) != 0 && (modifiers & (KMOD_CTRL | KMOD_SHIFT)) == 0;
     return alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER);
+#endif
 }
 
 bool SdlBackend::ToggleFullscreen() {

@@ -11,6 +11,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 command -v xvfb-run >/dev/null || { echo "FAIL: xvfb-run is needed (package xvfb)"; exit 1; }
 printf 'wait 0.5\nscreenshot shot.png\nquit\n' >"$dir/shot.vemo"
+# (Under the sanitizers: the system's D-Bus client keeps a buffer for good.)
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/window-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 play() {
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1200x24" \
     "$vemo" --script "$dir/shot.vemo" --data-dir "$dir/data" --screenshot-dir "$dir" "$@" \
