@@ -256,7 +256,7 @@ void BlockController::PutDown() {
         record->PositionColumn = cell[1];
     }
     BoardRules::AddRGBtoMap(*record, VemoData::MapData);
-    BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
+    BoardColoring::ShowResting(GetEngine(), blockIndex);
     ShowShadow(false);
     const CellPosition landed{record->PositionRow, record->PositionColumn};
     if (landed != picked_) {
@@ -382,7 +382,7 @@ void BlockController::ShowMoved(const Move& move) {
     }
     for (size_t i = 0; i < blocks.size(); ++i) {
         BoardColoring::ResetColor(eng, static_cast<int>(i));
-        BoardColoring::ModifyBlockColor(eng, static_cast<int>(i));
+        BoardColoring::ShowResting(eng, static_cast<int>(i));
     }
     UpdateHistoryButtons();
     if (isClear()) {
