@@ -234,6 +234,15 @@ void BlockController::OnPointerUp(const engine::PointerEvent&) {
     HintNudgeCheck();
 }
 
+void BlockController::OnAnyPointerUp(const engine::PointerEvent&) {
+    // Touch as the release found it: a release that ends a carry is checked
+    // again once the block is down (OnPointerUp), which changes nothing when
+    // this check already nudged.
+    if (VemoData::touchEnabled) {
+        HintNudgeCheck();
+    }
+}
+
 void BlockController::PutDown() {
     carrying_ = false;
     keyCarry_ = false;
