@@ -231,6 +231,15 @@ void BlockController::OnPointerUp(const engine::PointerEvent&) {
     HintNudgeCheck();
 }
 
+void BlockController::OnAnyPointerUp(const engine::PointerEvent&) {
+    // Touch as the release found it: a release that ends a carry is checked
+    // again once the block is down (OnPointerUp), which changes nothing when
+    // this check already nudged.
+    if (VemoData::touchEnabled) {
+        HintNudgeCheck();
+    }
+}
+
 void BlockController::PutDown() {
     carrying_ = false;
     keyCarry_ = false;
@@ -253,7 +262,7 @@ void BlockController::PutDown() {
         record->PositionColumn = cell[1];
     }
     BoardRules::AddRGBtoMap(*record, VemoData::MapData);
-    BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
+    BoardColoring::ShowResting(GetEngine(), blockIndex);
     ShowShadow(false);
     const CellPosition landed{record->PositionRow, record->PositionColumn};
     if (landed != picked_) {
@@ -379,7 +388,7 @@ void BlockController::ShowMoved(const Move& move) {
     }
     for (size_t i = 0; i < blocks.size(); ++i) {
         BoardColoring::ResetColor(eng, static_cast<int>(i));
-        BoardColoring::ModifyBlockColor(eng, static_cast<int>(i));
+        BoardColoring::ShowResting(eng, static_cast<int>(i));
     }
     UpdateHistoryButtons();
     if (isClear()) {
