@@ -22,7 +22,9 @@ expect() {  # expect "what" expected-exit line-the-output-must-hold -- command..
 }
 
 cp -r "$levels" "$dir/Levels"
-expect "the shipped levels" 0 " 0 problems" -- "$ctl" level check "$dir/Levels"
+# Exit 0 is no problems at all, the curve's bars included; the curve is printed per pack.
+expect "the shipped levels" 0 "curve 5Journey (ten-level medians; rank)" -- \
+  "$ctl" level check "$dir/Levels"
 expect "one pack folder" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy"
 expect "one pack folder, with a slash" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy/"
 
@@ -62,10 +64,7 @@ fi
 expect "generate into a folder that cannot be made" 1 "cannot make the folder" -- \
   "$ctl" level generate --seed 1 --threads 4 --out /dev/null/levels
 
-# The curve: check prints it per pack; the plot in docs/ is the one the
-# shipped levels draw, byte for byte.
-expect "the curve per pack" 0 "curve 5Journey (ten-level medians; rank)" -- \
-  "$ctl" level check "$levels"
+# The plot in docs/ is the one the shipped levels draw, byte for byte.
 "$ctl" level plot "$levels" --out "$dir/curve.png"
 if ! cmp -s "$dir/curve.png" "$levels/../../docs/level-curve.png"; then
   echo "FAIL: docs/level-curve.png is not the plot of the shipped levels" \
