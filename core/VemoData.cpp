@@ -17,6 +17,7 @@ void VemoData::ResetRuntimeState() {
     isHintBlinking = false;
     touchEnabled = false;
     prevScene.clear();
+    skinFromPanel = false;
     startTime = {};
     HintList.clear();
 }

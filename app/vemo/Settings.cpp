@@ -116,7 +116,14 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
             if (!value(v)) {
                 return false;
             }
-            out.cloudDir = std::filesystem::path(v);
+            // Relative to where the game was started, like every path
+            // option (only services.cfg's line is relative to the data folder).
+            std::error_code ec;
+            out.cloudDir = std::filesystem::absolute(std::filesystem::path(v), ec);
+            if (ec) {
+                error = "--cloud-dir: \"" + std::string(v) + "\": " + ec.message();
+                return false;
+            }
         } else if (a == "--script") {
             if (!value(v)) {
                 return false;

@@ -37,7 +37,8 @@
 namespace vemo::app {
 namespace {
 
-// The stop signal that arrived (SIGTERM, SIGINT), 0 while none has.
+// The stop signal that arrived (SIGTERM, SIGINT, SIGHUP: a closed terminal
+// stops the game as a stop request does), 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
 
 // The first stop signal asks the game to end the way a quit does, storing
@@ -58,10 +59,14 @@ void InstallStopSignals() {
     action.sa_flags = 0;  // no restart: a wait for events returns at once
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 const char* SignalName(int sig) {
-    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "a signal";
+    return sig == SIGTERM  ? "SIGTERM"
+           : sig == SIGINT ? "SIGINT"
+           : sig == SIGHUP ? "SIGHUP"
+                           : "a signal";
 }
 
 constexpr const char* LogFileName = "vemo.log";
@@ -228,11 +233,15 @@ int Run(const Settings& settings) {
         }
     }
     sdl::SdlBackend backend(options);
-    if (!settings.headless && backend.Headless()) {
-        // Nothing would ever be seen: say so instead of playing to no one.
-        engine::Log(
-            "vemo: no display to open a window on (see above); run with --headless to play "
-            "offscreen, as scripts and tests do");
+    if (!settings.headless && backend.ShowsNothing()) {
+        // Nothing would ever be seen (no window, or one on a video driver
+        // without a display): say so instead of playing to no one.
+        const std::string driver = backend.VideoDriver();
+        engine::Log("vemo: no display to open a window on (" +
+                    (backend.Headless() || driver.empty()
+                         ? std::string("see above")
+                         : "SDL's video driver \"" + driver + "\" shows nothing") +
+                    "); run with --headless to play offscreen, as scripts and tests do");
         engine::SetPreferences(nullptr);
         return 1;
     }
@@ -328,17 +337,23 @@ int Run(const Settings& settings) {
         AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store && !store->SaveAtExit()) {
+    const bool saved = store && store->SaveAtExit();
+    if (store && !saved) {
         engine::Log("vemo: progress made in this session could not all be saved: " +
                     store->Status().writeError);
         if (status == 0) {
             status = 1;
         }
     }
+    // With no store at all nothing of the session was kept: a failure too.
+    if (!store && status == 0) {
+        engine::Log("vemo: nothing of this session was saved: " + storeError);
+        status = 1;
+    }
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {
         engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
-                    (store ? ", progress stored" : ""));
+                    (saved ? ", progress stored" : ", progress not all stored (see above)"));
         return 128 + sig;
     }
     return status;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ struct SdlOptions {
     std::string title = "Vemo";
     // Open the window full screen (on the desktop's own resolution).
     bool fullscreen = false;
+    // Where set, a quiet audio device sleeps through this rather than being
+    // closed (see SdlAudio::SleepHook).
+    std::function<void(bool asleep)> audioSleep;
 };
 
 // F11, or Alt with Return (or the keypad's Enter), switches the window
@@ -105,6 +109,12 @@ public:
     // to reopen it with), whether or not it is full screen now.
     int WindowedWidth() const { return windowedWidth_; }
     int WindowedHeight() const { return windowedHeight_; }
+    // No one can see what is drawn: no window, or a window on one of SDL's
+    // video drivers that need no display ("offscreen", "dummy"), which SDL
+    // picks by itself when no display is reachable.
+    bool ShowsNothing() const;
+    // SDL's video driver in use ("x11", "wayland", "offscreen"...), "" for none.
+    std::string VideoDriver() const;
     bool Accelerated() const { return accelerated_; }
     // Frames actually drawn: a frame equal to the one on screen is not drawn
     // again unless the window system lost it.
@@ -115,6 +125,10 @@ public:
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
+    // Closes or puts to sleep a quiet audio device; the seconds until it
+    // wants to be asked again (infinity: nothing to do). For loops that do
+    // not wait in WaitForEvents.
+    double TickAudio();
     std::string RendererName() const;
     CanvasLayout Layout() const;
     // Window points to canvas pixels, through the letter-box.

@@ -107,9 +107,10 @@ protected:
         ASSERT_TRUE(E().LoadScene(scene));
         Step();
         ASSERT_EQ(E().ActiveSceneName(), scene);
-        const auto text = engine::Resources::LoadText(LevelResourceName(pack, level)).value_or("");
         layout = {};
         try {
+            const auto text =
+                engine::Resources::LoadText(LevelResourceName(pack, level)).value_or("");
             layout = ParseLevel(text, "level");
         } catch (const std::exception&) {
             // A broken level: the test looks at what the screen does with it.

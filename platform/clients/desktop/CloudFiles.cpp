@@ -1,7 +1,6 @@
 #include "platform/clients/desktop/CloudFiles.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -344,47 +343,6 @@ bool ReadLimited(const fs::path& file, size_t limit, std::string& out, std::stri
         return false;
     }
     out.resize(got);
-    return true;
-}
-
-bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& problem) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path dir = file.parent_path();
-    const fs::path temp = dir / (".tmp-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(counter++) + "-" + file.filename().string());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        problem = "cannot create " + temp.string() + ": " + ErrorText(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            problem = "cannot write " + temp.string() + ": " + ErrorText(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        problem = "cannot flush " + temp.string() + ": " + ErrorText(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    ::close(fd);
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        problem = "cannot put " + file.string() + " in place: " + ErrorText(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The folder is not flushed: after a crash of the machine the rename
-    // may be undone, which leaves the old file, still whole.
     return true;
 }
 

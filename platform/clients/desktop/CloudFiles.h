@@ -75,11 +75,6 @@ std::optional<ProfileFile> ParseProfile(std::string_view text, std::string* prob
 // before any of it is read. False with the reason.
 bool ReadLimited(const std::filesystem::path& file, size_t limit, std::string& out,
                  std::string& problem);
-// Writes `bytes` to a temporary file beside `file`, flushes it to the disk and
-// renames it over `file`. False with the reason; the old file is then
-// untouched.
-bool WriteAtomically(const std::filesystem::path& file, std::string_view bytes,
-                     std::string& problem);
 
 // The cloud folder itself.
 class CloudFolder {

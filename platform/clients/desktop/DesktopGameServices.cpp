@@ -1,4 +1,5 @@
 #include "platform/clients/desktop/DesktopGameServices.h"
+#include "platform/engine/FileWrite.h"
 
 #include <algorithm>
 #include <exception>
@@ -32,7 +33,7 @@ void RemoveStaleTemporaries(const fs::path& file) {
             break;
         }
         const std::string name = it->path().filename().string();
-        if (name.starts_with(".tmp-") && name.ends_with(suffix)) {
+        if (name.starts_with(engine::TemporaryPrefix) && name.ends_with(suffix)) {
             std::error_code removeError;
             fs::remove(it->path(), removeError);
         }
@@ -220,8 +221,8 @@ bool DesktopGameServices::WriteProfile(const Who& who, const ProfileFile& profil
     std::string problem;
     std::error_code ec;
     fs::create_directories(folder_.AccountDir(who.key), ec);
-    if (!WriteAtomically(folder_.ProfilePath(who.key, who.device), FormatProfile(profile),
-                         problem)) {
+    if (!engine::WriteFileAtomically(folder_.ProfilePath(who.key, who.device),
+                                     FormatProfile(profile), problem)) {
         Note(problem);
         return false;
     }
@@ -417,7 +418,7 @@ void DesktopGameServices::CommitUpdate(const SavedGameMetadata& game,
             const fs::path path = folder_.SavedGamePath(who.key, file.name, who.device);
             fs::create_directories(path.parent_path(), ec);
             RemoveStaleTemporaries(path);
-            if (!WriteAtomically(path, FormatSavedGame(file), problem)) {
+            if (!engine::WriteFileAtomically(path, FormatSavedGame(file), problem)) {
                 Note(problem);
                 status = SavedGameRequestStatus::InternalError;
             } else {

@@ -402,7 +402,9 @@ private:
         banner.SetSize(box);
         engine::Image& back = banner.AddImage();
         back.color = GroundOf(line);
-        back.catchInput = false;  // a promotion never takes the player's press
+        // As any banner does, it takes the presses on it: the game keeps its
+        // strip free of buttons, so nothing under it can be pressed unseen.
+        back.catchInput = true;
         const float mx = HouseAds::TextMarginX, my = HouseAds::TextMarginY;
         TextObject(engine_, banner, name_ + "Text", {mx, -my}, {box.x - 2 * mx, box.y - 2 * my},
                    line.text, HouseAds::TextSize, InkOf(line))
