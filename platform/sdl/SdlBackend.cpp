@@ -488,7 +488,7 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     ++frameNumber_;
     ++framesDrawn_;
     const CanvasLayout layout = Layout();
-    std::vector<SDL_Rect> regions;
+    std::vector<SDL_Rect>& regions = lastRegions_;
     if (!accelerated_ && DirtyRegions(frame, layout, regions)) {
         // The software canvas keeps its pixels between frames: draw only
         // where this frame differs.
@@ -497,6 +497,7 @@ void SdlBackend::Present(const engine::DrawList& frame) {
             Render(frame, &region);
         }
     } else {
+        regions.clear();
         Render(frame);
     }
     SDL_RenderPresent(renderer_);

@@ -122,6 +122,9 @@ public:
     // Of those, frames drawn only where they differed from the last one
     // (software renderers).
     uint64_t PartialFrames() const { return partialFrames_; }
+    // The output rectangles the last drawn frame was drawn in; empty when it
+    // was drawn whole.
+    const std::vector<SDL_Rect>& LastRegions() const { return lastRegions_; }
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
@@ -212,6 +215,7 @@ private:
     std::vector<SDL_Rect> lastBounds_, bounds_;  // output pixels of each command
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     uint64_t partialFrames_ = 0;
+    std::vector<SDL_Rect> lastRegions_;
 
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<SdlAudio> audio_;
