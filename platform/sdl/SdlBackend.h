@@ -2,6 +2,9 @@
 // software canvas), drawing with textures cached per sprite and tint, texts
 // through SDL2_ttf, sound through SDL2_mixer, pointer/back/focus events, and
 // the system calls the game makes (language, URLs, screen sleep, network).
+// One class in four files: SdlBackend.cpp (start, window, renderer choice,
+// end), SdlRenderer.cpp (drawing), SdlInput.cpp (events), SdlSystem.cpp
+// (sound and system calls).
 #pragma once
 
 #include <cstdint>
@@ -150,7 +153,16 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
 
 private:
-    struct Sprite;
+    // A sprite as read from its file, drawn through tinted copies.
+    struct Sprite {
+        std::string path;
+        SDL_Surface* surface = nullptr;  // ARGB8888, for the software path's tinted copies
+        SDL_Texture* texture = nullptr;  // for modulated drawing on accelerated renderers
+        Sprite() = default;
+        ~Sprite();
+        Sprite(const Sprite&) = delete;
+        Sprite& operator=(const Sprite&) = delete;
+    };
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
