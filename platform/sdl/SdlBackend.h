@@ -165,10 +165,14 @@ private:
     };
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
+        // A text rendered to measure it (for the pixels it covers) and not
+        // drawn yet: made a texture when it first is.
+        SDL_Surface* image = nullptr;
         int width = 0, height = 0;
         int64_t bytes = 0;
         uint64_t lastFrame = 0;
         uint64_t firstFrame = 0;
+        void Free();
     };
     struct TintKey {
         const Sprite* sprite;
@@ -195,6 +199,7 @@ private:
     // inside `region`, the rest of the output keeping its pixels.
     void Render(const engine::DrawList& frame, const SDL_Rect* region = nullptr);
     // The output pixels a command can touch; empty for what draws nothing.
+    // It makes no texture: a text is measured by its rendered image.
     SDL_Rect Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     // Where this frame differs from the one on screen, as a few rectangles;
     // false when it is simpler to draw everything.
@@ -205,6 +210,10 @@ private:
     const Sprite* GetSprite(const std::string& path);
     const CachedTexture* TintedSprite(const Sprite& sprite, uint32_t rgba, int width, int height,
                                       int border, int dstBorder);
+    // A text's image, rendered once (its size is what a frame's bounds need).
+    CachedTexture* TextImage(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
+                             uint32_t rgba);
+    // The same, made ready to draw.
     const CachedTexture* TextTexture(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
                                      uint32_t rgba);
     void EvictCaches();

@@ -184,12 +184,21 @@ CanvasLayout LayoutFor(int outputWidth, int outputHeight) {
     return l;
 }
 
+void SdlBackend::CachedTexture::Free() {
+    if (texture) {
+        SDL_DestroyTexture(std::exchange(texture, nullptr));
+    }
+    if (image) {
+        SDL_FreeSurface(std::exchange(image, nullptr));
+    }
+}
+
 void SdlBackend::DropTextures() {
     for (auto& [key, entry] : tinted_) {
-        SDL_DestroyTexture(entry.texture);
+        entry.Free();
     }
     for (auto& [key, entry] : texts_) {
-        SDL_DestroyTexture(entry.texture);
+        entry.Free();
     }
     tinted_.clear();
     texts_.clear();
@@ -275,7 +284,7 @@ SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& 
         const CachedTexture* t =
             cmd.text.empty() || pixelSize < 1
                 ? nullptr
-                : TextTexture(cmd, pixelSize, cmd.wrap ? std::max(r.w, 1) : 0, Pack(cmd.color));
+                : TextImage(cmd, pixelSize, cmd.wrap ? std::max(r.w, 1) : 0, Pack(cmd.color));
         if (!t) {
             return SDL_Rect{0, 0, 0, 0};
         }
@@ -640,7 +649,7 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     cachedBytes_ += bytes;
     madeThisFrame_ = true;
     auto [it, inserted] = tinted_.emplace(
-        key, CachedTexture{texture, width, height, bytes, frameNumber_, frameNumber_});
+        key, CachedTexture{texture, nullptr, width, height, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
@@ -702,9 +711,8 @@ bool TextFitsBudget(TTF_Font* font, const std::string& text, int wrapWidth) {
 }
 }  // namespace
 
-const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
-                                                         int pixelSize, int wrapWidth,
-                                                         uint32_t rgba) {
+SdlBackend::CachedTexture* SdlBackend::TextImage(const engine::DrawCommand& cmd, int pixelSize,
+                                                 int wrapWidth, uint32_t rgba) {
     const int face = fonts_->FaceId(cmd.language, cmd.bold);
     const int column = static_cast<int>(cmd.align) % 3;
     TextKey key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
@@ -747,19 +755,32 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     if (A(rgba) != 255) {
         Tint(argb, 0xFFFFFF00u | A(rgba));
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, argb);
     const int w = argb->w, h = argb->h;
-    SDL_FreeSurface(argb);
-    if (!texture) {
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(w) * h * 4;
     cachedBytes_ += bytes;
     madeThisFrame_ = true;
     auto [it, inserted] = texts_.emplace(
-        std::move(key), CachedTexture{texture, w, h, bytes, frameNumber_, frameNumber_});
+        std::move(key), CachedTexture{nullptr, argb, w, h, bytes, frameNumber_, frameNumber_});
     return &it->second;
+}
+
+const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
+                                                         int pixelSize, int wrapWidth,
+                                                         uint32_t rgba) {
+    CachedTexture* t = TextImage(cmd, pixelSize, wrapWidth, rgba);
+    if (!t || t->texture) {
+        return t;
+    }
+    if (!t->image) {
+        return nullptr;  // its texture could not be made: not drawn
+    }
+    t->texture = SDL_CreateTextureFromSurface(renderer_, t->image);
+    SDL_FreeSurface(std::exchange(t->image, nullptr));
+    if (!t->texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 void SdlBackend::EvictCaches() {
@@ -773,7 +794,7 @@ void SdlBackend::EvictCaches() {
     for (auto it = tinted_.begin(); it != tinted_.end();) {
         if (oneOff(it->second)) {
             cachedBytes_ -= it->second.bytes;
-            SDL_DestroyTexture(it->second.texture);
+            it->second.Free();
             it = tinted_.erase(it);
         } else {
             ++it;
@@ -782,7 +803,7 @@ void SdlBackend::EvictCaches() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (oneOff(it->second)) {
             cachedBytes_ -= it->second.bytes;
-            SDL_DestroyTexture(it->second.texture);
+            it->second.Free();
             it = texts_.erase(it);
         } else {
             ++it;
@@ -817,12 +838,12 @@ void SdlBackend::EvictCaches() {
         if (v.text) {
             auto it = texts_.find(*static_cast<const TextKey*>(v.key));
             cachedBytes_ -= it->second.bytes;
-            SDL_DestroyTexture(it->second.texture);
+            it->second.Free();
             texts_.erase(it);
         } else {
             auto it = tinted_.find(*static_cast<const TintKey*>(v.key));
             cachedBytes_ -= it->second.bytes;
-            SDL_DestroyTexture(it->second.texture);
+            it->second.Free();
             tinted_.erase(it);
         }
     }
