@@ -1,7 +1,6 @@
 #include "platform/sdl/BareLoop.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "platform/engine/Resources.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace vemo::sdl {
@@ -45,7 +45,11 @@ SDL_Texture* BareLoop::Sprite(const std::string& path) {
     if (it == sprites_.end()) {
         SDL_Texture* t = nullptr;
         if (auto file = engine::Resources::Resolve(path, ".png")) {
-            t = IMG_LoadTexture(backend_.Renderer(), file->c_str());
+            std::string why;
+            if (SDL_Surface* s = LoadPng(*file, why)) {
+                t = SDL_CreateTextureFromSurface(backend_.Renderer(), s);
+                SDL_FreeSurface(s);
+            }
         }
         it = sprites_.emplace(path, t).first;
     }

@@ -7,7 +7,6 @@
 #include <cctype>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -85,7 +84,6 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     if (TTF_Init() != 0) {
         engine::Log(std::string("fonts: SDL2_ttf cannot start: ") + TTF_GetError());
     }
-    IMG_Init(IMG_INIT_PNG);
     fonts_ = std::make_unique<FontLibrary>();
     audio_ = std::make_unique<SdlAudio>(options.headless, 2.0, options.audioSleep);
     // The pointer only matters while it is pressed: a mouse merely moving
@@ -225,7 +223,6 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyWindow(window_);
     }
     gamepad_.Stop();
-    IMG_Quit();
     TTF_Quit();
     SDL_Quit();
 }

@@ -2,7 +2,6 @@
 // sprites and rendered texts, only where a frame differs from the last on
 // software renderers, and screenshots.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -580,28 +579,24 @@ const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
         engine::Log("sprites: no sprite \"" + path + "\" (looked for " +
                     (file ? file->string() : std::string("a .png under content/")) +
                     "): not drawn");
-    } else if (SDL_Surface* loaded = IMG_Load(file->c_str())) {
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-        if (argb) {
-            sprite = std::make_unique<Sprite>();
-            sprite->path = path;
-            sprite->surface = argb;
-            SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
-            if (accelerated_) {
-                sprite->texture = SDL_CreateTextureFromSurface(renderer_, argb);
-                if (sprite->texture) {
-                    SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
-                } else {
-                    sprite.reset();
-                }
+    } else if (std::string why; SDL_Surface* argb = LoadPng(*file, why)) {
+        sprite = std::make_unique<Sprite>();
+        sprite->path = path;
+        sprite->surface = argb;
+        SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+        if (accelerated_) {
+            sprite->texture = SDL_CreateTextureFromSurface(renderer_, argb);
+            if (sprite->texture) {
+                SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
+            } else {
+                sprite.reset();
             }
         }
         if (!sprite) {
             engine::Log("sprites: cannot use " + file->string() + ": " + SDL_GetError());
         }
     } else {
-        engine::Log("sprites: cannot read " + file->string() + ": " + IMG_GetError());
+        engine::Log("sprites: cannot read " + file->string() + ": " + why);
     }
     const Sprite* result = sprite.get();
     sprites_.emplace(path, std::move(sprite));
