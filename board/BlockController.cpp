@@ -234,6 +234,15 @@ void BlockController::OnPointerUp(const engine::PointerEvent&) {
     HintNudgeCheck();
 }
 
+void BlockController::OnAnyPointerUp(const engine::PointerEvent&) {
+    // Touch as the release found it: a release that ends a carry is checked
+    // again once the block is down (OnPointerUp), which changes nothing when
+    // this check already nudged.
+    if (VemoData::touchEnabled) {
+        HintNudgeCheck();
+    }
+}
+
 void BlockController::PutDown() {
     carrying_ = false;
     keyCarry_ = false;
@@ -256,7 +265,7 @@ void BlockController::PutDown() {
         record->PositionColumn = cell[1];
     }
     BoardRules::AddRGBtoMap(*record, VemoData::MapData);
-    BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
+    BoardColoring::ShowResting(GetEngine(), blockIndex);
     ShowShadow(false);
     const CellPosition landed{record->PositionRow, record->PositionColumn};
     if (landed != picked_) {
@@ -359,13 +368,13 @@ void BlockController::ResetBoard() {
     for (const BlockData& block : blocks) {
         if (BlockColor::instance) {
             const engine::Color color = BlockColor::instance->ColorSelect(block.blockColor);
-            for (const auto* cells : {&block.singleBlockList, &block.shadowBlockList}) {
-                for (const SingleBlockData& cell : *cells) {
-                    if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
-                        image->color = color;
-                    }
+            for (const SingleBlockData& cell : block.shadowBlockList) {
+                if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
+                    image->color = color;
                 }
             }
+            // Home in the tray, in the shade the level opened with.
+            BoardColoring::ShowResting(eng, static_cast<int>(&block - blocks.data()));
         }
         const std::string id = std::to_string(block.blockId);
         const SceneObject blockObject = Find("Block_" + id);
@@ -441,7 +450,7 @@ void BlockController::ShowMoved(const Move& move) {
     }
     for (size_t i = 0; i < blocks.size(); ++i) {
         BoardColoring::ResetColor(eng, static_cast<int>(i));
-        BoardColoring::ModifyBlockColor(eng, static_cast<int>(i));
+        BoardColoring::ShowResting(eng, static_cast<int>(i));
     }
     UpdateHistoryButtons();
     if (isClear()) {

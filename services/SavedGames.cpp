@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Enums.h"
+#include "core/GameProgress.h"
 #include "core/NumberText.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "screens/PlayerAccount.h"
+#include "screens/StoreNotice.h"
 #include "services/AdController.h"
 
 namespace vemo {
@@ -179,9 +181,9 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
     const engine::DateTime now = engine::GetClock().Now();
     engine::TimeSpan total = engine::TimeSpan::FromMilliseconds(StoredPlayedMs());
     if (addStretch) {
-        total = total + (now - VemoData::LoadedTime);
+        total = total + PlayingStretch();
         SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
-        VemoData::LoadedTime = now;
+        VemoData::MarkLoaded(now);
     }
 
     clients::SavedGameMetadataUpdate update;
@@ -277,6 +279,7 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
                           {LevelPack::DELIGHT, cloud.delight},
                           {LevelPack::JOY, cloud.joy}};
     MergeOutcome outcome;
+    StoreNotice::PackCounts cameBack;
     // All that the cloud brings is stored together or not at all: a pack's
     // count never without its current level.
     SecurePlayerPrefs::Transaction merge;
@@ -286,6 +289,7 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
             SecurePlayerPrefs::SetInt(Util::ClearedLevelKeyOf(p.pack), p.count);
             SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(p.pack), p.count + 1);
             outcome.changed = true;
+            cameBack.emplace_back(p.pack, p.count);
         } else if (local > p.count) {
             outcome.localAhead = true;
             outcome.levelsAhead = true;
@@ -307,6 +311,22 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
         }
     }
     merge.Commit();
+    // The store had lost changes and the cloud brought some of them back:
+    // only the cleared levels (and the playing time) live in the cloud, so
+    // the player is told which came back, and that the rest did not.
+    const engine::StoreStatus store = engine::Preferences().Status();
+    if (!cameBack.empty() && store.damaged) {
+        std::string names;
+        for (const auto& [pack, count] : cameBack) {
+            names += (names.empty() ? "" : ", ") + std::string(Util::PackName(pack)) + " " +
+                     std::to_string(count);
+        }
+        engine::Log(
+            "cloud save: the save store had lost changes; the cloud brought back the "
+            "cleared levels of " +
+            names + "; hints and counters are not in the cloud save and stay as they were");
+        StoreNotice::TellRestored(std::move(cameBack));
+    }
     return outcome;
 }
 

@@ -124,8 +124,8 @@ SceneObject Overlay(engine::Engine& engine, const std::string& title, const std:
     Label(engine, panel, "ServicesTitle", {0, -80}, {PanelWidth, 110}, title, 60,
           engine::TextAlign::MiddleCenter, look.ink);
     engine::Engine* e = &engine;
-    Button(engine, panel, "ServicesClose", {250, -(PanelHeight - 150)}, {400, 110}, Term("Close"),
-           Teal, [e] {
+    Button(engine, panel, AndroidBackButtonCtrl::OverlayCloseName, {250, -(PanelHeight - 150)},
+           {400, 110}, Term("Close"), Teal, [e] {
                if (const SceneObject screen = e->Find(ServicesScreenName)) {
                    screen.Destroy();
                }
@@ -218,7 +218,8 @@ void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
     auto shared = std::make_shared<SavedGameChoice>(std::move(choice));
     engine::Engine* e = &engine;
     // Closing without a choice tells the caller so.
-    if (engine::Button* close = panel.FindChild("ServicesClose").GetButton()) {
+    if (engine::Button* close =
+            panel.FindChild(AndroidBackButtonCtrl::OverlayCloseName).GetButton()) {
         close->listeners.insert(close->listeners.begin(), [shared] {
             if (shared->done) {
                 shared->done(clients::SelectUIStatus::UserClosedUI, {});

@@ -10,6 +10,7 @@
 
 #include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
+#include "screens/AndroidBackButtonCtrl.h"
 
 namespace vemo {
 
@@ -17,7 +18,8 @@ namespace engine {
 class Engine;
 }
 
-inline constexpr const char* ServicesScreenName = "ServicesScreen";
+// The back key closes it through its close button (AndroidBackButtonCtrl).
+inline constexpr const char* ServicesScreenName = AndroidBackButtonCtrl::OverlayName;
 
 void ShowLeaderboardScreen(engine::Engine& engine,
                            const std::vector<clients::LeaderboardEntry>& entries);
