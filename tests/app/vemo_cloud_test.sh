@@ -100,5 +100,17 @@ printf 'x' > "$dir/not-a-folder"
 grep -q "not signed in" "$dir/bad.out" || { fail "no word about the cloud folder"; cat "$dir/bad.out"; }
 expect a ClearedRelaxLevel 7
 
+# A relative --cloud-dir is taken from the current folder, like every path
+# option; services.cfg's cloud-dir= line is taken from the data folder.
+mkdir -p "$dir/here"
+(cd "$dir/here" && "$vemo" --headless --data-dir data --cloud-dir shared --pack joy --level 1 \
+  --script "$dir/sync.vemo" >"$dir/here.out" 2>&1) || fail "vemo with a relative --cloud-dir"
+[ -d "$dir/here/shared/accounts" ] || fail "relative --cloud-dir: no cloud folder in the current folder"
+[ -e "$dir/here/data/shared" ] && fail "relative --cloud-dir: resolved inside the data folder"
+printf 'cloud-dir=synced\n' > "$dir/here/data/services.cfg"
+(cd "$dir/here" && "$vemo" --headless --data-dir data --pack joy --level 1 \
+  --script "$dir/sync.vemo" >"$dir/here.out" 2>&1) || fail "vemo with a cloud-dir= line"
+[ -d "$dir/here/data/synced/accounts" ] || fail "cloud-dir= line: not inside the data folder"
+
 [ "$failures" = 0 ] && echo "all cloud checks passed"
 exit "$failures"

@@ -9,9 +9,9 @@
 namespace vemo {
 namespace {
 
-TEST(VemoDataKeys, TheKeyTableHasAllThirtyTwoKeysOnce) {
+TEST(VemoDataKeys, TheKeyTableHasAllThirtyThreeKeysOnce) {
     const auto& keys = PreferenceKeys();
-    EXPECT_EQ(keys.size(), 32u);
+    EXPECT_EQ(keys.size(), 33u);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;

@@ -56,20 +56,29 @@ TEST_F(PlayHint, RevealedHintsComeBackOnTopOnlyOnThePacksNewestLevel) {
     }
 }
 
+// Any release counts, wherever its press began: on a block, on the empty
+// board or on the caption, which takes no press at all.
 TEST_F(PlayHint, TheHintButtonIsNudgedAfterMoreThanThreeIdleMinutes) {
     SecurePlayerPrefs::SetInt(VemoData::NumHint, 2);
-    OpenAndSettle(LevelPack::JOY, 2);
-    const Vector2 cell = Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds());
-    const engine::DateTime start = VemoData::startTime;
-    clock.SetNow(start + engine::TimeSpan::FromSeconds(179));
-    Press(cell);
-    Release();
-    EXPECT_FALSE(VemoData::isHintBlinking);  // not yet three minutes
-    clock.SetNow(start + engine::TimeSpan::FromSeconds(181));
-    Press(cell);
-    Release();
-    EXPECT_TRUE(VemoData::isHintBlinking);
-    EXPECT_EQ(VemoData::startTime, clock.Now());
+    for (const char* where : {"block", "empty board", "caption"}) {
+        SCOPED_TRACE(where);
+        OpenAndSettle(LevelPack::JOY, 2);
+        const std::string w = where;
+        const Vector2 at =
+            w == "block" ? Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds())
+            : w == "caption" ? Centre(E().Find("CurrentLevel").CanvasBounds())
+                             : Centre(E().Find("MapBG_15_6").CanvasBounds());
+        const engine::DateTime start = VemoData::startTime;
+        clock.SetNow(start + engine::TimeSpan::FromSeconds(179));
+        Press(at);
+        Release();
+        EXPECT_FALSE(VemoData::isHintBlinking);  // not yet three minutes
+        clock.SetNow(start + engine::TimeSpan::FromSeconds(181));
+        Press(at);
+        Release();
+        EXPECT_TRUE(VemoData::isHintBlinking);
+        EXPECT_EQ(VemoData::startTime, clock.Now());
+    }
 }
 
 TEST_F(PlayHint, TheClearsThatMakeOneHundredAndFiveHundredUnlockTheirAchievements) {

@@ -4,6 +4,7 @@
 #include "tests/play/PlayFixture.h"
 
 #include "board/BlockColor.h"
+#include "board/BoardRules.h"
 
 namespace vemo::playtest {
 namespace {
@@ -83,14 +84,19 @@ TEST_F(PlayHistory, UndoAndRedoLeaveTheBoardAsTheSameMovesMadeDirectly) {
     const BoardState branched = State();
     EXPECT_FALSE(ButtonEnabled("RedoButton"));
     ExpectGridInvariant();
-    // Every block's cells show the mix of the grid under them.
+    // Every block on the board shows the mix of the grid under its cells;
+    // one in the tray its own shade as the level opened.
     for (const BlockData& b : BlockList::instance->blockList) {
+        const bool tray = BoardRules::InTray(b, VemoData::MapShapeData);
         for (const SingleBlockData& cell : b.singleBlockList) {
             const int v =
                 VemoData::MapData[b.PositionRow + cell.rowId][b.PositionColumn + cell.columnId];
-            EXPECT_EQ(
-                Object(cell.blockObject).GetImage()->color,
-                BlockColor::instance->ColorSelect(static_cast<vemo::Block>(std::min(v, 3) - 1)));
+            engine::Color own = BlockColor::instance->ColorSelect(b.blockColor);
+            own.a = VemoData::BlockOpacity;
+            EXPECT_EQ(Object(cell.blockObject).GetImage()->color,
+                      tray ? own
+                           : BlockColor::instance->ColorSelect(
+                                 static_cast<vemo::Block>(std::min(v, 3) - 1)));
         }
     }
 
@@ -148,6 +154,46 @@ TEST_F(PlayHistory, AResetIsAMoveAndCanBeUndone) {
     EXPECT_EQ(State(), start);
 }
 #endif
+
+// A block back in the tray, whatever brought it there, wears the shade it
+// had when the level opened.
+TEST_F(PlayHistory, ABlockBackInTheTrayLooksAsItDidAtTheStart) {
+    const int level = LevelWithThreeBlocks();
+    const auto shades = [this] {
+        std::vector<engine::Color> out;
+        for (const BlockData& b : BlockList::instance->blockList) {
+            for (const SingleBlockData& c : b.singleBlockList) {
+                out.push_back(Object(c.blockObject).GetImage()->color);
+            }
+        }
+        return out;
+    };
+    enum class Way { Undo, DraggedBack, Reset };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Undo, "undo"},
+        {Way::DraggedBack, "dragged back"},
+#ifdef VEMO_PLAY_WITH_SCREENS
+        {Way::Reset, "reset"},
+#endif
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        OpenAndSettle(LevelPack::JOY, level);
+        const std::vector<engine::Color> start = shades();
+        DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+        ASSERT_NE(shades(), start);
+        if (way == Way::Undo) {
+            Key({Key::Z});
+        } else if (way == Way::DraggedBack) {
+            DragBlockTo(0, Block(0).initialPositionRow, Block(0).initialPositionColumn);
+        } else {
+            Key({Key::R});
+            Wait(0.8);
+        }
+        EXPECT_EQ(Block(0).PositionRow, Block(0).initialPositionRow);
+        EXPECT_EQ(shades(), start);
+    }
+}
 
 TEST_F(PlayHistory, KeyCarriesFollowTheDragRuleAndAClearEmptiesTheHistory) {
     const int level = LevelWithThreeBlocks();

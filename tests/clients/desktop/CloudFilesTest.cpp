@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/clients/desktop/CloudFiles.h"
+#include "platform/engine/FileWrite.h"
 
 namespace vemo::clients::desktop {
 namespace {
@@ -137,8 +138,8 @@ TEST(CloudFolderFiles, OversizedAndBrokenFilesAreSetAsideUnread) {
     ASSERT_TRUE(folder.Usable(problem, true)) << problem;
     const fs::path dir = folder.SavedGameDir("alice", "SavedGame");
     fs::create_directories(dir);
-    ASSERT_TRUE(WriteAtomically(folder.SavedGamePath("alice", "SavedGame", "d-good"),
-                                FormatSavedGame(Sample()), problem));
+    ASSERT_TRUE(engine::WriteFileAtomically(folder.SavedGamePath("alice", "SavedGame", "d-good"),
+                                            FormatSavedGame(Sample()), problem));
     std::ofstream(dir / "d-garbage.vsave") << "not a saved game";
     {
         // A sparse file of 1 GB: refused by its size before anything is read.
@@ -187,7 +188,7 @@ TEST(CloudFolderFiles, KillDuringAWriteLeavesOldOrNew) {
     SavedGameFile game = Sample();
     game.data.assign(SavedGameDataLimit, 'x');
     std::string problem;
-    ASSERT_TRUE(WriteAtomically(file, FormatSavedGame(game), problem));
+    ASSERT_TRUE(engine::WriteFileAtomically(file, FormatSavedGame(game), problem));
     for (int round = 0; round < 12; ++round) {
         int told[2];
         ASSERT_EQ(pipe(told), 0);
@@ -201,7 +202,7 @@ TEST(CloudFolderFiles, KillDuringAWriteLeavesOldOrNew) {
             for (uint64_t v = first;; ++v) {
                 next.version = v;
                 std::string why;
-                if (WriteAtomically(file, FormatSavedGame(next), why)) {
+                if (engine::WriteFileAtomically(file, FormatSavedGame(next), why)) {
                     (void)!write(told[1], &v, sizeof v);
                 }
             }
