@@ -60,7 +60,7 @@ echo "$list" | grep -qx "NumHint = 3" || { echo "FAIL: list lacks NumHint = 3"; 
 echo "$list" | grep -qx "AttendDay = (absent)" || { echo "FAIL: list lacks absent AttendDay"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "1 other entry not attributed to a key of the game" ||
   { echo "FAIL: unattributed count"; echo "$list" | tail -1; failures=$((failures + 1)); }
-[ "$(echo "$list" | grep -c ' = ')" = 32 ] || { echo "FAIL: list shows not 32 keys"; failures=$((failures + 1)); }
+[ "$(echo "$list" | grep -c ' = ')" = 33 ] || { echo "FAIL: list shows not 33 keys"; failures=$((failures + 1)); }
 "$ctl" prefs list --json --data-dir "$dir" | grep -q '"unattributed": 1' ||
   { echo "FAIL: json list"; failures=$((failures + 1)); }
 

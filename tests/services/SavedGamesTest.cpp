@@ -283,6 +283,39 @@ TEST_F(ServicesFixture, MergeOnTheMainMenuReloadsItToShowTheProgress) {
     EXPECT_EQ(host.actions, (std::vector<std::string>{"load Main"}));
 }
 
+// A sync and a save asked before either is answered: each chain keeps the mode
+// it was asked with. (The mode was once one flag read when an open came back,
+// so the later request decided both: two writes, or two reads and no save.)
+TEST_F(ServicesFixture, OverlappingSyncAndSaveEachDoTheirOwnWork) {
+    const struct {
+        bool saveFirst;
+        const char* what;
+    } cases[] = {{true, "save, then sync"}, {false, "sync, then save"}};
+    for (const auto& c : cases) {
+        SecurePlayerPrefs::DeleteAll();
+        WriteFirstLaunchValues();
+        clients::fakes::FakeGameServicesClient fresh;
+        fresh.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+        fresh.Activate();
+        fresh.SetSignedIn(true);
+        // The cloud is ahead: a sync that reads it takes it and uploads nothing.
+        fresh.PutSavedGame("SavedGame", {Bytes("9:100:9:9:9:9"), "", {}, {}});
+        clients::ScopedClients use{{&fresh, &ads, &analytics, &share}};
+        host.scene = "Play";
+        if (c.saveFirst) {
+            saved.GPGSave();
+            saved.GPGSync();
+        } else {
+            saved.GPGSync();
+            saved.GPGSave();
+        }
+        Settle();
+        EXPECT_EQ(fresh.OpenCalls().size(), 2u) << c.what;
+        EXPECT_EQ(fresh.ReadCalls().size(), 1u) << c.what;
+        EXPECT_EQ(fresh.CommitCalls().size(), 1u) << c.what;
+    }
+}
+
 // The store lost changes (a journal gone) and the cloud brings some back:
 // the player hears which packs came back; the cloud never held the hints.
 TEST_F(ServicesFixture, ProgressTheCloudBringsBackToADamagedStoreIsTold) {
