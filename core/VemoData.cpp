@@ -25,6 +25,7 @@ void VemoData::ResetRuntimeState() {
     isHintBlinking = false;
     touchEnabled = false;
     prevScene.clear();
+    skinFromPanel = false;
     startTime = {};
     HintList.clear();
 }

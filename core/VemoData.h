@@ -99,6 +99,9 @@ public:
     static inline bool isHintBlinking = false;
     static inline bool touchEnabled = false;
     static inline std::string prevScene;  // empty: none
+    // The skin screen was opened from the settings panel (not the tool bar's
+    // Skins button nor a clear): coming back opens the panel again.
+    static inline bool skinFromPanel = false;
     static inline engine::DateTime startTime{};
     static inline std::vector<int> HintList;
 

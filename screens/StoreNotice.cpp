@@ -15,14 +15,14 @@ void StoreNotice::Update(float) {
     const engine::StoreStatus status = engine::Preferences().Status();
     if (status.damaged && !toldDamaged_) {
         toldDamaged_ = true;
-        StartSequence(Show(DamagedTerm));
+        StartSequence(Show(DamagedTerm, true));
     } else if (status.writeFailing && !toldUnsaved_) {
         toldUnsaved_ = true;
-        StartSequence(Show(UnsavedTerm));
+        StartSequence(Show(UnsavedTerm, false));
     }
 }
 
-engine::Task StoreNotice::Show(std::string term) {
+engine::Task StoreNotice::Show(std::string term, bool damage) {
     showing_ = term;
     const engine::SceneObject self = Object();
     // Over whatever the screen shows now, the newest roots included.
@@ -37,6 +37,11 @@ engine::Task StoreNotice::Show(std::string term) {
         group->alpha = 1;
     }
     co_await engine::Wait(ShowSeconds);
+    // Shown its full time: the store need not keep it owed to a later start
+    // (a game that ends before this shows it again next time).
+    if (damage) {
+        engine::Preferences().DamageSeen();
+    }
     Tween(1.0f, 0.0f, FadeSeconds).OnStep([self](float a) {
         if (engine::UIGroup* g = self.GetGroup()) {
             g->alpha = a;

@@ -1,5 +1,6 @@
 // Tells the player, once, in the game, when the save store was found damaged
-// or cannot save: a short localised message over everything for a few
+// (now, or at an earlier start whose notice the player never saw) or cannot
+// save: a short localised message over everything for a few
 // seconds. It sits on an object kept across scene loads, which the game
 // creates at start-up from "Prefebs/StoreNotice", so it does not depend on
 // any screen.
@@ -30,7 +31,7 @@ public:
     const std::string& Showing() const { return showing_; }
 
 private:
-    engine::Task Show(std::string term);
+    engine::Task Show(std::string term, bool damage);
 
     bool toldDamaged_ = false;
     bool toldUnsaved_ = false;

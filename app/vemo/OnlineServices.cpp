@@ -63,8 +63,9 @@ struct OnlineServices::Parts {
         std::vector<desktop::Promotion> shown;
         clients::Localization& l10n = clients::Localization::Main();
         const std::string language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
+        const bool night = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0;
         for (const std::string& term : HousePromotions::Current()) {
-            shown.push_back({l10n.GetTranslation(term), language});
+            shown.push_back({l10n.GetTranslation(term), language, night});
         }
         return shown;
     }

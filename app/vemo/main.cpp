@@ -108,6 +108,8 @@ void FindContent() {
                                       exe.parent_path() / ".." / "share" / "vemo" / "content"}) {
             if (std::filesystem::is_directory(candidate / "scenes", ec)) {
                 engine::Resources::SetRoot(std::filesystem::weakly_canonical(candidate, ec));
+                std::fprintf(stderr, "vemo: content from %s\n",
+                             engine::Resources::Root().string().c_str());
                 return;
             }
         }
@@ -334,6 +336,11 @@ int Run(const Settings& settings) {
         if (status == 0) {
             status = 1;
         }
+    }
+    // With no store at all nothing of the session was kept: a failure too.
+    if (!store && status == 0) {
+        engine::Log("vemo: nothing of this session was saved: " + storeError);
+        status = 1;
     }
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {

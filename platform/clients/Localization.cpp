@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/engine/ContentError.h"
+#include "platform/engine/Languages.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
@@ -31,26 +32,13 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-struct LanguageCodes {
-    std::string_view name;
-    std::array<std::string_view, 3> codes;  // ISO 639-1 and the two 639-2 forms
-};
-
-constexpr std::array<LanguageCodes, 6> Known{{
-    {"English", {"en", "eng", "eng"}},
-    {"French", {"fr", "fra", "fre"}},
-    {"German", {"de", "deu", "ger"}},
-    {"Japanese", {"ja", "jpn", "jpn"}},
-    {"Korean", {"ko", "kor", "kor"}},
-    {"Russian", {"ru", "rus", "rus"}},
-}};
-
 // The language of a locale code ("fr", "fr_FR", "fr-CA.UTF-8"), or nothing.
 std::optional<std::string_view> LanguageOfCode(std::string_view locale) {
     const auto end = locale.find_first_of("-_.@");
     const std::string code = Lower(locale.substr(0, end));
-    for (const auto& language : Known) {
-        if (std::find(language.codes.begin(), language.codes.end(), code) != language.codes.end()) {
+    for (const engine::Language& language : engine::Languages) {
+        if (code == language.code ||
+            std::find(language.iso3.begin(), language.iso3.end(), code) != language.iso3.end()) {
             return language.name;
         }
     }
@@ -181,7 +169,7 @@ std::string Localization::GetTranslation(std::string_view key, std::string_view 
 
 std::string Localization::LanguageFromLocale(std::string_view locale) {
     const std::string_view trimmed = Trim(locale);
-    for (const auto& language : Known) {
+    for (const engine::Language& language : engine::Languages) {
         if (Lower(trimmed) == Lower(language.name)) {
             return std::string(language.name);
         }

@@ -117,6 +117,19 @@ bool Finite(const engine::DrawCommand& c) {
            std::isfinite(c.height) && std::isfinite(c.pivotX) && std::isfinite(c.pivotY);
 }
 
+// A plain, translucent, unrotated rectangle over the whole canvas: a shade
+// of the whole screen rather than a part of the picture.
+bool ShadesTheWholeScreen(const engine::DrawCommand& c, const CanvasLayout& layout) {
+    if (!c.sprite.empty() || Channel(c.color.a) == 255 || NormalAngle(c.rotation) != 0.0 ||
+        !Finite(c)) {
+        return false;
+    }
+    const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
+    const SDL_Rect whole = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    return r.x <= whole.x && r.y <= whole.y && r.x + r.w >= whole.x + whole.w &&
+           r.y + r.h >= whole.y + whole.h;
+}
+
 size_t Mix(size_t seed, size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
@@ -245,7 +258,7 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     }
     IMG_Init(IMG_INIT_PNG);
     fonts_ = std::make_unique<FontLibrary>();
-    audio_ = std::make_unique<SdlAudio>(options.headless);
+    audio_ = std::make_unique<SdlAudio>(options.headless, 2.0, options.audioSleep);
     // The pointer only matters while it is pressed: a mouse merely moving
     // over the window queues nothing, so it does not wake an idle game into
     // drawing frames. Motion is taken from a left press to its release.
@@ -678,7 +691,19 @@ void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
             SDL_RenderSetClipRect(renderer_, &clip);
             clipped = false;
         }
-        if (cmd.kind == engine::DrawCommand::Kind::Image) {
+        if (cmd.kind == engine::DrawCommand::Kind::Image && !region && !cmd.clip &&
+            ShadesTheWholeScreen(cmd, layout)) {
+            // A translucent layer over the whole picture (the dim under a
+            // dialog, a fade) shades the bars as well, so the screen reads
+            // as one. Partial redraws never reach the bars: a change of the
+            // layer itself marks the whole canvas, which draws it all.
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            const uint32_t rgba = Pack(cmd.color);
+            SDL_SetRenderDrawColor(renderer_, R(rgba), G(rgba), B(rgba), A(rgba));
+            SDL_RenderFillRect(renderer_, nullptr);
+            SDL_RenderSetClipRect(renderer_, &canvas);
+        } else if (cmd.kind == engine::DrawCommand::Kind::Image) {
             DrawImage(cmd, layout);
         } else {
             DrawText(cmd, layout);
@@ -1265,6 +1290,9 @@ bool SdlBackend::IsPlaying(engine::VoiceId voice) const {
 }
 bool SdlBackend::AudioDeviceOpen() const {
     return audio_->DeviceOpen();
+}
+double SdlBackend::TickAudio() {
+    return audio_->Tick();
 }
 
 // ---------------------------------------------------------------- system

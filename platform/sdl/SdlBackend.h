@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ struct SdlOptions {
     bool keepSoftwareGl = false;
     bool vsync = true;
     std::string title = "Vemo";
+    // Where set, a quiet audio device sleeps through this rather than being
+    // closed (see SdlAudio::SleepHook).
+    std::function<void(bool asleep)> audioSleep;
 };
 
 // Where the canvas sits in the output: `scale` output pixels per canvas
@@ -106,6 +110,10 @@ public:
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
+    // Closes or puts to sleep a quiet audio device; the seconds until it
+    // wants to be asked again (infinity: nothing to do). For loops that do
+    // not wait in WaitForEvents.
+    double TickAudio();
     std::string RendererName() const;
     CanvasLayout Layout() const;
     // Window points to canvas pixels, through the letter-box.

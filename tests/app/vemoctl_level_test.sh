@@ -62,6 +62,32 @@ fi
 expect "generate into a folder that cannot be made" 1 "cannot make the folder" -- \
   "$ctl" level generate --seed 1 --threads 4 --out /dev/null/levels
 
+# The curve: check prints it per pack; the plot in docs/ is the one the
+# shipped levels draw, byte for byte.
+expect "the curve per pack" 0 "curve 5Journey (ten-level medians; rank)" -- \
+  "$ctl" level check "$levels"
+"$ctl" level plot "$levels" --out "$dir/curve.png"
+if ! cmp -s "$dir/curve.png" "$levels/../../docs/level-curve.png"; then
+  echo "FAIL: docs/level-curve.png is not the plot of the shipped levels" \
+    "(vemoctl level plot content/Levels --out docs/level-curve.png)"
+  failures=$((failures + 1))
+fi
+
+# The puzzle of the day passes the levels' own checks; a day that does not
+# exist is refused and no file is left behind.
+mkdir "$dir/daily"
+expect "the puzzle of a day" 0 "2026-12-27 (Sunday):" -- \
+  "$ctl" level daily 2026-12-27 --out "$dir/daily/sunday.txt"
+expect "... is a sound level" 0 " 0 problems" -- "$ctl" level check "$dir/daily/sunday.txt"
+expect "a day that does not exist" 2 "2027-02-29 is no date" -- \
+  "$ctl" level daily 2027-02-29 --out "$dir/daily/none.txt"
+expect "a file that cannot be written" 1 "cannot write" -- \
+  "$ctl" level daily 2026-12-27 --out /dev/null/daily.txt
+if [ -e "$dir/daily/none.txt" ]; then
+  echo "FAIL: a refused date left a file"
+  failures=$((failures + 1))
+fi
+
 if [ "$failures" != 0 ]; then
   echo "$failures check(s) failed"
   exit 1

@@ -11,8 +11,10 @@
 namespace vemo::clients {
 namespace {
 
-const std::vector<std::string> SixLanguages{"English",  "French", "German",
-                                            "Japanese", "Korean", "Russian"};
+// The game's languages (engine::Languages): the shipped table has a column
+// for each, in that order.
+const std::vector<std::string> SixLanguages(Localization::LanguageNames.begin(),
+                                            Localization::LanguageNames.end());
 
 TermTable SmallTable() {
     return TermTable::Parse(

@@ -355,6 +355,24 @@ TEST_F(ClearMenuButtons, NextGoesWhereTheProgressLeads) {
     }
 }
 
+TEST_F(ClearMenuButtons, ShareHandsTheClearedBoardsPictureAndTheStoreLinkToTheSharer) {
+    Open(5);
+    MenuController::Show(Find("ClearMenu"));
+    Frames(1);
+    const int hints = Hints();
+    Click("ClearShareButton");
+    ASSERT_EQ(share.Intents().size(), 1u);
+    const clients::ShareIntent& intent = share.Intents()[0].intent;
+    EXPECT_EQ(intent.action, clients::ShareIntent::ACTION_SEND);
+    EXPECT_EQ(intent.type, clients::ShareIntent::TypePng);
+    EXPECT_EQ(intent.text, deployment::StoreUrl);
+    EXPECT_EQ(intent.StreamPath(), (engine.DataFolder() / "orvane_vemo.png").string());
+    EXPECT_FALSE(intent.Problem().has_value());
+    // Only the share prompt's link pays hints.
+    EXPECT_EQ(Hints(), hints);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ShareReq, 0), 0);
+}
+
 TEST_F(ClearMenuButtons, CaptureNamesTheFileByLevel) {
     Open(12);
     Click("CaptureButton");

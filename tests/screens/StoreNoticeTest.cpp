@@ -31,12 +31,15 @@ TEST_F(StoreNoticeTest, DamageAndFailedWritesAreEachToldOnceOverTheScreen) {
     store.ReportDamage("a test");
     Frames(2);
     EXPECT_EQ(behaviour->Showing(), StoreNotice::DamagedTerm);
+    Seconds(StoreNotice::ShowSeconds - 0.5);
+    EXPECT_FALSE(store.damageSeen) << "a game ended now must tell it again at its next start";
     EXPECT_EQ(Alpha(), 1);
     EXPECT_EQ(Message(), clients::Localization::Main().GetTranslation(StoreNotice::DamagedTerm));
     EXPECT_NE(Message(), StoreNotice::DamagedTerm);  // a text of the term table
     // It stays over a scene change, then goes.
     ASSERT_TRUE(engine.LoadScene("Play"));
-    Seconds(StoreNotice::ShowSeconds + StoreNotice::FadeSeconds + 0.2);
+    Seconds(StoreNotice::FadeSeconds + 0.7);
+    EXPECT_TRUE(store.damageSeen);
     EXPECT_EQ(Alpha(), 0);
     EXPECT_TRUE(behaviour->Showing().empty());
     Seconds(2);

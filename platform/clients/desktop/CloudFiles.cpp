@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/engine/FileWrite.h"
 #include "platform/engine/Utf8.h"
 
 namespace vemo::clients::desktop {
@@ -234,8 +235,8 @@ bool WriteAtomicallyAt(int dir, const fs::path& shown, std::string_view bytes,
                        std::string& problem) {
     static std::atomic<unsigned> counter{0};
     const std::string name = shown.filename().string();
-    const std::string temp =
-        ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + name;
+    const std::string temp = std::string(engine::TemporaryPrefix) + std::to_string(getpid()) + "-" +
+                             std::to_string(counter++) + "-" + name;
     const fs::path shownTemp = shown.parent_path() / temp;
     const int fd =
         ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -497,11 +498,6 @@ bool ReadLimited(const fs::path& file, size_t limit, std::string& out, std::stri
     return dir && ReadLimitedAt(dir.get(), file.filename().string(), limit, out, problem);
 }
 
-bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& problem) {
-    const Fd dir = OpenFolder(file.parent_path(), problem);
-    return dir && WriteAtomicallyAt(dir.get(), file, bytes, problem);
-}
-
 bool CloudFolder::Usable(std::string& problem, bool create) const {
     if (root_.empty()) {
         problem = "no cloud folder is set";
@@ -584,7 +580,7 @@ void CloudFolder::RemoveStaleTemporaries(const fs::path& file) const {
             break;
         }
         const std::string name = entry->d_name;
-        if (name.starts_with(".tmp-") && name.ends_with(suffix)) {
+        if (name.starts_with(engine::TemporaryPrefix) && name.ends_with(suffix)) {
             stale.push_back(name);
         }
     }

@@ -175,6 +175,15 @@ Subscription HouseRewardedVideo::Subscribe(Events events) {
 
 namespace {
 constexpr const char* CenterSlotName = "ExitDialogAd";
+
+// A warm paper by day, a deep amber by night, the ink always well apart.
+engine::Color GroundOf(const Promotion& line) {
+    return line.night ? engine::Color{0.2f, 0.16f, 0.1f, 1} : engine::Color{0.98f, 0.93f, 0.8f, 1};
+}
+engine::Color InkOf(const Promotion& line) {
+    return line.night ? engine::Color{0.98f, 0.86f, 0.62f, 1}
+                      : engine::Color{0.35f, 0.25f, 0.1f, 1};
+}
 }  // namespace
 
 class HouseBanner final : public BannerView {
@@ -208,6 +217,10 @@ public:
             const Promotion& line = lines[(next_ - 1) % lines.size()];
             text->text = line.text;
             text->language = line.language;
+            text->color = InkOf(line);
+            if (engine::Image* back = engine_.Find(name_).GetImage()) {
+                back->color = GroundOf(line);
+            }
         }
     }
 
@@ -280,11 +293,13 @@ private:
         banner.SetAnchoredPosition(at);
         banner.SetSize(box);
         engine::Image& back = banner.AddImage();
-        back.color = {0.98f, 0.93f, 0.8f, 1};
-        back.catchInput = false;  // a promotion never takes the player's press
+        back.color = GroundOf(line);
+        // As any banner does, it takes the presses on it: the game keeps its
+        // strip free of buttons, so nothing under it can be pressed unseen.
+        back.catchInput = true;
         const float mx = HouseAds::TextMarginX, my = HouseAds::TextMarginY;
         TextObject(engine_, banner, name_ + "Text", {mx, -my}, {box.x - 2 * mx, box.y - 2 * my},
-                   line.text, HouseAds::TextSize, {0.35f, 0.25f, 0.1f, 1})
+                   line.text, HouseAds::TextSize, InkOf(line))
             .GetText()
             ->language = line.language;
     }

@@ -26,6 +26,8 @@ namespace vemo::clients::desktop {
 struct Promotion {
     std::string text;
     std::string language = "en";
+    // Drawn in the game's night colours.
+    bool night = false;
 };
 // The lines a house banner may show, picked in turn; asked each time a
 // banner is put up, so it speaks the language of that moment.
@@ -81,7 +83,7 @@ public:
     RewardedVideoAd& RewardBasedVideo() override { return video_; }
 
     // Every banner on screen puts up its promotion again, asking the
-    // promotions anew (after the player changed the language).
+    // promotions anew (after the player changed the language or night mode).
     void Relabel();
 
 private:

@@ -26,11 +26,11 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    // The temporaries left in the folder.
-    size_t Parts() const {
+    // Temporary files left in the folder (a failed write must leave none).
+    size_t Leftovers() const {
         size_t n = 0;
         for (const auto& entry : fs::directory_iterator(dir_)) {
-            n += entry.path().extension() == ".part" ? 1 : 0;
+            n += entry.path().filename().string().starts_with(TemporaryPrefix) ? 1 : 0;
         }
         return n;
     }
@@ -64,7 +64,7 @@ TEST_F(FileWrite, AFailedReplacementKeepsTheOldFileAndLeavesNothingBehind) {
                   std::string::npos)
             << error;
         EXPECT_EQ(Read(file), "old picture") << c.what;
-        EXPECT_EQ(Parts(), 0u) << c.what;
+        EXPECT_EQ(Leftovers(), 0u) << c.what;
         EXPECT_FALSE(WriteFileAtomically(dir_ / "fresh.png", "new picture", error));
         EXPECT_FALSE(fs::exists(dir_ / "fresh.png")) << c.what;
     }
@@ -75,20 +75,7 @@ TEST_F(FileWrite, AFailedReplacementKeepsTheOldFileAndLeavesNothingBehind) {
     fs::create_directories(dir_ / "taken.png" / "inside");
     EXPECT_FALSE(WriteFileAtomically(dir_ / "taken.png", "x", error));
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png" / "inside"));
-    EXPECT_EQ(Parts(), 0u);
-}
-
-// Another game writing the same picture at the same time has its temporary
-// file beside ours: neither write goes into the other's file.
-TEST_F(FileWrite, TemporaryNamesAreTheWritersOwn) {
-    const fs::path file = dir_ / "12.png";
-    const fs::path others = dir_ / "12.png.part";
-    std::ofstream(others) << "another game's half picture";
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomically(file, "our picture", error)) << error;
-    EXPECT_EQ(Read(file), "our picture");
-    EXPECT_EQ(Read(others), "another game's half picture");
-    EXPECT_EQ(Parts(), 1u);
+    EXPECT_EQ(Leftovers(), 0u);
 }
 
 }  // namespace
