@@ -47,6 +47,9 @@ void AutoPlay::SetFingerAlpha(float alpha) {
 
 engine::Task AutoPlay::Play() {
     co_await engine::Wait(2.0);
+    if (BlockColor::instance == nullptr || MapColor::instance == nullptr) {
+        co_return;  // no board was built (the loader says why)
+    }
     for (int i = 0; i < VemoData::NumBlock; ++i) {
         BlockData* record = BoardColoring::Record(i);
         if (record == nullptr) {
@@ -130,6 +133,9 @@ void GuideColorSelect::Start() {
         image->sprite = sprite;
     }
     const std::string& name = Object().Name();
+    if (BlockColor::instance == nullptr || MapColor::instance == nullptr) {
+        return;  // the palettes did not load; the loader shows why
+    }
     if (name == "Map0") {
         image->color = MapColor::instance->ColorSelect(Map::STEP0);
     } else if (const auto k = ParseInt32(name); k && *k >= 0 && *k <= 2) {
@@ -139,7 +145,7 @@ void GuideColorSelect::Start() {
 }
 
 void GuideColorSelect::Update(float) {
-    if (isNeedUpdate && Object().Name() == "Map0") {
+    if (isNeedUpdate && Object().Name() == "Map0" && MapColor::instance != nullptr) {
         if (engine::Image* image = Object().GetImage()) {
             image->color = MapColor::instance->ColorSelect(Map::STEP0);
         }

@@ -14,11 +14,8 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
-#include "platform/clients/Clients.h"
-#include "platform/clients/GameServicesClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
-#include "services/GPGIDs.h"
 
 namespace vemo {
 
@@ -622,17 +619,9 @@ void BlockController::ClearPath() {
     const ClearRules::ClearReport report =
         ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
     hintEarned = report.hintEarned;
-    if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
-        if (report.leaderboardScore) {
-            services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
-                                  [](bool) {});
-        }
-        if (report.achievementLevels) {
-            if (const char* id = GPGIDs::AchievementFor(*report.achievementLevels)) {
-                services->ReportProgress(id, 100.0, [](bool) {});
-            }
-        }
-    }
+    // What the services make of it happens now, once, whatever becomes of
+    // the replay below.
+    BoardHooks::ReportClear({VemoData::CurrentPack, progress.currentLevel, report});
     ClearEffect();
 }
 
@@ -723,11 +712,6 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
             Tween(engine::Vector2{1.1f, 1.1f}, engine::Vector2{1, 1}, 0.2, engine::Ease::InCubic)
                 .OnStep([menu](engine::Vector2 s) {
                     menu.SetLocalScale({s.x, s.y, 1});
-                })
-                .OnComplete([] {
-                    if (BoardHooks::SignedIn()) {
-                        BoardHooks::RequestCloudSave();
-                    }
                 });
         });
     if (progress.needIncreaseHintGetCount) {

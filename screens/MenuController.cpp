@@ -94,6 +94,7 @@ void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
     type.Operation("FacebookYes", &MenuController::FacebookYes);
     type.Operation("FacebookNo", &MenuController::FacebookNo);
     type.Operation("ShareText", &MenuController::ShareText);
+    type.Operation("ShareClear", &MenuController::ShareClear);
     type.Operation("ShareNo", &MenuController::ShareNo);
     type.Operation("SaveYes", &MenuController::SaveYes);
     type.Operation("SaveNo", &MenuController::SaveNo);
@@ -382,6 +383,22 @@ void MenuController::ShareText() {
         sheet->StartChooser(intent, "");
     } else {
         engine::Log("share: no share sheet in this build; the offer's hints were given");
+    }
+}
+
+void MenuController::ShareClear() {
+    ButtonSound();
+    // The picture the clear has just written, with the store link, as the
+    // game's share of a screenshot does; no hints for this one.
+    clients::ShareIntent intent;
+    intent.action = std::string(clients::ShareIntent::ACTION_SEND);
+    intent.text = deployment::StoreUrl;
+    intent.stream = "file://" + (GetEngine().DataFolder() / ClearPictureName).string();
+    intent.type = std::string(clients::ShareIntent::TypePng);
+    if (clients::ShareSheet* sheet = clients::Clients::Installed().share) {
+        sheet->StartChooser(intent, "");
+    } else {
+        engine::Log("share: no share sheet in this build; the picture stays in the data folder");
     }
 }
 

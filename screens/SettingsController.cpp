@@ -14,6 +14,7 @@
 #include "screens/BannerAd.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/NightModeColor.h"
 #include "screens/PlayerAccount.h"
 
 namespace vemo {
@@ -314,6 +315,8 @@ void SettingsController::NightMode() {
     VemoData::SelectedMapColor = value;
     Store(Switch::NightMode, value);
     ShowSwitch(Switch::NightMode, value);
+    NightModeColor::Switched(value == 1);
+    BannerAd::Relabel();
     if (GetEngine().ActiveSceneName() != PlayScene) {
         return;
     }

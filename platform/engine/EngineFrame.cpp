@@ -6,6 +6,7 @@
 #include "platform/engine/ContentLimits.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ReadingOrder.h"
 #include "platform/engine/Utf8.h"
 
 namespace vemo::engine {
@@ -394,25 +395,18 @@ std::vector<SceneObject> Engine::FocusOrder() const {
             }
         }
     }
-    std::vector<std::pair<CanvasRect, SceneObject>> buttons;
+    std::vector<CanvasRect> boxes;
+    std::vector<SceneObject> buttons;
     for (uint32_t root : RootsInOrder()) {
         Traverse(root, false, [&](uint32_t i) {
             if (GetIndex(i)->button && Reachable(i)) {
-                buttons.emplace_back(ObjectOf(i).CanvasBounds(), ObjectOf(i));
+                boxes.push_back(ObjectOf(i).CanvasBounds());
+                buttons.push_back(ObjectOf(i));
             }
         });
     }
-    // Reading order: rows of buttons top to bottom (tops within half a
-    // button's height count as one row), each row left to right.
-    std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
-        const float rowSlack = std::min(a.first.height, b.first.height) / 2;
-        if (std::fabs(a.first.y - b.first.y) > rowSlack) {
-            return a.first.y < b.first.y;
-        }
-        return a.first.x < b.first.x;
-    });
-    for (const auto& [box, object] : buttons) {
-        order.push_back(object);
+    for (size_t i : ReadingOrder(boxes)) {
+        order.push_back(buttons[i]);
     }
     return order;
 }

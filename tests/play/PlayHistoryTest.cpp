@@ -100,6 +100,13 @@ TEST_F(PlayHistory, UndoAndRedoLeaveTheBoardAsTheSameMovesMadeDirectly) {
         }
     }
 
+    // Two undos from there lead back to the start: B is gone for good.
+    Key({Key::Z});
+    EXPECT_EQ(State(), afterA);
+    Key({Key::Z});
+    EXPECT_EQ(State(), start);
+    EXPECT_FALSE(ButtonEnabled("UndoButton"));
+
     // The same moves made directly: A, then C.
     OpenAndSettle(LevelPack::JOY, level);
     EXPECT_FALSE(ButtonEnabled("UndoButton")) << "a level load starts a new history";
@@ -114,6 +121,18 @@ TEST_F(PlayHistory, AResetIsAMoveAndCanBeUndone) {
     const int level = LevelWithThreeBlocks();
     OpenAndSettle(LevelPack::JOY, level);
     const BoardState start = State();
+    // A reset of a board as it started is no move: nothing to undo, and
+    // after an undo back to the start what can be redone stays.
+    Key({Key::R});
+    Wait(0.8);
+    EXPECT_FALSE(ButtonEnabled("UndoButton"));
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+    Key({Key::Z});
+    ASSERT_EQ(State(), start);
+    Key({Key::R});
+    Wait(0.8);
+    EXPECT_TRUE(ButtonEnabled("RedoButton"));
+
     DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
     DragBlockTo(1, Block(1).fitPositionRow, Block(1).fitPositionColumn);
     const BoardState placed = State();
@@ -225,7 +244,7 @@ TEST_F(PlayHistory, KeyCarriesFollowTheDragRuleAndAClearEmptiesTheHistory) {
 TEST(MoveHistoryRules, UndoingAResetPutsEveryBlockBackThroughTheCap) {
     // Two blocks of strength 2 that swapped places in the tray: put back one
     // at a time the first would land on the second; lifted together both fit.
-    auto make = [](int id, int row) {
+    auto make = [](int id, int row, int column) {
         BlockData b;
         b.blockId = id;
         b.Value = 2;
@@ -233,29 +252,31 @@ TEST(MoveHistoryRules, UndoingAResetPutsEveryBlockBackThroughTheCap) {
         b.shadowBlockList.emplace_back(0, 0, engine::ObjectHandle{});
         b.singleBlockList = b.shadowBlockList;
         b.PositionRow = b.initialPositionRow = row;
+        b.PositionColumn = b.initialPositionColumn = column;
         return b;
     };
-    std::vector<BlockData> blocks{make(0, 10), make(1, 11)};
+    std::vector<BlockData> blocks{make(0, 10, 2), make(1, 11, 5)};
     VemoData::Grid map{};
-    map[10][0] = map[11][0] = 2;
-    // Moved: block 0 to row 12, block 1 to row 10, block 0 to row 11.
-    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {12, 0}));
-    ASSERT_TRUE(MoveHistory::Place(blocks, map, 1, {10, 0}));
-    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {11, 0}));
-    EXPECT_FALSE(MoveHistory::Place(blocks, map, 1, {11, 0})) << "2 + 2 passes the cap";
+    map[10][2] = map[11][5] = 2;
+    // Moved: block 0 aside, block 1 to block 0's place, block 0 to block 1's.
+    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {12, 2}));
+    ASSERT_TRUE(MoveHistory::Place(blocks, map, 1, {10, 2}));
+    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {11, 5}));
+    EXPECT_FALSE(MoveHistory::Place(blocks, map, 1, {11, 5})) << "2 + 2 passes the cap";
     const VemoData::Grid swapped = map;
     MoveHistory history;
     Move reset;
     reset.kind = Move::Kind::Reset;
     reset.before = MoveHistory::Positions(blocks);
-    reset.after = {{10, 0}, {11, 0}};
+    reset.after = {{10, 2}, {11, 5}};
     history.Record(reset);
     ASSERT_TRUE(MoveHistory::PlaceAll(blocks, map, reset.after));
     ASSERT_TRUE(history.Undo(blocks, map));
     EXPECT_EQ(map, swapped);
     EXPECT_EQ(MoveHistory::Positions(blocks), reset.before);
-    // A place the cap refuses leaves everything as it was.
-    EXPECT_FALSE(MoveHistory::PlaceAll(blocks, map, {{10, 0}, {10, 0}}));
+    // A place the cap refuses leaves everything as it was: rows, columns
+    // and the grid, also for the block put down before the refusal.
+    EXPECT_FALSE(MoveHistory::PlaceAll(blocks, map, {{3, 7}, {3, 7}}));
     EXPECT_EQ(map, swapped);
     EXPECT_EQ(MoveHistory::Positions(blocks), reset.before);
 }

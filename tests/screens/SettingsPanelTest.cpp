@@ -72,7 +72,7 @@ TEST_F(SettingsPanel, AFreshInstallShowsMusicOffEffectsOnNotificationsOnAndDay) 
     } cases[] = {{"BGMSwitch", "Off", false},
                  {"EffectSwitch", "On", true},
                  {"NotiSwitch", "On", true},
-                 {"NightModeSwitch", "Day", true}};
+                 {"NightModeSwitch", "Day", false}};
     for (const Case& k : cases) {
         EXPECT_EQ(TextOf(std::string(k.switchName) + "Text"), k.label) << k.switchName;
         EXPECT_EQ(ImageColor(k.switchName), k.lit ? c.onColor : c.offColor) << k.switchName;

@@ -186,6 +186,28 @@ TEST_P(Drawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
     ExpectPixel(shot, 10, 100, {0, 0, 0}, 0);  // the bars stay the clear colour
 }
 
+TEST_P(Drawing, ATranslucentLayerOverTheWholeCanvasShadesTheBarsToo) {
+    DrawList frame;
+    frame.clear = Color{0, 0, 1, 1};
+    frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 1, 1, 1}));
+    // Short of the canvas on the right: a part of the picture, not a shade.
+    frame.commands.push_back(Rect(0, 0, 1000, 1920, Color{0, 0, 0, 0.5f}));
+    test::Image shot = Draw(frame);
+    ExpectPixel(shot, 10, 480, {0, 0, 255}, 0);
+    ExpectPixel(shot, X(500), Y(900), {Over(0, 0.5f, 1), Over(0, 0.5f, 1), Over(0, 0.5f, 1)});
+    // The dim under a dialog, then the dialog's panel: the bars are dimmed,
+    // the panel is not, and nothing spills past the canvas but the dim.
+    frame.commands.pop_back();
+    frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{0, 0, 0, 0.5f}));
+    frame.commands.push_back(Rect(-200, 800, 600, 200, Color{1, 0, 0, 1}));
+    shot = Draw(frame);
+    ExpectPixel(shot, 10, 100, {0, 0, Over(0, 0.5f, 1)});
+    ExpectPixel(shot, 590, 900, {0, 0, Over(0, 0.5f, 1)});
+    ExpectPixel(shot, X(500), Y(1500), {Over(0, 0.5f, 1), Over(0, 0.5f, 1), Over(0, 0.5f, 1)});
+    ExpectPixel(shot, X(100), Y(900), {255, 0, 0}, 0);
+    ExpectPixel(shot, 10, Y(900), {0, 0, Over(0, 0.5f, 1)});
+}
+
 TEST_P(Drawing, ClippedCommandsShowOnlyInsideTheirViewport) {
     std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
     MakeSprite("Sprites/white", 4, 4, white);
@@ -430,6 +452,15 @@ TEST_P(Drawing, ATextTooLargeToRenderIsSkippedNotRendered) {
     EXPECT_EQ(log.Count("would need too large an image"), 1);
 }
 
+// Temporary files a write left in `folder` (a finished or failed one leaves none).
+size_t TemporaryFilesIn(const std::filesystem::path& folder) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        n += entry.path().filename().string().starts_with(engine::TemporaryPrefix) ? 1 : 0;
+    }
+    return n;
+}
+
 TEST_P(Drawing, ScreenshotsFailCleanly) {
     const auto file = scratch_.Path() / "early.png";
     EXPECT_FALSE(backend_->SaveScreenshot(file));  // nothing drawn yet
@@ -439,7 +470,7 @@ TEST_P(Drawing, ScreenshotsFailCleanly) {
     std::filesystem::create_directories(scratch_.Path() / "taken.png");
     EXPECT_FALSE(backend_->SaveScreenshot(scratch_.Path() / "taken.png"));
     EXPECT_TRUE(backend_->SaveScreenshot(scratch_.Path() / "sub" / "ok.png"));
-    EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "sub" / "ok.png.part"));
+    EXPECT_EQ(TemporaryFilesIn(scratch_.Path() / "sub"), 0u);
 }
 
 // A full disk once left a 0-byte PNG renamed into place and reported success.
@@ -457,7 +488,7 @@ TEST_P(Drawing, AScreenshotOnAFullDiskFailsAndKeepsTheOldPicture) {
         engine::SetDiskSpaceForTesting(std::nullopt);
         EXPECT_EQ(std::filesystem::file_size(file), size) << space;
         EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "new.png")) << space;
-        EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "kept.png.part")) << space;
+        EXPECT_EQ(TemporaryFilesIn(scratch_.Path()), 0u) << space;
     }
     EXPECT_EQ(log.Count("No space left on device"), 6);
     // The picture written is a whole PNG that reads back.
