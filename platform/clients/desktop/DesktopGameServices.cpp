@@ -1,4 +1,5 @@
 #include "platform/clients/desktop/DesktopGameServices.h"
+#include "platform/engine/FileWrite.h"
 
 #include <algorithm>
 #include <exception>
@@ -153,6 +154,19 @@ bool DesktopGameServices::SetAccountName(const std::string& name, std::string& p
     }
     settings_ = changed;
     return true;
+}
+
+RenameRefusal DesktopGameServices::Rename(const std::string& name, std::string& problem) {
+    if (SetAccountName(name, problem)) {
+        return RenameRefusal::None;
+    }
+    if (name.empty()) {
+        return RenameRefusal::Empty;
+    }
+    if (name.size() > PlayerNameLimit) {
+        return RenameRefusal::TooLong;
+    }
+    return PlayerNameProblem(name) ? RenameRefusal::BadCharacter : RenameRefusal::NotSaved;
 }
 
 void DesktopGameServices::Initialize(const GameServicesConfiguration& configuration) {
