@@ -2,17 +2,22 @@
 
 #include <emscripten.h>
 
+#include <memory>
+
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Deployment.h"
 #include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/Localization.h"
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
+#include "platform/clients/desktop/HouseAds.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/web/Browser.h"
@@ -20,6 +25,8 @@
 #include "platform/web/WebSite.h"
 #include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
+#include "screens/HousePromotions.h"
+#include "screens/LocalizedText.h"
 #include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
@@ -54,12 +61,25 @@ struct WebServices::Parts {
         : gameServices(kDataFolder, Settings(), desktop::DesktopGameServices::Worker::Inline),
           analytics(kDataFolder),
           share([&e](const std::string& message) { ShowNotice(e, message); }),
+          ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
           host(e),
-          installed({&gameServices, nullptr, &analytics, &share}) {}
+          installed({&gameServices, ads.get(), &analytics, &share}) {}
+
+    // What the house banner promotes, in the player's language.
+    static std::vector<desktop::Promotion> Promotions() {
+        std::vector<desktop::Promotion> shown;
+        clients::Localization& l10n = clients::Localization::Main();
+        const std::string language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
+        for (const std::string& term : HousePromotions::Current()) {
+            shown.push_back({l10n.GetTranslation(term), language});
+        }
+        return shown;
+    }
 
     desktop::DesktopGameServices gameServices;
     desktop::DesktopAnalytics analytics;
     WebShareSheet share;
+    std::unique_ptr<desktop::HouseAds> ads;
     EngineSavedGamesHost host;
     clients::ScopedClients installed;
 };
@@ -90,6 +110,14 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
             AdController::bannerView->Show();
         }
     });
+    if (desktop::HouseAds* house = parts_->ads.get()) {
+        BannerAd::InstallRelabel([house] { house->Relabel(); });
+        // The ads controller of the whole run, as on the desktop: the banner
+        // strip and the exit dialog's panel, and the rewarded slot.
+        const engine::SceneObject controller = engine.CreateObject("AdController");
+        controller.KeepAcrossLoads();
+        controller.AddBehaviour<AdController>();
+    }
     BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }

@@ -18,12 +18,12 @@ bool WebStore::HasKey(std::string_view name) const {
 }
 
 bool WebStore::Apply(std::span<const engine::PreferenceChange> changes) {
-    changed_ = true;
+    MarkChanged();
     return store_->Apply(changes) && persistError_.empty();
 }
 
 bool WebStore::DeleteAll() {
-    changed_ = true;
+    MarkChanged();
     return store_->DeleteAll() && persistError_.empty();
 }
 
@@ -49,6 +49,12 @@ engine::StoreStatus WebStore::Status() const {
 void WebStore::ReportDamage(std::string_view what) {
     changed_ = true;  // the store keeps a copy of its file: that goes to IndexedDB too
     store_->ReportDamage(what);
+}
+
+void WebStore::MarkChanged() {
+    if (!std::exchange(changed_, true)) {
+        vemo_web_flush_soon();  // a no-op when the frame's own flush comes first
+    }
 }
 
 void WebStore::Flush() {
