@@ -265,7 +265,8 @@ async function activate(session, page) {
 async function evaluate(page, expression) {
   const r = await page('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
   if (r.exceptionDetails) {
-    throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+    throw new Error(named(`${expression}: ${r.exceptionDetails.exception?.description ||
+                                           r.exceptionDetails.text}`));
   }
   return r.result.value;
 }
