@@ -47,6 +47,9 @@ void AutoPlay::SetFingerAlpha(float alpha) {
 
 engine::Task AutoPlay::Play() {
     co_await engine::Wait(2.0);
+    if (BlockColor::instance == nullptr || MapColor::instance == nullptr) {
+        co_return;  // no board was built (the loader says why)
+    }
     for (int i = 0; i < VemoData::NumBlock; ++i) {
         BlockData* record = BoardColoring::Record(i);
         if (record == nullptr) {
@@ -66,7 +69,9 @@ engine::Task AutoPlay::Play() {
         if (VemoData::InGrid(sizeRow, sizeColumn)) {
             sizeposition = CellWorldPosition(GetEngine(), sizeRow, sizeColumn);
         } else {
-            const float cell = BoardRules::CellSize / engine::coords::UnitsPerWorld;
+            // As drawn: the board may be scaled.
+            const float cell =
+                CellWorldPosition(GetEngine(), 0, 1).x - CellWorldPosition(GetEngine(), 0, 0).x;
             sizeposition = fitposition + Vector3(static_cast<float>(record->sizeColumn) * cell,
                                                  -static_cast<float>(record->sizeRow) * cell, 0);
         }
@@ -128,6 +133,9 @@ void GuideColorSelect::Start() {
         image->sprite = sprite;
     }
     const std::string& name = Object().Name();
+    if (BlockColor::instance == nullptr || MapColor::instance == nullptr) {
+        return;  // the palettes did not load; the loader shows why
+    }
     if (name == "Map0") {
         image->color = MapColor::instance->ColorSelect(Map::STEP0);
     } else if (const auto k = ParseInt32(name); k && *k >= 0 && *k <= 2) {
@@ -137,7 +145,7 @@ void GuideColorSelect::Start() {
 }
 
 void GuideColorSelect::Update(float) {
-    if (isNeedUpdate && Object().Name() == "Map0") {
+    if (isNeedUpdate && Object().Name() == "Map0" && MapColor::instance != nullptr) {
         if (engine::Image* image = Object().GetImage()) {
             image->color = MapColor::instance->ColorSelect(Map::STEP0);
         }

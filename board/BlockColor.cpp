@@ -1,5 +1,7 @@
 #include "board/BlockColor.h"
 
+#include <algorithm>
+
 #include "board/PaletteText.h"
 #include "core/GameError.h"
 #include "core/VemoData.h"
@@ -53,7 +55,19 @@ void BlockColor::LoadFrom(const std::string& resource) {
             }
             out.colorData.push_back({step, entry.color});
         }
+        for (const Block step : {Block::STEP1, Block::STEP2, Block::STEP3}) {
+            if (std::none_of(out.colorData.begin(), out.colorData.end(),
+                             [step](const ColorData& c) { return c.block == step; })) {
+                throw GameError("palette \"" + resource + "\", set \"" + set.name +
+                                "\": no colour for STEP" +
+                                std::to_string(static_cast<int>(step) + 1));
+            }
+        }
         sets.push_back(std::move(out));
+    }
+    if (sets.size() < SetCount) {
+        throw GameError("palette \"" + resource + "\": " + std::to_string(sets.size()) +
+                        " colour sets, the game steps through " + std::to_string(SetCount));
     }
     ColorSetList = std::move(sets);
 }

@@ -41,8 +41,12 @@ public:
     // selection outside the list or a set without that step.
     engine::Color ColorSelect(Block block) const;
 
-    // The game's block palette from content ("palettes/BlockColor").
+    // The game's block palette from content ("palettes/BlockColor"). It must
+    // hold the SetCount sets the palette-change button steps through, each
+    // with all three steps: anything less throws GameError naming the file
+    // (and the set), and the palette keeps what it had.
     static constexpr const char* ResourceName = "palettes/BlockColor";
+    static constexpr size_t SetCount = 10;
     void LoadFrom(const std::string& resource = ResourceName);
 };
 

@@ -108,6 +108,20 @@ public:
         return value;
     }
 
+    // A line holds the fields it needs and nothing more (trailing spaces
+    // make only empty fields, which are allowed): a field past them is a
+    // sign of a broken or mixed-up file, not something to skip.
+    template <typename Name>
+    void NothingAfter(size_t needed, const Name& name) const {
+        for (size_t i = needed; i < fields_.size(); ++i) {
+            if (!fields_[i].empty()) {
+                Fail(NameOf(name), "unexpected field \"" + std::string(fields_[i].substr(0, 40)) +
+                                       "\" after the " + std::to_string(needed) +
+                                       " the line holds");
+            }
+        }
+    }
+
     // An optionally signed decimal integer, nothing else.
     static std::optional<int> ParseField(std::string_view text) {
         std::string_view digits = text;
@@ -174,6 +188,16 @@ public:
         return s;
     }
 
+    // Only blank lines may follow the last block.
+    void NothingMore() {
+        while (const auto line = lines_.Next()) {
+            if (line->find_first_not_of(" \t") != std::string_view::npos) {
+                throw LevelError(resource_, lines_.number(), "end of the level",
+                                 "unexpected text after the last block");
+            }
+        }
+    }
+
     const std::string& resource() const { return resource_; }
 
 private:
@@ -236,6 +260,7 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
     const int columnMin = bounds.IntIn(1, "MapColumnMin", 0, lastColumn);
     const int rowMax = bounds.IntIn(2, "MapRowMax", rowMin, lastRow);
     const int columnMax = bounds.IntIn(3, "MapColumnMax", columnMin, lastColumn);
+    bounds.NothingAfter(4, "bounds");
     target.rowMin = rowMin;
     target.columnMin = columnMin;
     target.rowMax = rowMax;
@@ -252,6 +277,7 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
                 grid[r][c] = line.IntIn(index++, name, 0, hi);
             }
         }
+        line.NothingAfter(index, what);
     };
     const Fields shapeLine = parser.NextLine("shape");
     fillBox(shapeLine, target.shape, "shape", 1);
@@ -271,6 +297,7 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
     const std::string_view countText = parser.TrimmedCountLine(countLine);
     const Fields count(countText, resource, countLine);
     target.numBlock = count.IntIn(0, "block count", 0, std::numeric_limits<int>::max());
+    count.NothingAfter(1, "block count");
 
     for (int k = 0; k < target.numBlock; ++k) {
         const auto block = [k] { return "block " + std::to_string(k); };
@@ -306,6 +333,7 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
         data.PositionColumn = data.initialPositionColumn;
         data.Value = BlockValue(data.blockColor);
         const int cells = line.IntIn(8, named("cell count"), 0, data.sizeRow * data.sizeColumn);
+        line.NothingAfter(9, block);
 
         const Fields cellLine = parser.NextLine(named("cells"));
         // Which cell of the rectangle each offset named first: a cell listed
@@ -343,6 +371,7 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
             data.shadowBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
             data.hintBlockList.emplace_back(rowId, columnId, engine::ObjectHandle{});
         }
+        cellLine.NothingAfter(static_cast<size_t>(2 * cells), named("cells"));
         // The board drags, clamps and overlaps blocks by their whole
         // rectangle, so it must lie on the grid where the block starts and
         // where it fits, not only its cells.
@@ -363,6 +392,7 @@ void ParseLevelText(std::string_view text, const std::string& resource, LevelTar
         }
         target.blocks.push_back(std::move(data));
     }
+    parser.NothingMore();
 }
 
 LevelLayout ParseLevel(std::string_view text, const std::string& resource) {

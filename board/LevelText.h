@@ -43,6 +43,10 @@ struct LevelLayout {
     }
 };
 
+// The largest level file read: a full 20 x 12 board with a block on every
+// cell stays far below it.
+inline constexpr size_t MaxLevelBytes = 64 * 1024;
+
 // "Levels/1Joy/" ... "Levels/5Journey/" followed by the level number; packs
 // above JOURNEY read from the JOURNEY folder.
 std::string LevelResourceName(LevelPack pack, int level);

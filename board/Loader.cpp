@@ -44,7 +44,7 @@ void Fill(std::string_view text, const std::string& resource) {
 void Loader::LoadData(int level) {
     PrepareState();
     const std::string resource = LevelResourceName(VemoData::CurrentPack, level);
-    const auto text = engine::Resources::LoadText(resource);
+    const auto text = engine::Resources::LoadText(resource, MaxLevelBytes);
     if (!text) {
         throw LevelError(resource, 0, "file", "no such level file");
     }

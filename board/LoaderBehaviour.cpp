@@ -5,6 +5,7 @@
 #include "board/BoardRules.h"
 #include "board/LevelError.h"
 #include "board/MapColor.h"
+#include "board/PlayState.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -38,6 +39,14 @@ void LoaderBehaviour::Describe(engine::BehaviourType<LoaderBehaviour>& type) {
 void LoaderBehaviour::Awake() {
     const int level = Util::CurrentLevelInPack();
     try {
+        // The board is painted from both palettes: without one (its file did
+        // not load) the level is not built, and the player reads why.
+        if (BlockColor::instance == nullptr || MapColor::instance == nullptr) {
+            const std::string& why = !BlockColorBehaviour::loadError.empty()
+                                         ? BlockColorBehaviour::loadError
+                                         : MapColorBehaviour::loadError;
+            throw GameError(why.empty() ? std::string("the board's palettes are missing") : why);
+        }
         loader_.LoadData(level);
         loaded_ = true;
     } catch (const std::exception& e) {

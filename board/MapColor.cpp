@@ -1,5 +1,8 @@
 #include "board/MapColor.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "board/PaletteText.h"
 #include "core/GameError.h"
 #include "core/VemoData.h"
@@ -55,7 +58,20 @@ void MapColor::LoadFrom(const std::string& resource) {
             }
             out.mapColorData.push_back({role, entry.color});
         }
+        for (const auto& [role, name] :
+             {std::pair{Map::STEP0, "STEP0"}, std::pair{Map::BG, "BG"},
+              std::pair{Map::OUTLINE, "OUTLINE"}, std::pair{Map::OUTLINE_BLOCK, "OUTLINE_BLOCK"}}) {
+            if (std::none_of(out.mapColorData.begin(), out.mapColorData.end(),
+                             [role](const MapColorData& c) { return c.map == role; })) {
+                throw GameError("palette \"" + resource + "\", set \"" + set.name +
+                                "\": no colour for " + name);
+            }
+        }
         sets.push_back(std::move(out));
+    }
+    if (sets.size() < SetCount) {
+        throw GameError("palette \"" + resource + "\": " + std::to_string(sets.size()) +
+                        " colour sets, the game needs day and night");
     }
     MapColorSetList = std::move(sets);
 }

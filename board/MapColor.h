@@ -37,7 +37,11 @@ public:
     // VemoData::SelectedMapColor. Throws GameError when there is none.
     engine::Color ColorSelect(Map map) const;
 
+    // Day and night, each with all four roles: anything less throws
+    // GameError naming the file (and the set), and the palette keeps what
+    // it had.
     static constexpr const char* ResourceName = "palettes/MapColor";
+    static constexpr size_t SetCount = 2;
     void LoadFrom(const std::string& resource = ResourceName);
 };
 

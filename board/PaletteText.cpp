@@ -82,7 +82,7 @@ std::vector<PaletteSet> ParsePaletteText(std::string_view text, const std::strin
 }
 
 std::vector<PaletteSet> LoadPaletteResource(const std::string& resource) {
-    const auto text = engine::Resources::LoadText(resource);
+    const auto text = engine::Resources::LoadText(resource, MaxPaletteBytes);
     if (!text) {
         throw GameError(
             PrintableText("palette \"" + resource + "\" not found in the game's content"));

@@ -28,6 +28,9 @@ struct PaletteSet {
 // Throws GameError naming the resource and line on bad text.
 std::vector<PaletteSet> ParsePaletteText(std::string_view text, const std::string& resource);
 
+// The largest palette file read; ours are a few kilobytes.
+inline constexpr size_t MaxPaletteBytes = 64 * 1024;
+
 // Loads a palette text resource through the engine's resources (throws
 // GameError when it is missing or broken).
 std::vector<PaletteSet> LoadPaletteResource(const std::string& resource);

@@ -1,5 +1,8 @@
 #include "board/PlayState.h"
 
+#include "board/LevelError.h"
+#include "platform/engine/Log.h"
+
 namespace vemo {
 
 void BlockListBehaviour::Awake() {
@@ -30,7 +33,16 @@ void BlockColorBehaviour::Awake() {
     if (!KeepSingleton(instance)) {
         return;
     }
-    palette.LoadFrom(resource);
+    // A palette that does not load is not registered, so no level is built
+    // with it: the level's load error shows this reason instead.
+    try {
+        palette.LoadFrom(resource);
+        loadError.clear();
+    } catch (const std::exception& e) {
+        loadError = PrintableText(e.what());
+        engine::Log(loadError);
+        return;
+    }
     palette.Register();
 }
 
@@ -42,7 +54,16 @@ void MapColorBehaviour::Awake() {
     if (!KeepSingleton(instance)) {
         return;
     }
-    palette.LoadFrom(resource);
+    // A palette that does not load is not registered, so no level is built
+    // with it: the level's load error shows this reason instead.
+    try {
+        palette.LoadFrom(resource);
+        loadError.clear();
+    } catch (const std::exception& e) {
+        loadError = PrintableText(e.what());
+        engine::Log(loadError);
+        return;
+    }
     palette.Register();
 }
 

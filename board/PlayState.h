@@ -31,6 +31,8 @@ public:
     std::string resource = BlockColor::ResourceName;
     BlockColor palette;
     static inline BlockColorBehaviour* instance = nullptr;
+    // Why the palette of this run did not load ("" while it did).
+    static inline std::string loadError;
 };
 
 class MapColorBehaviour : public engine::Behaviour {
@@ -41,6 +43,7 @@ public:
     std::string resource = MapColor::ResourceName;
     MapColor palette;
     static inline MapColorBehaviour* instance = nullptr;
+    static inline std::string loadError;
 };
 
 }  // namespace vemo

@@ -31,6 +31,8 @@ set(VEMO_AD_EXIT_DIALOG_ID "vemo-house-exit" CACHE STRING "Exit dialog ad unit")
 
 # Game services and web addresses.
 set(VEMO_GAME_SERVICES_APP_ID "vemo-local" CACHE STRING "Game services application id")
+set(VEMO_APP_ID "org.example.vemo.Vemo" CACHE STRING "The desktop application id (reverse DNS of the game's site): names the .desktop entry, the icons and the AppStream metainfo")
+set(VEMO_HOMEPAGE_URL "https://vemo.example.org/" CACHE STRING "The game's home page, named in the AppStream metainfo")
 set(VEMO_STORE_URL "https://vemo.example.org/store" CACHE STRING "The game's store page")
 set(VEMO_DEVELOPER_URL "https://vemo.example.org/developer" CACHE STRING "The maker's developer page")
 set(VEMO_SOCIAL_URL "https://vemo.example.org/social" CACHE STRING "The maker's social page")

@@ -1,6 +1,7 @@
 #include "screens/LocalizedText.h"
 
 #include "platform/clients/Localization.h"
+#include "platform/engine/Languages.h"
 
 namespace vemo {
 
@@ -21,22 +22,7 @@ void LocalizedText::Refresh() {
 }
 
 std::string LocalizedText::LanguageCode(const std::string& languageName) {
-    if (languageName == "French") {
-        return "fr";
-    }
-    if (languageName == "German") {
-        return "de";
-    }
-    if (languageName == "Japanese") {
-        return "ja";
-    }
-    if (languageName == "Korean") {
-        return "ko";
-    }
-    if (languageName == "Russian") {
-        return "ru";
-    }
-    return "en";
+    return std::string(engine::LanguageOf(languageName).code);
 }
 
 void CenterPivot::Awake() {

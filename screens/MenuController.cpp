@@ -7,6 +7,7 @@
 #include "Deployment.h"
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
+#include "board/BoardColoring.h"
 #include "board/Loader.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
@@ -93,6 +94,7 @@ void MenuController::Describe(engine::BehaviourType<MenuController>& type) {
     type.Operation("FacebookYes", &MenuController::FacebookYes);
     type.Operation("FacebookNo", &MenuController::FacebookNo);
     type.Operation("ShareText", &MenuController::ShareText);
+    type.Operation("ShareClear", &MenuController::ShareClear);
     type.Operation("ShareNo", &MenuController::ShareNo);
     type.Operation("SaveYes", &MenuController::SaveYes);
     type.Operation("SaveNo", &MenuController::SaveNo);
@@ -291,13 +293,14 @@ void MenuController::Reset() {
             block.PositionColumn = block.initialPositionColumn;
             if (BlockColor::instance) {
                 const Color color = BlockColor::instance->ColorSelect(block.blockColor);
-                for (const auto* cells : {&block.singleBlockList, &block.shadowBlockList}) {
-                    for (const SingleBlockData& cell : *cells) {
-                        if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
-                            image->color = color;
-                        }
+                for (const SingleBlockData& cell : block.shadowBlockList) {
+                    if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
+                        image->color = color;
                     }
                 }
+                // Home in the tray, in the shade the level opened with.
+                BoardColoring::ShowResting(
+                    eng, static_cast<int>(&block - BlockList::instance->blockList.data()));
             }
             const std::string id = std::to_string(block.blockId);
             const SceneObject blockObject = Find("Block_" + id);
@@ -380,6 +383,22 @@ void MenuController::ShareText() {
         sheet->StartChooser(intent, "");
     } else {
         engine::Log("share: no share sheet in this build; the offer's hints were given");
+    }
+}
+
+void MenuController::ShareClear() {
+    ButtonSound();
+    // The picture the clear has just written, with the store link, as the
+    // game's share of a screenshot does; no hints for this one.
+    clients::ShareIntent intent;
+    intent.action = std::string(clients::ShareIntent::ACTION_SEND);
+    intent.text = deployment::StoreUrl;
+    intent.stream = "file://" + (GetEngine().DataFolder() / ClearPictureName).string();
+    intent.type = std::string(clients::ShareIntent::TypePng);
+    if (clients::ShareSheet* sheet = clients::Clients::Installed().share) {
+        sheet->StartChooser(intent, "");
+    } else {
+        engine::Log("share: no share sheet in this build; the picture stays in the data folder");
     }
 }
 

@@ -52,6 +52,10 @@ public:
     void FacebookYes();
     void FacebookNo();
     void ShareText();
+    // The clear menu's share: the cleared board's picture and the store link.
+    void ShareClear();
+    // The picture every clear writes into the data folder.
+    static constexpr const char* ClearPictureName = "orvane_vemo.png";
     void ShareNo();
     void SaveYes();
     void SaveNo();

@@ -20,6 +20,7 @@ using engine::SceneObject;
 namespace {
 
 constexpr Color Grey{0.5f, 0.5f, 0.5f, 1};
+constexpr Color NightGrey{0.72f, 0.72f, 0.72f, 1};
 constexpr Color LockVeil{0.5f, 0.5f, 0.5f, 0.5f};
 
 // The n-th image (1-based) of the entry's hierarchy, or null.
@@ -56,7 +57,8 @@ void SelectSkinController::Start() {
     }
     // The screen takes the board's background of the player's day or night,
     // as stored: the skins can be reached without a board having been shown.
-    VemoData::SelectedMapColor = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0 ? 1 : 0;
+    const bool night = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0;
+    VemoData::SelectedMapColor = night ? 1 : 0;
     if (MapColor::instance != nullptr) {
         if (engine::Camera* camera = GetEngine().MainCamera().GetCamera()) {
             camera->background = MapColor::instance->ColorSelect(Map::BG);
@@ -80,8 +82,9 @@ void SelectSkinController::Start() {
         if (engine::Image* veil = NthImage(entry, 4)) {
             veil->color = LockVeil;
         }
+        // By night a lighter grey, so that the veiled name still reads on its dark card.
         for (const SceneObject& text : entry.FindInChildren(engine::ComponentKind::Text, true)) {
-            text.GetText()->color = Grey;
+            text.GetText()->color = night ? NightGrey : Grey;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "screens/BannerAd.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/NightModeColor.h"
 #include "screens/PlayerAccount.h"
 
 namespace vemo {
@@ -179,10 +180,13 @@ void SettingsController::Start() {
                         "Prefebs/SettingsPanel");
         }
     }
-    // Back from the skin screen: the panel the player left is open again.
-    if (VemoData::prevScene == SkinScene) {
+    // Back from the skin screen that the panel opened: the panel the player
+    // left is open again. Reached by the tool bar, the screen comes back as
+    // it was left.
+    if (VemoData::prevScene == SkinScene && VemoData::skinFromPanel) {
         MenuController::Show(Object());
     }
+    VemoData::skinFromPanel = false;
     VemoData::prevScene = scene;
     ShowAllSwitches();
     ShowName();
@@ -311,6 +315,8 @@ void SettingsController::NightMode() {
     VemoData::SelectedMapColor = value;
     Store(Switch::NightMode, value);
     ShowSwitch(Switch::NightMode, value);
+    NightModeColor::Switched(value == 1);
+    BannerAd::Relabel();
     if (GetEngine().ActiveSceneName() != PlayScene) {
         return;
     }
@@ -361,6 +367,7 @@ void SettingsController::ChangeBlockOutlineColor() {
 
 void SettingsController::Skin() {
     ButtonSound();
+    VemoData::skinFromPanel = true;
     LoadScene(SkinScene);
 }
 

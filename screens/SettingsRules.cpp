@@ -21,7 +21,8 @@ SwitchKey KeyOf(Switch s) {
 SwitchLook LookOf(Switch s, int value) {
     const bool on = value == 1;
     if (s == Switch::NightMode) {
-        return on ? SwitchLook{"Night", false} : SwitchLook{"Day", true};
+        // The switch reads as on when night is on: "Night" lit, "Day" not.
+        return on ? SwitchLook{"Night", true} : SwitchLook{"Day", false};
     }
     return on ? SwitchLook{"On", true} : SwitchLook{"Off", false};
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@ namespace {
 constexpr int kGridRows = VemoData::Row;
 constexpr int kGridColumns = VemoData::Column;
 constexpr int kBoardTop = 1;  // row 0 stays free above the board
+constexpr int kCurveStretch = 10;
 
 class Dice {
 public:
@@ -77,8 +79,8 @@ int Lerp(int a, int b, double t) {
 }
 
 SlotPlan PlanFor(LevelPack pack, int level, int count) {
-    if (level <= 3) {
-        // Gentle openers of every pack: small boards, two to four blocks.
+    if (pack == LevelPack::JOY && level <= 3) {
+        // The game's gentle openers: small boards, two to four blocks.
         const int blocksMin = level == 1 ? 2 : 3;
         const int blocksMax = level == 1 ? 3 : level == 2 ? 3 : 4;
         return {
@@ -87,7 +89,7 @@ SlotPlan PlanFor(LevelPack pack, int level, int count) {
     if (pack == LevelPack::JOY && level <= 10) {
         return {3, 4, 3, 4, 3, 4, 0.2, 0.3, Reasoning::None, Reasoning::Search};
     }
-    const int first = pack == LevelPack::JOY ? 11 : 4;
+    const int first = pack == LevelPack::JOY ? 11 : 1;
     const double t = static_cast<double>(level - first) / std::max(1, count - first);
     const PackRamp ramp = RampOf(pack);
     SlotPlan plan;
@@ -108,9 +110,7 @@ SlotPlan PlanFor(LevelPack pack, int level, int count) {
     return plan;
 }
 
-struct Rect {
-    int value, row, column, rows, columns;
-};
+using Rect = SolutionBlock;
 
 using Grid = VemoData::Grid;
 
@@ -206,8 +206,9 @@ bool PackTray(std::vector<Rect>& blocks, std::vector<std::pair<int, int>>& start
 }
 
 // Builds the level file contents for a board and its solution.
+template <class Roll>
 std::optional<LevelLayout> Assemble(const Grid& shape, const Grid& preset, std::vector<Rect> rects,
-                                    Dice& dice) {
+                                    Roll& dice) {
     LevelLayout level;
     level.shape = shape;
     level.preset = preset;
@@ -531,6 +532,15 @@ LevelLayout JoyOpener(int level) {
 
 }  // namespace
 
+std::optional<LevelLayout> LayOutLevel(const VemoData::Grid& shape, const VemoData::Grid& preset,
+                                       std::vector<SolutionBlock> blocks, SeededRandom& dice) {
+    struct Inclusive {
+        SeededRandom& source;
+        int Range(int lo, int hiInclusive) { return source.Range(lo, hiInclusive + 1); }
+    } roll{dice};
+    return Assemble(shape, preset, std::move(blocks), roll);
+}
+
 std::string PackFolder(LevelPack pack) {
     switch (pack) {
         case LevelPack::JOY:
@@ -551,7 +561,8 @@ int PackLevelCount(LevelPack pack) {
 }
 
 std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions& options,
-                                         std::vector<std::string>& seenKeys) {
+                                         std::vector<std::string>& seenKeys,
+                                         const std::vector<GeneratedLevel>* packBefore) {
     const int count = PackLevelCount(pack);
     const uint64_t packSeed = Mix(options.seed, static_cast<uint64_t>(pack) + 1);
     constexpr int kSpare = 8;
@@ -586,62 +597,120 @@ std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions&
     for (auto& t : pool)
         t.join();
 
-    // Each slot takes the spare closest to its share of the pack's difficulty
-    // range (the pooled scores of all spares, by quantile), so bigger slots
-    // make harder levels; in slot order, a spare that twins an earlier level
-    // is passed over.
-    std::vector<double> pooled;
-    for (int level = 4; level <= count; ++level) {
-        for (const Rated& r : slots[static_cast<size_t>(level)])
-            pooled.push_back(r.level.rating.score);
-    }
-    std::sort(pooled.begin(), pooled.end());
+    // The pool: every spare, each puzzle once and none that an earlier pack
+    // has, measured by the signals of the curve.
     std::set<std::string> seen(seenKeys.begin(), seenKeys.end());
     std::vector<GeneratedLevel> levels;
-    for (int level = 1; level <= count; ++level) {
-        auto& spares = slots[static_cast<size_t>(level)];
-        if (level >= 4 && !pooled.empty()) {
-            const double t = static_cast<double>(level - 4) / std::max(1, count - 4);
-            const double target =
-                pooled[static_cast<size_t>(t * static_cast<double>(pooled.size() - 1))];
-            std::stable_sort(spares.begin(), spares.end(), [&](const Rated& a, const Rated& b) {
-                return std::abs(a.level.rating.score - target) <
-                       std::abs(b.level.rating.score - target);
-            });
-        } else {
-            std::stable_sort(spares.begin(), spares.end(), [](const Rated& a, const Rated& b) {
-                return a.level.rating.score < b.level.rating.score;
-            });
-        }
-        bool placed = false;
-        for (Rated& r : spares) {
-            if (seen.insert(r.key).second) {
-                seenKeys.push_back(r.key);
-                levels.push_back(std::move(r.level));
-                placed = true;
-                break;
-            }
-        }
-        if (!placed) {
-            throw GameError("the generator found no new level for " + PackFolder(pack) + " slot " +
-                            std::to_string(level));
+    const int fixed = pack == LevelPack::JOY ? 3 : 0;
+    for (int level = 1; level <= fixed; ++level) {
+        Rated& opener = slots[static_cast<size_t>(level)].front();
+        seen.insert(opener.key);
+        seenKeys.push_back(opener.key);
+        opener.level.signals = MeasureSignals(opener.level.layout);
+        levels.push_back(std::move(opener.level));
+    }
+    struct Spare {
+        Rated rated;
+        double grade;  // log2(1 + effort)
+    };
+    std::vector<Spare> spares;
+    for (int level = fixed + 1; level <= count; ++level) {
+        for (Rated& r : slots[static_cast<size_t>(level)]) {
+            if (!seen.insert(r.key).second)
+                continue;
+            r.level.signals = MeasureSignals(r.level.layout);
+            if (!r.level.signals.proved || r.level.signals.solutions != 1)
+                continue;
+            const double grade = std::log2(1.0 + static_cast<double>(r.level.signals.effort));
+            spares.push_back({std::move(r), grade});
         }
     }
-    // Order by difficulty: the openers keep their places; after them the
-    // levels solved by forced moves alone (only JOY has any), then by score.
-    const size_t opened = 3;
-    std::stable_sort(levels.begin() + static_cast<long>(opened), levels.end(),
-                     [](const GeneratedLevel& a, const GeneratedLevel& b) {
-                         if (a.rating.ForcedOnly() != b.rating.ForcedOnly()) {
-                             return a.rating.ForcedOnly();
-                         }
-                         return a.rating.score < b.rating.score;
-                     });
-    if (pack != LevelPack::JOY) {
-        std::stable_sort(levels.begin(), levels.begin() + static_cast<long>(opened),
-                         [](const GeneratedLevel& a, const GeneratedLevel& b) {
-                             return a.rating.score < b.rating.score;
-                         });
+    if (static_cast<int>(spares.size()) < count - fixed) {
+        throw GameError("the generator found too few levels for " + PackFolder(pack));
+    }
+    std::vector<double> grades;
+    for (const Spare& s : spares)
+        grades.push_back(s.grade);
+    std::sort(grades.begin(), grades.end());
+    const auto quantile = [&](double q) {
+        return grades[static_cast<size_t>(q * static_cast<double>(grades.size() - 1))];
+    };
+    double from = quantile(0.02);
+    if (packBefore != nullptr && !packBefore->empty()) {
+        // Where the pack before stands a fifth of the way in.
+        const size_t n = packBefore->size();
+        std::vector<double> there;
+        for (size_t i = n * 5 / 100; i < std::max(n * 15 / 100, n * 5 / 100 + 1); ++i)
+            there.push_back(std::log2(1.0 + static_cast<double>((*packBefore)[i].signals.effort)));
+        std::sort(there.begin(), there.end());
+        from = there[there.size() / 2];
+    }
+    const double to = std::max(from + 1.0, quantile(0.97));
+    std::vector<uint8_t> used(spares.size(), 0);
+    for (int level = fixed + 1; level <= count; ++level) {
+        const double t = static_cast<double>(level - fixed - 1) / std::max(1, count - fixed - 1);
+        double target = from + (to - from) * t;
+        const bool forcedAllowed = level <= (pack == LevelPack::JOY ? 10 : 3);
+        size_t best = spares.size();
+        for (size_t i = 0; i < spares.size(); ++i) {
+            if (used[i] || (!forcedAllowed && spares[i].rated.level.rating.ForcedOnly()))
+                continue;
+            if (best == spares.size() ||
+                std::abs(spares[i].grade - target) < std::abs(spares[best].grade - target)) {
+                best = i;
+            }
+        }
+        if (best == spares.size()) {
+            throw GameError("the generator found no new level for " + PackFolder(pack) + " level " +
+                            std::to_string(level));
+        }
+        used[best] = 1;
+        seenKeys.push_back(spares[best].rated.key);
+        levels.push_back(std::move(spares[best].rated.level));
+    }
+    // The chosen levels then go in the order that all the measures agree on
+    // best: the mean of their ranks by search effort, by the choices on the
+    // way, by the graded rater's score and (twice) by board size, which the
+    // others follow least. Forced-only levels
+    // stay at the front, where they are allowed.
+    const auto begin = levels.begin() + fixed;
+    const size_t n = levels.size() - static_cast<size_t>(fixed);
+    std::vector<double> key(n, 0.0);
+    const std::function<double(const GeneratedLevel&)> measures[] = {
+        [](const GeneratedLevel& l) { return static_cast<double>(l.signals.effort); },
+        [](const GeneratedLevel& l) { return l.signals.Grade(); },
+        [](const GeneratedLevel& l) { return l.rating.score; },
+        [](const GeneratedLevel& l) { return static_cast<double>(l.signals.cells); },
+        [](const GeneratedLevel& l) { return static_cast<double>(l.signals.cells); },
+    };
+    for (const auto& measure : measures) {
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return measure(begin[static_cast<long>(a)]) < measure(begin[static_cast<long>(b)]);
+        });
+        for (size_t r = 0; r < n; ++r)
+            key[order[r]] += static_cast<double>(r);
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const bool fa = begin[static_cast<long>(a)].rating.ForcedOnly();
+        const bool fb = begin[static_cast<long>(b)].rating.ForcedOnly();
+        return fa != fb ? fa : key[a] < key[b];
+    });
+    std::vector<GeneratedLevel> ordered(levels.begin(), begin);
+    for (const size_t i : order)
+        ordered.push_back(std::move(begin[static_cast<long>(i)]));
+    levels = std::move(ordered);
+    // A breather at the head of every ten levels: an easier one from the
+    // middle of the stretch before it.
+    for (size_t head = kCurveStretch; head < levels.size(); head += kCurveStretch) {
+        GeneratedLevel& easier = levels[head - kCurveStretch / 2];
+        if (!easier.rating.ForcedOnly() && head - kCurveStretch / 2 >= static_cast<size_t>(fixed))
+            std::swap(levels[head], easier);
     }
     return levels;
 }

@@ -12,12 +12,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/LevelText.h"
+#include "board/RandomSource.h"
 #include "core/Enums.h"
 #include "tools/Rater.h"
+#include "tools/Signals.h"
 
 namespace vemo::tools {
 
@@ -30,13 +33,30 @@ struct GeneratorOptions {
 struct GeneratedLevel {
     LevelLayout layout;
     Rating rating;
+    LevelSignals signals;
     int attempts = 0;
     bool mended = false;  // a near miss made unique by cutting a block in two
 };
 
-// The levels of one pack, in level order (level n at index n - 1).
+// The levels of one pack, in level order (level n at index n - 1). The pack
+// is drawn from a pool of spares along its curve: effort rising evenly (in
+// powers of two) from its start to its end, with a small breather at the head
+// of every ten levels. A pack after another starts where that one stands a
+// fifth of the way in; without one, at the easy end of its own pool.
 std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions& options,
-                                         std::vector<std::string>& seenShapes);
+                                         std::vector<std::string>& seenShapes,
+                                         const std::vector<GeneratedLevel>* packBefore = nullptr);
+
+// One block of a level's solution: its strength and the rectangle it covers.
+struct SolutionBlock {
+    int value, row, column, rows, columns;
+};
+
+// The level file for a board and its solution: the blocks shuffled (by
+// `dice`), laid out in tidy shelves below the board and numbered in reading
+// order. Nothing when they do not fit in the tray.
+std::optional<LevelLayout> LayOutLevel(const VemoData::Grid& shape, const VemoData::Grid& preset,
+                                       std::vector<SolutionBlock> blocks, SeededRandom& dice);
 
 // The folder name of a pack under content/Levels ("1Joy" ... "5Journey").
 std::string PackFolder(LevelPack pack);

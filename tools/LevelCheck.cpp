@@ -143,6 +143,13 @@ LevelReport CheckLevel(const std::string& text, const std::string& path,
         report.problems.push_back("more than three solutions");
     }
     report.rating = RateLevel(puzzle);
+    report.signals = MeasureSignals(L);
+    if (!report.signals.proved) {
+        report.problems.push_back("the cell-first solver ran out of its budget");
+    } else if (report.solve.solutions == 1 && report.signals.solutions != 1) {
+        report.problems.push_back("the two solvers disagree: the cell-first one finds " +
+                                  std::to_string(report.signals.solutions) + " solutions");
+    }
     return report;
 }
 
@@ -230,8 +237,10 @@ CollectionSummary CheckCollection(const std::vector<LevelReport>& reports) {
                     out.problems.push_back(r->path + ": solved by forced moves alone");
                 }
             }
-            if (r->level <= 3) {
-                // Openers: few blocks, nothing beyond forced moves.
+            if (pack == LevelPack::JOY && r->level <= 3) {
+                // The game's first levels: few blocks, nothing beyond forced
+                // moves. Later packs go on from where the one before them
+                // stands a little way in, so they open with a real puzzle.
                 if (blockCount > 4 || !r->rating.ForcedOnly()) {
                     out.problems.push_back(r->path + ": an opening level should be gentle (" +
                                            std::to_string(blockCount) + " blocks, needs " +

@@ -8,6 +8,7 @@
 #include "board/LevelText.h"
 #include "core/Enums.h"
 #include "tools/Rater.h"
+#include "tools/Signals.h"
 #include "tools/Solver.h"
 
 namespace vemo::tools {
@@ -20,6 +21,7 @@ struct LevelReport {
     LevelLayout layout;
     SolveResult solve;
     Rating rating;
+    LevelSignals signals;
     int boardCells = 0;
     bool stacked = false;  // some board cell lies under two blocks at their fit positions
     std::string identity;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/vemo/DataFolderLock.h"
 #include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
 #include "board/RandomSource.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/WindowPlace.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 #include "screens/StoreNotice.h"
@@ -36,7 +38,8 @@
 namespace vemo::app {
 namespace {
 
-// The stop signal that arrived (SIGTERM, SIGINT), 0 while none has.
+// The stop signal that arrived (SIGTERM, SIGINT, SIGHUP: a closed terminal
+// stops the game as a stop request does), 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
 
 // The first stop signal asks the game to end the way a quit does, storing
@@ -57,10 +60,14 @@ void InstallStopSignals() {
     action.sa_flags = 0;  // no restart: a wait for events returns at once
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 const char* SignalName(int sig) {
-    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "a signal";
+    return sig == SIGTERM  ? "SIGTERM"
+           : sig == SIGINT ? "SIGINT"
+           : sig == SIGHUP ? "SIGHUP"
+                           : "a signal";
 }
 
 constexpr const char* LogFileName = "vemo.log";
@@ -102,6 +109,8 @@ void FindContent() {
                                       exe.parent_path() / ".." / "share" / "vemo" / "content"}) {
             if (std::filesystem::is_directory(candidate / "scenes", ec)) {
                 engine::Resources::SetRoot(std::filesystem::weakly_canonical(candidate, ec));
+                std::fprintf(stderr, "vemo: content from %s\n",
+                             engine::Resources::Root().string().c_str());
                 return;
             }
         }
@@ -193,9 +202,20 @@ int Run(const Settings& settings) {
                   << (ec ? ": " + ec.message() : "") << "\n";
         return 1;
     }
+    const DataFolderLock lock(dataDir);
+    if (lock.state() == DataFolderLock::State::Taken) {
+        std::cerr << "vemo: the game is already running on the data folder " << dataDir
+                  << (lock.holder().empty() ? "" : " (process " + lock.holder() + ")")
+                  << ": one game per data folder; close that one, or give another folder "
+                     "with --data-dir\n";
+        return 1;
+    }
     const std::filesystem::path shotDir =
         settings.screenshotDir.empty() ? dataDir : settings.screenshotDir;
     LogFile log(dataDir);
+    if (lock.state() == DataFolderLock::State::Unavailable) {
+        engine::Log("vemo: " + lock.problem() + "; going on without the one-game lock");
+    }
     FindContent();
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
@@ -214,12 +234,26 @@ int Run(const Settings& settings) {
     options.headless = settings.headless;
     options.width = settings.width;
     options.height = settings.height;
+    // A window reopens as the player left it, unless a size was asked for.
+    if (!settings.headless) {
+        if (const std::optional<sdl::WindowPlace> place = sdl::ReadWindowPlace(dataDir)) {
+            if (!settings.sizeGiven) {
+                options.width = place->width;
+                options.height = place->height;
+            }
+            options.fullscreen = place->fullscreen;
+        }
+    }
     sdl::SdlBackend backend(options);
-    if (!settings.headless && backend.Headless()) {
-        // Nothing would ever be seen: say so instead of playing to no one.
-        engine::Log(
-            "vemo: no display to open a window on (see above); run with --headless to play "
-            "offscreen, as scripts and tests do");
+    if (!settings.headless && backend.ShowsNothing()) {
+        // Nothing would ever be seen (no window, or one on a video driver
+        // without a display): say so instead of playing to no one.
+        const std::string driver = backend.VideoDriver();
+        engine::Log("vemo: no display to open a window on (" +
+                    (backend.Headless() || driver.empty()
+                         ? std::string("see above")
+                         : "SDL's video driver \"" + driver + "\" shows nothing") +
+                    "); run with --headless to play offscreen, as scripts and tests do");
         engine::SetPreferences(nullptr);
         return 1;
     }
@@ -237,7 +271,7 @@ int Run(const Settings& settings) {
     // new player's starting values; a run that opens another screen straight
     // away (a level link, a demo) does it here.
     if (scene != "Init") {
-        VemoData::LoadedTime = clock.Now();
+        VemoData::MarkLoaded(clock.Now());
         WriteFirstLaunchValues();
     }
     // --pack P --level N: that level becomes the pack's current one and the
@@ -290,6 +324,15 @@ int Run(const Settings& settings) {
             } else {
                 Play(engine, backend, systemClock);
             }
+            if (!backend.Headless()) {
+                std::string error;
+                if (!sdl::WriteWindowPlace(
+                        dataDir,
+                        {backend.WindowedWidth(), backend.WindowedHeight(), backend.Fullscreen()},
+                        error)) {
+                    engine::Log("vemo: the window's size is not kept for next time: " + error);
+                }
+            }
         }
         // Everything the way out stores (the playing time, what the cloud
         // save brings) is one commit, durable before the process ends; one
@@ -306,17 +349,23 @@ int Run(const Settings& settings) {
         AdSlots::DestroyAll();
         engine::SetClock(nullptr);
     }
-    if (store && !store->SaveAtExit()) {
+    const bool saved = store && store->SaveAtExit();
+    if (store && !saved) {
         engine::Log("vemo: progress made in this session could not all be saved: " +
                     store->Status().writeError);
         if (status == 0) {
             status = 1;
         }
     }
+    // With no store at all nothing of the session was kept: a failure too.
+    if (!store && status == 0) {
+        engine::Log("vemo: nothing of this session was saved: " + storeError);
+        status = 1;
+    }
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {
         engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
-                    (store ? ", progress stored" : ""));
+                    (saved ? ", progress stored" : ", progress not all stored (see above)"));
         return 128 + sig;
     }
     return status;

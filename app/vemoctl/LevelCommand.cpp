@@ -16,11 +16,15 @@
 #include "board/LevelError.h"
 #include "board/LevelText.h"
 #include "core/NumberText.h"
+#include "tools/Curve.h"
+#include "tools/CurvePlot.h"
+#include "tools/DailyLevel.h"
 #include "tools/Generator.h"
 #include "tools/LevelCheck.h"
 #include "tools/Puzzle.h"
 #include "tools/Rater.h"
 #include "tools/Solver.h"
+#include "tools/art/Png.h"
 
 namespace vemo::ctl {
 
@@ -33,7 +37,10 @@ constexpr const char* kUsage =
     "       vemoctl level dump FILE           the parsed level as JSON\n"
     "       vemoctl level solve FILE          solution count, search effort, one solution\n"
     "       vemoctl level generate --seed N --out DIR [--threads N]\n"
-    "                                         make all 800 levels into DIR/<pack>/<n>.txt\n";
+    "                                         make all 800 levels into DIR/<pack>/<n>.txt\n"
+    "       vemoctl level plot DIR --out FILE.png the packs' curve as a picture\n"
+    "       vemoctl level daily YYYY-MM-DD --out FILE\n"
+    "                                         the puzzle of that day, in the level format\n";
 
 std::optional<std::string> ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,6 +82,49 @@ void CollectFiles(const fs::path& root, std::vector<fs::path>& out) {
 const char* Fmt(double v, char* buf, size_t n) {
     std::snprintf(buf, n, "%.2f", v);
     return buf;
+}
+
+// The curve per pack (ten-level medians of every signal, then the rank
+// correlation of level number and signal) and how the signals agree.
+void PrintCurve(std::ostream& out, const tools::CurveReport& curve) {
+    char buf[64];
+    for (const auto& pack : curve.packs) {
+        out << "curve " << tools::PackFolder(pack.pack) << " (ten-level medians; rank)\n";
+        for (int s = 0; s < tools::kSignalCount; ++s) {
+            std::snprintf(buf, sizeof buf, "  %-9s", tools::SignalName(s));
+            out << buf;
+            for (const auto& stretch : pack.stretches) {
+                const double v = stretch[static_cast<size_t>(s)];
+                std::snprintf(buf, sizeof buf,
+                              v < 100 && v != static_cast<int>(v) ? " %.1f" : " %.0f", v);
+                out << buf;
+            }
+            std::snprintf(buf, sizeof buf, "; %.2f\n", pack.rank[static_cast<size_t>(s)]);
+            out << buf;
+        }
+        std::snprintf(buf, sizeof buf, "  steepest rise %.2fx into levels %d-%d\n", pack.steepest,
+                      pack.steepestAt * tools::kStretch + 1,
+                      (pack.steepestAt + 1) * tools::kStretch);
+        out << buf;
+    }
+    if (curve.packs.empty())
+        return;
+    out << "signal agreement (rank correlation over all levels)\n          ";
+    for (int b = 0; b < tools::kSignalCount; ++b) {
+        std::snprintf(buf, sizeof buf, " %8s", tools::SignalName(b));
+        out << buf;
+    }
+    out << "\n";
+    for (int a = 0; a < tools::kSignalCount; ++a) {
+        std::snprintf(buf, sizeof buf, "  %-8s", tools::SignalName(a));
+        out << buf;
+        for (int b = 0; b < tools::kSignalCount; ++b) {
+            std::snprintf(buf, sizeof buf, " %8.2f",
+                          curve.agreement[static_cast<size_t>(a)][static_cast<size_t>(b)]);
+            out << buf;
+        }
+        out << "\n";
+    }
 }
 
 int Check(const Invocation& call) {
@@ -181,6 +231,17 @@ int Check(const Invocation& call) {
                       static_cast<long long>(s.maxNodes));
         call.out << line;
     }
+    std::vector<tools::CurvePoint> points;
+    for (const auto& r : reports) {
+        if (r.parsed && r.pack && r.level > 0 && r.signals.proved)
+            points.push_back({*r.pack, r.level, r.signals});
+    }
+    const tools::CurveReport curve = tools::CheckCurve(points);
+    for (const auto& p : curve.problems) {
+        call.out << PrintableText(p) << "\n";
+        ++problems;
+    }
+    PrintCurve(call.out, curve);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char tail[200];
@@ -322,10 +383,11 @@ int Generate(const Invocation& call) {
     }
     options.progress = [&](const std::string& line) { call.err << line << "\n"; };
     std::vector<std::string> seen;
+    std::vector<tools::GeneratedLevel> before;
     try {
         for (LevelPack p : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
                             LevelPack::JOURNEY}) {
-            const auto levels = tools::GeneratePack(p, options, seen);
+            auto levels = tools::GeneratePack(p, options, seen, before.empty() ? nullptr : &before);
             const fs::path dir = fs::path(out) / tools::PackFolder(p);
             std::error_code ec;
             fs::create_directories(dir, ec);
@@ -347,7 +409,107 @@ int Generate(const Invocation& call) {
                 std::count_if(levels.begin(), levels.end(), [](const auto& l) { return l.mended; });
             call.err << tools::PackFolder(p) << ": " << levels.size() << " levels (" << mended
                      << " near misses mended)\n";
+            before = std::move(levels);
         }
+    } catch (const GameError& e) {
+        call.err << "vemoctl level: " << e.what() << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// `plot DIR --out FILE.png`: the curve of the levels under DIR as a PNG.
+int Plot(const Invocation& call) {
+    if (call.args.size() != 4 || call.args[2] != "--out") {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    if (!fs::is_directory(call.args[1])) {
+        call.err << "vemoctl level: no such folder: " << PrintableText(call.args[1]) << "\n";
+        return ExitUsage;
+    }
+    std::vector<fs::path> files;
+    CollectFiles(call.args[1], files);
+    std::vector<tools::CurvePoint> points;
+    for (const fs::path& f : files) {
+        const auto pack = PackOfFolder(f.parent_path().filename().string());
+        const auto text = ReadAll(f);
+        if (!pack || !text || LevelNumberOf(f) == 0)
+            continue;
+        try {
+            points.push_back(
+                {*pack, LevelNumberOf(f), tools::MeasureSignals(ParseLevel(*text, f.string()))});
+        } catch (const LevelError& e) {
+            call.err << e.what() << "\n";
+            return ExitFailed;
+        }
+    }
+    if (points.empty()) {
+        call.err << "vemoctl level: no pack folders with levels under "
+                 << PrintableText(call.args[1]) << "\n";
+        return ExitFailed;
+    }
+    const tools::Picture picture = tools::PlotCurve(tools::CheckCurve(points));
+    try {
+        art::WriteFile(call.args[3], art::EncodePng(picture.width, picture.height, picture.rgba));
+    } catch (const GameError& e) {
+        call.err << "vemoctl level: " << e.what() << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// `daily YYYY-MM-DD --out FILE`: the day's puzzle, written whole or not at all.
+int Daily(const Invocation& call) {
+    std::string dateText, out;
+    for (size_t i = 1; i < call.args.size(); ++i) {
+        if (call.args[i] == "--out" && i + 1 < call.args.size()) {
+            out = call.args[++i];
+        } else if (dateText.empty()) {
+            dateText = call.args[i];
+        } else {
+            call.err << kUsage;
+            return ExitUsage;
+        }
+    }
+    if (dateText.empty() || out.empty()) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    const auto date = tools::ParseDate(dateText);
+    if (!date) {
+        call.err << "vemoctl level: " << PrintableText(dateText)
+                 << " is no date (YYYY-MM-DD, from 2000-01-01)\n";
+        return ExitUsage;
+    }
+    try {
+        const tools::DailyLevel daily = tools::MakeDailyLevel(*date);
+        const fs::path target(out);
+        const fs::path temporary = target.string() + ".part";
+        {
+            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+            file << FormatLevelText(daily.layout);
+            file.close();  // a full disk shows when the last bytes go out
+            if (!file) {
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
+                call.err << "vemoctl level: cannot write " << PrintableText(out) << "\n";
+                return ExitFailed;
+            }
+        }
+        std::error_code ec;
+        fs::rename(temporary, target, ec);
+        if (ec) {
+            fs::remove(temporary, ec);
+            call.err << "vemoctl level: cannot write " << PrintableText(out) << "\n";
+            return ExitFailed;
+        }
+        static const char* const days[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
+        call.out << tools::FormatDate(*date) << " (" << days[tools::Weekday(*date)]
+                 << "): " << daily.signals.blocks << " blocks, " << daily.signals.cells
+                 << " cells, effort " << daily.signals.effort << ", choices "
+                 << daily.signals.choices << "\n";
     } catch (const GameError& e) {
         call.err << "vemoctl level: " << e.what() << "\n";
         return ExitFailed;
@@ -371,6 +533,10 @@ int RunLevelCommand(const Invocation& call) {
         return Solve(call);
     if (verb == "generate")
         return Generate(call);
+    if (verb == "daily")
+        return Daily(call);
+    if (verb == "plot")
+        return Plot(call);
     call.err << "vemoctl level: unknown verb '" << verb << "'\n" << kUsage;
     return ExitUsage;
 }

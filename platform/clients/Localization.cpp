@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/engine/ContentError.h"
+#include "platform/engine/Languages.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
@@ -30,26 +32,13 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-struct LanguageCodes {
-    std::string_view name;
-    std::array<std::string_view, 3> codes;  // ISO 639-1 and the two 639-2 forms
-};
-
-constexpr std::array<LanguageCodes, 6> Known{{
-    {"English", {"en", "eng", "eng"}},
-    {"French", {"fr", "fra", "fre"}},
-    {"German", {"de", "deu", "ger"}},
-    {"Japanese", {"ja", "jpn", "jpn"}},
-    {"Korean", {"ko", "kor", "kor"}},
-    {"Russian", {"ru", "rus", "rus"}},
-}};
-
 // The language of a locale code ("fr", "fr_FR", "fr-CA.UTF-8"), or nothing.
 std::optional<std::string_view> LanguageOfCode(std::string_view locale) {
     const auto end = locale.find_first_of("-_.@");
     const std::string code = Lower(locale.substr(0, end));
-    for (const auto& language : Known) {
-        if (std::find(language.codes.begin(), language.codes.end(), code) != language.codes.end()) {
+    for (const engine::Language& language : engine::Languages) {
+        if (code == language.code ||
+            std::find(language.iso3.begin(), language.iso3.end(), code) != language.iso3.end()) {
             return language.name;
         }
     }
@@ -76,7 +65,14 @@ bool Localization::LoadResource(std::string_view resourcePath) {
         engine::Log("Localization: \"" + name + "\" is not a resource path; texts keep their keys");
         return false;
     }
-    const auto text = engine::Resources::ReadFile(*file);
+    std::optional<std::string> text;
+    try {
+        text = engine::Resources::ReadFile(*file);
+    } catch (const engine::ContentError& error) {
+        engine::Log(std::string("Localization: ") + error.what() +
+                    "; the previous term table stays in use");
+        return false;
+    }
     if (!text) {
         engine::Log("Localization: cannot read " + file->string() +
                     "; texts show their keys until a term table loads");
@@ -173,7 +169,7 @@ std::string Localization::GetTranslation(std::string_view key, std::string_view 
 
 std::string Localization::LanguageFromLocale(std::string_view locale) {
     const std::string_view trimmed = Trim(locale);
-    for (const auto& language : Known) {
+    for (const engine::Language& language : engine::Languages) {
         if (Lower(trimmed) == Lower(language.name)) {
             return std::string(language.name);
         }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/clients/TermTable.h"
+#include "platform/engine/Languages.h"
 
 namespace vemo::clients {
 
@@ -26,8 +27,14 @@ public:
     static constexpr std::string_view English = "English";
     // The languages the game offers, by the names the language panel and
     // start-up hand to SetCurrentLanguage; the term table has one column each.
-    static constexpr std::array<std::string_view, 6> LanguageNames{"English",  "French", "German",
-                                                                   "Japanese", "Korean", "Russian"};
+    // (the rows of engine::Languages).
+    static constexpr std::array<std::string_view, engine::Languages.size()> LanguageNames = [] {
+        std::array<std::string_view, engine::Languages.size()> names{};
+        for (size_t i = 0; i < names.size(); ++i) {
+            names[i] = engine::Languages[i].name;
+        }
+        return names;
+    }();
     // The preference entry holding the chosen language's name.
     static constexpr std::string_view LanguagePreference = "CurrentLanguage";
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/engine/ContentError.h"
+#include "platform/engine/Guarded.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Resources.h"
@@ -252,13 +253,7 @@ std::string Engine::Describe(const Behaviour* b) const {
 }
 
 void Engine::Guard(const Behaviour* b, std::string_view what, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Log("error in " + std::string(what) + " of " + Describe(b) + ": " + e.what());
-    } catch (...) {
-        Log("error in " + std::string(what) + " of " + Describe(b) + ": unknown exception");
-    }
+    Guarded(call, [&] { return std::string(what) + " of " + Describe(b); });
 }
 
 int Engine::Send(SceneObject target, std::string_view operation,
@@ -306,14 +301,8 @@ SequenceId Engine::StartSequence(SceneObject owner, Task task) {
 
 void Engine::SequenceFailed(ObjectHandle owner, std::exception_ptr error) {
     const Record* r = Get(owner);
-    const std::string who = r ? "\"" + r->name + "\"" : std::string("a destroyed object");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        Log("error in a sequence of " + who + ": " + e.what());
-    } catch (...) {
-        Log("error in a sequence of " + who + ": unknown exception");
-    }
+    LogFailure("a sequence of " + (r ? "\"" + r->name + "\"" : std::string("a destroyed object")),
+               error);
 }
 
 void Engine::StopSequence(SequenceId id) {
@@ -328,7 +317,11 @@ void Engine::CancelTween(TweenId id) {
 
 bool Engine::LoadScene(std::string_view name) {
     const auto file = Resources::Resolve("scenes/" + std::string(name), ".json");
-    if (!file || !std::filesystem::exists(*file)) {
+    // Only a scene that is plainly not there is refused here; one that is
+    // there but does not read (a link loop, no access) fails as it loads,
+    // with its reason, and the screen stays as it is.
+    std::error_code ec;
+    if (!file || (!std::filesystem::exists(*file, ec) && !ec)) {
         Log("LoadScene: no scene \"" + std::string(name) + "\" (content/scenes/" +
             std::string(name) + ".json)");
         return false;
@@ -401,54 +394,50 @@ void Engine::HandleEvent(const InputEvent& event) {
 }
 
 void Engine::RunFrame(double dt) {
+    // The steps are those listed at the top of Engine.h, in that order.
     inFrame_ = true;
     ++frame_;
     dt = std::max(0.0, dt);
     time_ += dt;
     backKeyDown_ = false;
 
-    try {
-        MainThreadQueue::Main().RunPending();
-    } catch (const std::exception& e) {
-        Log(std::string("error in posted work: ") + e.what());
-    } catch (...) {
-        Log("error in posted work: unknown exception");
-    }
+    // 1. posted work
+    Guarded([] { MainThreadQueue::Main().RunPending(); }, [] { return "posted work"; });
+    // 2. a pending scene load
     if (!pendingScene_.empty()) {
         SwitchScene();
     }
+    // 3. input
     keys_.clear();
     textEdits_.clear();
     ProcessInput();
+    // 4. Start and Update
     RunHooks(static_cast<float>(dt));
+    // 5. keyboard focus
     StepFocus();
-
+    // 6. sequences
     const auto alive = [this](ObjectHandle h) { return IsAlive(h); };
     scheduler_.Step(time_, frame_, alive, [this](ObjectHandle owner, std::exception_ptr error) {
         SequenceFailed(owner, error);
     });
-    tweens_.Step(dt, alive,
-                 [this](ObjectHandle owner, const char* what, const std::function<void()>& call) {
-                     const auto report = [&](const std::string& why) {
-                         const Record* r = Get(owner);
-                         Log(std::string("error in ") + what + " of \"" +
-                             (r ? r->name : std::string("?")) + "\": " + why);
-                     };
-                     try {
-                         call();
-                     } catch (const std::exception& e) {
-                         report(e.what());
-                     } catch (...) {
-                         report("unknown exception");
-                     }
-                 });
+    // 7. tweens and particles
+    tweens_.Step(
+        dt, alive, [this](ObjectHandle owner, const char* what, const std::function<void()>& call) {
+            Guarded(call, [&] {
+                const Record* r = Get(owner);
+                return std::string(what) + " of \"" + (r ? r->name : std::string("?")) + "\"";
+            });
+        });
     StepParticles(static_cast<float>(dt));
-
+    // 8. deferred destruction
     SweepDestroyed();
+    // 9. layout
     Layout();
+    // 10. drawing
     BuildDrawList();
     backend_.Present(frameList_);
     inFrame_ = false;
+    // 11. screenshots
     for (const auto& file : pendingShots_) {
         if (!backend_.SaveScreenshot(file)) {
             Log("screenshot " + file.filename().string() + " could not be written");

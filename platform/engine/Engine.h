@@ -10,12 +10,15 @@
 //      to HandleEvent, turned into pointer hooks, button clicks, the back key
 //      flag and focus hooks
 //   4. Start for behaviours not started yet (active objects), then Update
-//   5. timed sequences whose waits are over
-//   6. tweens and particles
-//   7. deferred structural changes: objects destroyed during the frame go
+//   5. keyboard focus: keys no behaviour took in 3 or 4 move the focus ring
+//      (Tab, the arrows) or press the focused button (Return, Space)
+//   6. timed sequences whose waits are over
+//   7. tweens and particles
+//   8. deferred structural changes: objects destroyed during the frame go
 //      now (OnDestroy, then their sequences and tweens end)
-//   8. layout: grid layouts place their children
-//   9. the draw list is built and handed to backend.Present
+//   9. layout: grid layouts place their children
+//  10. the draw list is built and handed to backend.Present
+//  11. screenshots asked for during the frame are written from that picture
 //
 // Lifecycle of a behaviour: created with its object -> fields set from the
 // scene file -> Awake (all objects of the file, in file order) -> Start (first
@@ -241,6 +244,11 @@ public:
     void SetFocus(bool focus);
     // The object a press at this canvas point would reach (hit-testing only).
     SceneObject HitTest(Vector2 canvas) const;
+    // The buttons a player sees (active, enabled, sized, drawn with some
+    // alpha) that a press at their own centre would not reach because
+    // something else takes it there or their group takes no input: a layout
+    // fault wherever it shows. Only buttons at or under `within`, when given.
+    std::vector<SceneObject> HiddenButtons(SceneObject within = {}) const;
 
     // ---- The system --------------------------------------------------------
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }

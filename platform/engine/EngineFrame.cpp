@@ -6,6 +6,7 @@
 #include "platform/engine/ContentLimits.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ReadingOrder.h"
 #include "platform/engine/Utf8.h"
 
 namespace vemo::engine {
@@ -247,6 +248,12 @@ void Engine::DeliverPointer(const InputEvent& e) {
             const Pointer pressed = pointer_;
             const PointerEvent event{SceneObject(this, pressed.target), position,
                                      pressed.pressPosition};
+            const std::vector<Behaviour*> all = behaviours_;
+            for (Behaviour* b : all) {
+                if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {
+                    Guard(b, "OnAnyPointerUp", [b, &event] { b->OnAnyPointerUp(event); });
+                }
+            }
             deliver(&PointerHandler::OnPointerUp, "OnPointerUp", event);
             // A click: released over the object that took the press.
             const Record* r = Get(pressed.handler);
@@ -343,6 +350,41 @@ bool Engine::Reachable(uint32_t index) const {
     return PointerHandlerOf(hit) == HandleOf(index);
 }
 
+std::vector<SceneObject> Engine::HiddenButtons(SceneObject within) const {
+    std::vector<SceneObject> hidden;
+    const auto seen = [this](uint32_t index) {
+        float alpha = 1;
+        for (uint32_t i = index; i != None; i = GetIndex(i)->parent) {
+            if (const UIGroup* g = GetIndex(i)->group.get()) {
+                alpha *= g->alpha;
+            }
+        }
+        return alpha > 0.01f;
+    };
+    const auto check = [&](uint32_t i) {
+        const Record& r = *GetIndex(i);
+        if (!r.button || !r.button->enabled || r.dying || !ActiveInHierarchy(i) || !seen(i)) {
+            return;
+        }
+        const CanvasRect box = ObjectOf(i).CanvasBounds();
+        if (box.width <= 0 || box.height <= 0) {
+            return;
+        }
+        const SceneObject hit = HitTest({box.x + box.width / 2, box.y + box.height / 2});
+        if (PointerHandlerOf(hit) != HandleOf(i)) {
+            hidden.push_back(ObjectOf(i));
+        }
+    };
+    if (within) {
+        Traverse(within.Handle().index, false, check);
+    } else {
+        for (uint32_t root : SortedRoots()) {
+            Traverse(root, false, check);
+        }
+    }
+    return hidden;
+}
+
 std::vector<SceneObject> Engine::FocusOrder() const {
     std::vector<SceneObject> order;
     if (focusLeaders_ && IsAlive(focusLeaderOwner_)) {
@@ -352,25 +394,18 @@ std::vector<SceneObject> Engine::FocusOrder() const {
             }
         }
     }
-    std::vector<std::pair<CanvasRect, SceneObject>> buttons;
+    std::vector<CanvasRect> boxes;
+    std::vector<SceneObject> buttons;
     for (uint32_t root : RootsInOrder()) {
         Traverse(root, false, [&](uint32_t i) {
             if (GetIndex(i)->button && Reachable(i)) {
-                buttons.emplace_back(ObjectOf(i).CanvasBounds(), ObjectOf(i));
+                boxes.push_back(ObjectOf(i).CanvasBounds());
+                buttons.push_back(ObjectOf(i));
             }
         });
     }
-    // Reading order: rows of buttons top to bottom (tops within half a
-    // button's height count as one row), each row left to right.
-    std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
-        const float rowSlack = std::min(a.first.height, b.first.height) / 2;
-        if (std::fabs(a.first.y - b.first.y) > rowSlack) {
-            return a.first.y < b.first.y;
-        }
-        return a.first.x < b.first.x;
-    });
-    for (const auto& [box, object] : buttons) {
-        order.push_back(object);
+    for (size_t i : ReadingOrder(boxes)) {
+        order.push_back(buttons[i]);
     }
     return order;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -39,8 +40,9 @@ void SetDiskSpaceForTesting(std::optional<size_t> bytes) {
 
 namespace {
 // 0, or the errno of the first thing that failed.
-int WriteAll(const std::filesystem::path& file, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int WriteAll(const std::filesystem::path& file, std::string_view bytes, bool fresh) {
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0644);
     if (fd < 0) {
         return errno;
     }
@@ -76,23 +78,34 @@ int WriteAll(const std::filesystem::path& file, std::string_view bytes) {
 }  // namespace
 
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
-    if (const int failure = WriteAll(file, bytes); failure != 0) {
+    if (const int failure = WriteAll(file, bytes, false); failure != 0) {
         error = Reason(file, failure);
         return false;
     }
     return true;
 }
 
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
+    // Unique to this program and this write: two programs (or two threads)
+    // replacing one file never write into each other's temporary file.
+    static std::atomic<unsigned> counter{0};
+    return file.parent_path() / (std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter++) + "-" + file.filename().string());
+}
+
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string& error) {
-    std::filesystem::path temp = file;
-    temp += ".part";
+    const std::filesystem::path temp = TemporaryFileFor(file);
     std::error_code ec;
-    if (const int failure = WriteAll(temp, bytes); failure != 0) {
-        std::filesystem::remove(temp, ec);
+    if (const int failure = WriteAll(temp, bytes, true); failure != 0) {
+        if (failure != EEXIST) {
+            std::filesystem::remove(temp, ec);
+        }
         error = Reason(file, failure);
         return false;
     }
+    // The folder is not flushed: after a crash of the machine the rename may
+    // be undone, which leaves the old file, still whole.
     std::filesystem::rename(temp, file, ec);
     if (ec) {
         error = "cannot write " + file.string() + ": " + ec.message();

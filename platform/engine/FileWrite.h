@@ -13,10 +13,19 @@
 
 namespace vemo::engine {
 
-// Writes `bytes` to `file` through "<file>.part"; on failure nothing new is
-// left behind and `error` says why ("... : No space left on device").
+// Writes `bytes` to `file` through a temporary file beside it (see
+// TemporaryFileFor), flushed to disk and renamed over `file`; on failure
+// nothing new is left behind and `error` says why ("cannot write FILE: No
+// space left on device"). Every file the game replaces goes through here.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string& error);
+
+// The temporary file a write of `file` goes through: TemporaryPrefix, the
+// program's id, a count and the file's own name, in the same folder. A
+// program killed mid-write leaves one; folders others read skip (and may
+// sweep) names with the prefix that end in "-" and the file's name.
+inline constexpr std::string_view TemporaryPrefix = ".tmp-";
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
 
 // Writes `bytes` to the path as it is (created or truncated; a device such as
 // /dev/full too), every write and the close checked.

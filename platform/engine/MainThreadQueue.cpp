@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/engine/Log.h"
+#include "platform/engine/Guarded.h"
 
 namespace vemo::engine {
 
@@ -26,11 +26,7 @@ size_t MainThreadQueue::RunPending() {
     // One failing callback must not cost the others of the batch their
     // delivery: each is caught and logged on its own.
     for (auto& work : batch) {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            Log(std::string("error in posted work: ") + e.what());
-        }
+        Guarded(work, [] { return "posted work"; });
     }
     return batch.size();
 }

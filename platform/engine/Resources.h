@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/ContentLimits.h"
+
 namespace vemo::engine {
 
 class Resources {
@@ -24,10 +26,19 @@ public:
                                                         std::string_view extension);
     // The PNG file of a sprite ("Sprites/skin1"), or nothing when there is none.
     static std::optional<std::filesystem::path> SpriteFile(std::string_view resourcePath);
-    // A text resource (".txt"), or nothing when it does not exist.
-    static std::optional<std::string> LoadText(std::string_view resourcePath);
-    // Any file's bytes under the content folder by its resolved path.
-    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+    // A text resource (".txt") of at most `limit` bytes, or nothing when it
+    // does not exist; ReadFile's errors otherwise.
+    static std::optional<std::string> LoadText(std::string_view resourcePath,
+                                               size_t limit = limits::MaxFileBytes);
+    // A content file's bytes by its resolved path, or nothing when there is
+    // no such file. Content is read as it lies, links followed, but only a
+    // regular file of at most `limit` bytes: anything else (a folder, a pipe,
+    // a device, a link loop, a file too large or growing while read) throws
+    // ContentError naming the file (as `shownAs` when given), before more
+    // than `limit` bytes are read.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file,
+                                               size_t limit = limits::MaxFileBytes,
+                                               std::string_view shownAs = {});
 };
 
 }  // namespace vemo::engine

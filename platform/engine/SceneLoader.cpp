@@ -322,227 +322,284 @@ private:
                " deep (templates counted in full)";
     }
 
-    void Key(int index, const std::string& key, const json& v, const std::string& path) {
-        if (key == "template") {
-            return;
-        } else if (key == "name") {
-            At(index).name = Name(v, path);
-        } else if (key == "tag") {
-            At(index).tag = Name(v, path);
-        } else if (key == "active") {
-            At(index).active = Get<bool>(v, path);
-        } else if (key == "order") {
-            At(index).order = Int(v, path);
-        } else if (key == "position") {
-            At(index).position =
-                Vec3(v, path, At(index).position.z, -limits::MaxExtent, limits::MaxExtent);
-        } else if (key == "size") {
-            At(index).size = Vec2(v, path, 0, limits::MaxExtent);
-        } else if (key == "scale") {
-            At(index).scale = Vec3(v, path, 1, -limits::MaxScale, limits::MaxScale);
-        } else if (key == "rotation") {
-            At(index).rotation = Num(v, path, -limits::MaxRotation, limits::MaxRotation);
-        } else if (key == "image") {
-            Image img = At(index).image.value_or(Image{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "color")
-                    img.color = Col(x, p);
-                else if (k == "sprite")
-                    img.sprite = Name(x, p);
-                else if (k == "catchInput")
-                    img.catchInput = Get<bool>(x, p);
-                else if (k == "slice")
-                    img.sliceBorder = Num(x, p, 0, limits::MaxExtent);
-                else
-                    return false;
-                return true;
-            });
-            At(index).image = img;
-        } else if (key == "text") {
-            Text t = At(index).text.value_or(Text{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "text") {
-                    t.text = Get<std::string>(x, p);
-                    if (t.text.size() > limits::MaxTextBytes)
-                        Fail(p, "a text of " + std::to_string(t.text.size()) +
-                                    " bytes is longer than " +
-                                    std::to_string(limits::MaxTextBytes));
-                } else if (k == "color")
-                    t.color = Col(x, p);
-                else if (k == "size")
-                    t.fontSize = Num(x, p, 0, limits::MaxFontSize);
-                else if (k == "wrap")
-                    t.wrap = Get<bool>(x, p);
-                else if (k == "bold")
-                    t.bold = Get<bool>(x, p);
-                else if (k == "language")
-                    t.language = Name(x, p);
-                else if (k == "align") {
-                    bool ok = false;
-                    t.align = Align(Name(x, p), ok);
-                    if (!ok)
-                        Fail(p, "unknown alignment " + Brief(x));
-                } else
-                    return false;
-                return true;
-            });
-            At(index).text = t;
-        } else if (key == "group") {
-            UIGroup g = At(index).group.value_or(UIGroup{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "alpha")
-                    g.alpha = Num(x, p, 0, 1);
-                else if (k == "input")
-                    g.input = Get<bool>(x, p);
-                else
-                    return false;
-                return true;
-            });
-            At(index).group = g;
-        } else if (key == "button") {
-            At(index).hasButton = true;
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "enabled") {
-                    At(index).buttonEnabled = Get<bool>(x, p);
-                } else if (k == "onClick") {
-                    if (!x.is_array())
-                        Fail(p, "expected an array of bindings");
-                    if (x.size() + At(index).bindings.size() > limits::MaxBindings)
-                        Fail(p, "more than " + std::to_string(limits::MaxBindings) +
-                                    " bindings on one button");
-                    for (size_t i = 0; i < x.size(); ++i) {
-                        Binding(index, x[i], p + "/" + std::to_string(i));
-                    }
-                } else
-                    return false;
-                return true;
-            });
-        } else if (key == "grid") {
-            GridLayout g = At(index).grid.value_or(GridLayout{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "cellSize")
-                    g.cellSize = Vec2(x, p);
-                else if (k == "spacing")
-                    g.spacing = Vec2(x, p);
-                else if (k == "padding")
-                    g.padding = Vec2(x, p);
-                else if (k == "columns") {
-                    g.columns = Int(x, p, 1, limits::MaxGridColumns);
-                } else
-                    return false;
-                return true;
-            });
-            At(index).grid = g;
-        } else if (key == "camera") {
-            Camera c = At(index).camera.value_or(Camera{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "background")
-                    c.background = Col(x, p);
-                else
-                    return false;
-                return true;
-            });
-            At(index).camera = c;
-        } else if (key == "collider") {
-            BoxCollider c = At(index).collider.value_or(BoxCollider{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "layer")
-                    c.layer = Name(x, p);
-                else if (k == "size")
-                    c.size = Vec2(x, p, 0, limits::MaxExtent);
-                else if (k == "offset")
-                    c.offset = Vec2(x, p);
-                else
-                    return false;
-                return true;
-            });
-            At(index).collider = c;
-        } else if (key == "particles") {
-            ParticleSystem s = At(index).particles.value_or(ParticleSystem{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "sprite")
-                    s.sprite = Name(x, p);
-                else if (k == "startColor")
-                    s.startColor = Col(x, p);
-                else if (k == "rate")
-                    s.rate = Num(x, p, 0, limits::MaxParticleRate);
-                else if (k == "life") {
-                    const Vector2 r = Vec2(x, p, 0, limits::MaxParticleLife);
-                    if (r.x > r.y)
-                        Fail(p, "the shortest life is longer than the longest");
-                    s.lifeMin = r.x;
-                    s.lifeMax = r.y;
-                } else if (k == "size") {
-                    const Vector2 r = Vec2(x, p, 0, limits::MaxParticleSize);
-                    if (r.x > r.y)
-                        Fail(p, "the smallest size is larger than the largest");
-                    s.sizeMin = r.x;
-                    s.sizeMax = r.y;
-                } else if (k == "velocityMin")
-                    s.velocityMin = Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
-                else if (k == "velocityMax")
-                    s.velocityMax = Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
-                else if (k == "spin")
-                    s.spinMax = Num(x, p, 0, limits::MaxParticleSpeed);
-                else if (k == "max")
-                    s.maxParticles = Int(x, p, 0, limits::MaxParticles);
-                else if (k == "playOnAwake")
-                    s.playOnAwake = Get<bool>(x, p);
-                else if (k == "fadeOut")
-                    s.fadeOut = Get<bool>(x, p);
-                else
-                    return false;
-                return true;
-            });
-            At(index).particles = s;
-        } else if (key == "audio") {
-            ProtoAudio a = At(index).audio.value_or(ProtoAudio{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "clip")
-                    a.clip = Name(x, p);
-                else if (k == "volume")
-                    a.volume = Num(x, p, 0, 1);
-                else if (k == "loop")
-                    a.loop = Get<bool>(x, p);
-                else if (k == "playOnAwake")
-                    a.playOnAwake = Get<bool>(x, p);
-                else
-                    return false;
-                return true;
-            });
-            At(index).audio = a;
-        } else if (key == "scroll") {
-            ScrollView sv = At(index).scroll.value_or(ScrollView{});
-            Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
-                if (k == "vertical")
-                    sv.vertical = Get<bool>(x, p);
-                else if (k == "horizontal")
-                    sv.horizontal = Get<bool>(x, p);
-                else if (k == "clip")
-                    sv.clip = Get<bool>(x, p);
-                else
-                    return false;
-                return true;
-            });
-            At(index).scroll = sv;
-        } else if (key == "behaviours") {
-            if (!v.is_array())
-                Fail(path, "expected an array of behaviours");
-            if (v.size() + At(index).behaviours.size() > limits::MaxBehaviours)
-                Fail(path, "more than " + std::to_string(limits::MaxBehaviours) +
-                               " behaviours on one object");
-            for (size_t i = 0; i < v.size(); ++i) {
-                Behaviour(index, v[i], path + "/" + std::to_string(i));
+    // How one key of an object is read: a table per component, one entry a
+    // key, and one table of the object's own keys that names them. Adding a
+    // key is one line here; a key found in no table is an error.
+    template <class T>
+    struct ComponentKey {
+        const char* key;
+        void (*read)(Parser& parser, int index, T& into, const json& value,
+                     const std::string& path);
+    };
+    struct ObjectKey {
+        const char* key;
+        void (*read)(Parser& parser, int index, const json& value, const std::string& path);
+    };
+
+    template <class T, size_t N>
+    void ReadKeys(int index, T& into, const json& v, const std::string& path,
+                  const ComponentKey<T> (&table)[N]) {
+        Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+            for (const ComponentKey<T>& entry : table) {
+                if (k == entry.key) {
+                    entry.read(*this, index, into, x, p);
+                    return true;
+                }
             }
-        } else if (key == "children") {
-            if (!v.is_array())
-                Fail(path, "expected an array of objects");
-            for (size_t i = 0; i < v.size(); ++i) {
-                Node(v[i], index, path + "/" + std::to_string(i));
+            return false;
+        });
+    }
+    // A component kept as an optional slot of the object: read over what an
+    // earlier key (or the template) gave it.
+    template <class T, size_t N>
+    void ReadComponent(std::optional<T> ProtoNode::*slot, int index, const json& v,
+                       const std::string& path, const ComponentKey<T> (&table)[N]) {
+        T c = (At(index).*slot).value_or(T{});
+        ReadKeys(index, c, v, path, table);
+        At(index).*slot = c;
+    }
+
+    void Key(int node, const std::string& key, const json& value, const std::string& where) {
+        static constexpr ComponentKey<Image> ImageKeys[] = {
+            {"color", [](Parser& P, int, Image& c, const json& x,
+                         const std::string& p) { c.color = P.Col(x, p); }},
+            {"sprite", [](Parser& P, int, Image& c, const json& x,
+                          const std::string& p) { c.sprite = P.Name(x, p); }},
+            {"catchInput", [](Parser& P, int, Image& c, const json& x,
+                              const std::string& p) { c.catchInput = P.Get<bool>(x, p); }},
+            {"slice",
+             [](Parser& P, int, Image& c, const json& x, const std::string& p) {
+                 c.sliceBorder = P.Num(x, p, 0, limits::MaxExtent);
+             }},
+        };
+        static constexpr ComponentKey<Text> TextKeys[] = {
+            {"text",
+             [](Parser& P, int, Text& c, const json& x, const std::string& p) {
+                 c.text = P.Get<std::string>(x, p);
+                 if (c.text.size() > limits::MaxTextBytes)
+                     P.Fail(p, "a text of " + std::to_string(c.text.size()) +
+                                   " bytes is longer than " + std::to_string(limits::MaxTextBytes));
+             }},
+            {"color", [](Parser& P, int, Text& c, const json& x,
+                         const std::string& p) { c.color = P.Col(x, p); }},
+            {"size",
+             [](Parser& P, int, Text& c, const json& x, const std::string& p) {
+                 c.fontSize = P.Num(x, p, 0, limits::MaxFontSize);
+             }},
+            {"wrap", [](Parser& P, int, Text& c, const json& x,
+                        const std::string& p) { c.wrap = P.Get<bool>(x, p); }},
+            {"bold", [](Parser& P, int, Text& c, const json& x,
+                        const std::string& p) { c.bold = P.Get<bool>(x, p); }},
+            {"language", [](Parser& P, int, Text& c, const json& x,
+                            const std::string& p) { c.language = P.Name(x, p); }},
+            {"align",
+             [](Parser& P, int, Text& c, const json& x, const std::string& p) {
+                 bool ok = false;
+                 c.align = Align(P.Name(x, p), ok);
+                 if (!ok)
+                     P.Fail(p, "unknown alignment " + Brief(x));
+             }},
+        };
+        static constexpr ComponentKey<UIGroup> GroupKeys[] = {
+            {"alpha", [](Parser& P, int, UIGroup& c, const json& x,
+                         const std::string& p) { c.alpha = P.Num(x, p, 0, 1); }},
+            {"input", [](Parser& P, int, UIGroup& c, const json& x,
+                         const std::string& p) { c.input = P.Get<bool>(x, p); }},
+        };
+        static constexpr ComponentKey<ProtoNode> ButtonKeys[] = {
+            {"enabled", [](Parser& P, int, ProtoNode& c, const json& x,
+                           const std::string& p) { c.buttonEnabled = P.Get<bool>(x, p); }},
+            {"onClick",
+             [](Parser& P, int index, ProtoNode& c, const json& x, const std::string& p) {
+                 if (!x.is_array())
+                     P.Fail(p, "expected an array of bindings");
+                 if (x.size() + c.bindings.size() > limits::MaxBindings)
+                     P.Fail(p, "more than " + std::to_string(limits::MaxBindings) +
+                                   " bindings on one button");
+                 for (size_t i = 0; i < x.size(); ++i) {
+                     P.Binding(index, x[i], p + "/" + std::to_string(i));
+                 }
+             }},
+        };
+        static constexpr ComponentKey<GridLayout> GridKeys[] = {
+            {"cellSize", [](Parser& P, int, GridLayout& c, const json& x,
+                            const std::string& p) { c.cellSize = P.Vec2(x, p); }},
+            {"spacing", [](Parser& P, int, GridLayout& c, const json& x,
+                           const std::string& p) { c.spacing = P.Vec2(x, p); }},
+            {"padding", [](Parser& P, int, GridLayout& c, const json& x,
+                           const std::string& p) { c.padding = P.Vec2(x, p); }},
+            {"columns",
+             [](Parser& P, int, GridLayout& c, const json& x, const std::string& p) {
+                 c.columns = P.Int(x, p, 1, limits::MaxGridColumns);
+             }},
+        };
+        static constexpr ComponentKey<Camera> CameraKeys[] = {
+            {"background", [](Parser& P, int, Camera& c, const json& x,
+                              const std::string& p) { c.background = P.Col(x, p); }},
+        };
+        static constexpr ComponentKey<BoxCollider> ColliderKeys[] = {
+            {"layer", [](Parser& P, int, BoxCollider& c, const json& x,
+                         const std::string& p) { c.layer = P.Name(x, p); }},
+            {"size", [](Parser& P, int, BoxCollider& c, const json& x,
+                        const std::string& p) { c.size = P.Vec2(x, p, 0, limits::MaxExtent); }},
+            {"offset", [](Parser& P, int, BoxCollider& c, const json& x,
+                          const std::string& p) { c.offset = P.Vec2(x, p); }},
+        };
+        static constexpr ComponentKey<ParticleSystem> ParticleKeys[] = {
+            {"sprite", [](Parser& P, int, ParticleSystem& c, const json& x,
+                          const std::string& p) { c.sprite = P.Name(x, p); }},
+            {"startColor", [](Parser& P, int, ParticleSystem& c, const json& x,
+                              const std::string& p) { c.startColor = P.Col(x, p); }},
+            {"rate",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 c.rate = P.Num(x, p, 0, limits::MaxParticleRate);
+             }},
+            {"life",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 const Vector2 r = P.Vec2(x, p, 0, limits::MaxParticleLife);
+                 if (r.x > r.y)
+                     P.Fail(p, "the shortest life is longer than the longest");
+                 c.lifeMin = r.x;
+                 c.lifeMax = r.y;
+             }},
+            {"size",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 const Vector2 r = P.Vec2(x, p, 0, limits::MaxParticleSize);
+                 if (r.x > r.y)
+                     P.Fail(p, "the smallest size is larger than the largest");
+                 c.sizeMin = r.x;
+                 c.sizeMax = r.y;
+             }},
+            {"velocityMin",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 c.velocityMin = P.Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
+             }},
+            {"velocityMax",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 c.velocityMax = P.Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
+             }},
+            {"spin",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 c.spinMax = P.Num(x, p, 0, limits::MaxParticleSpeed);
+             }},
+            {"max",
+             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+                 c.maxParticles = P.Int(x, p, 0, limits::MaxParticles);
+             }},
+            {"playOnAwake", [](Parser& P, int, ParticleSystem& c, const json& x,
+                               const std::string& p) { c.playOnAwake = P.Get<bool>(x, p); }},
+            {"fadeOut", [](Parser& P, int, ParticleSystem& c, const json& x,
+                           const std::string& p) { c.fadeOut = P.Get<bool>(x, p); }},
+        };
+        static constexpr ComponentKey<ProtoAudio> AudioKeys[] = {
+            {"clip", [](Parser& P, int, ProtoAudio& c, const json& x,
+                        const std::string& p) { c.clip = P.Name(x, p); }},
+            {"volume", [](Parser& P, int, ProtoAudio& c, const json& x,
+                          const std::string& p) { c.volume = P.Num(x, p, 0, 1); }},
+            {"loop", [](Parser& P, int, ProtoAudio& c, const json& x,
+                        const std::string& p) { c.loop = P.Get<bool>(x, p); }},
+            {"playOnAwake", [](Parser& P, int, ProtoAudio& c, const json& x,
+                               const std::string& p) { c.playOnAwake = P.Get<bool>(x, p); }},
+        };
+        static constexpr ComponentKey<ScrollView> ScrollKeys[] = {
+            {"vertical", [](Parser& P, int, ScrollView& c, const json& x,
+                            const std::string& p) { c.vertical = P.Get<bool>(x, p); }},
+            {"horizontal", [](Parser& P, int, ScrollView& c, const json& x,
+                              const std::string& p) { c.horizontal = P.Get<bool>(x, p); }},
+            {"clip", [](Parser& P, int, ScrollView& c, const json& x,
+                        const std::string& p) { c.clip = P.Get<bool>(x, p); }},
+        };
+
+        static constexpr ObjectKey ObjectKeys[] = {
+            {"template", [](Parser&, int, const json&, const std::string&) {}},  // read by Node
+            {"name", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).name = P.Name(v, p);
+             }},
+            {"tag", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).tag = P.Name(v, p);
+             }},
+            {"active", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).active = P.Get<bool>(v, p);
+             }},
+            {"order", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).order = P.Int(v, p);
+             }},
+            {"position",
+             [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).position =
+                     P.Vec3(v, p, P.At(i).position.z, -limits::MaxExtent, limits::MaxExtent);
+             }},
+            {"size", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).size = P.Vec2(v, p, 0, limits::MaxExtent);
+             }},
+            {"scale", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).scale = P.Vec3(v, p, 1, -limits::MaxScale, limits::MaxScale);
+             }},
+            {"rotation", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).rotation = P.Num(v, p, -limits::MaxRotation, limits::MaxRotation);
+             }},
+            {"image", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::image, i, v, p, ImageKeys);
+             }},
+            {"text", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::text, i, v, p, TextKeys);
+             }},
+            {"group", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::group, i, v, p, GroupKeys);
+             }},
+            {"button",
+             [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.At(i).hasButton = true;
+                 // The bindings read may not move the node: they are kept aside
+                 // until the file's names are known.
+                 P.ReadKeys(i, P.At(i), v, p, ButtonKeys);
+             }},
+            {"grid", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::grid, i, v, p, GridKeys);
+             }},
+            {"camera", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::camera, i, v, p, CameraKeys);
+             }},
+            {"collider", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::collider, i, v, p, ColliderKeys);
+             }},
+            {"particles", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::particles, i, v, p, ParticleKeys);
+             }},
+            {"audio", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::audio, i, v, p, AudioKeys);
+             }},
+            {"scroll", [](Parser& P, int i, const json& v, const std::string& p) {
+                 P.ReadComponent(&ProtoNode::scroll, i, v, p, ScrollKeys);
+             }},
+            {"behaviours",
+             [](Parser& P, int i, const json& v, const std::string& p) {
+                 if (!v.is_array())
+                     P.Fail(p, "expected an array of behaviours");
+                 if (v.size() + P.At(i).behaviours.size() > limits::MaxBehaviours)
+                     P.Fail(p, "more than " + std::to_string(limits::MaxBehaviours) +
+                                   " behaviours on one object");
+                 for (size_t n = 0; n < v.size(); ++n) {
+                     P.Behaviour(i, v[n], p + "/" + std::to_string(n));
+                 }
+             }},
+            {"children",
+             [](Parser& P, int i, const json& v, const std::string& p) {
+                 if (!v.is_array())
+                     P.Fail(p, "expected an array of objects");
+                 for (size_t n = 0; n < v.size(); ++n) {
+                     P.Node(v[n], i, p + "/" + std::to_string(n));
+                 }
+             }},
+        };
+
+        for (const ObjectKey& entry : ObjectKeys) {
+            if (key == entry.key) {
+                entry.read(*this, node, value, where);
+                return;
             }
-        } else {
-            Fail(path, "unknown key " + Quote(key));
         }
+        Fail(where, "unknown key " + Quote(key));
     }
 
     void Binding(int index, const json& j, const std::string& path) {
@@ -868,19 +925,7 @@ json ParseJson(const std::string& text, const std::string& file) {
 
 // A scene or template file's text: a regular file of bounded size only.
 std::optional<std::string> ReadContentFile(const fs::path& file, const std::string& shown) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(file, ec)) {
-        throw ContentError(shown + ": not a regular file");
-    }
-    const auto size = fs::file_size(file, ec);
-    if (!ec && size > limits::MaxFileBytes) {
-        throw ContentError(shown + ": " + std::to_string(size) + " bytes is larger than " +
-                           std::to_string(limits::MaxFileBytes) + " bytes");
-    }
-    return Resources::ReadFile(file);
+    return Resources::ReadFile(file, limits::MaxFileBytes, shown);
 }
 
 std::string Shown(const fs::path& file) {

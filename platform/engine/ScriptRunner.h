@@ -2,22 +2,9 @@
 // engine on a stepped clock with injected input. The headless end-to-end
 // tests and demos are such scripts.
 //
-//   # a comment             blank lines and everything after '#' are skipped
-//   wait SECONDS            runs frames of 1/60 s until SECONDS have passed
-//   press X Y               pointer down at canvas pixel (X, Y), y downward
-//   drag X Y                pointer moves (held) to (X, Y)
-//   release                 pointer up where it last was
-//   wheel X Y NOTCHES       the mouse wheel turns over (X, Y): positive up
-//   key back                the back key (Escape, a phone's back button)
-//   type TEXT               types TEXT (the rest of the line, UTF-8) as a keyboard would
-//   focus lost|gained       the window loses or gains focus
-//   close                   the window's close button: the game ends there
-//   clock YYYY-MM-DDTHH:MM:SS   sets the local date-time
-//   scene NAME              loads a scene (it is active after one frame)
-//   expect-scene NAME       fails unless NAME is the active scene
-//   screenshot NAME.png     writes the last frame as a PNG
-//   dump NAME.json          writes the active scene's objects as JSON
-//   quit                    ends the script there
+// The commands (wait, press, drag, release, wheel, key, type, focus, close,
+// clock, scene, expect-scene, screenshot, dump, quit) are described once, in
+// app/vemo/README.md under "Scripts"; a command added here is added there.
 //
 // Every input command runs one frame so that the engine sees it. Files go to
 // the output folder by bare name only.

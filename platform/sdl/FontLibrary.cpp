@@ -9,20 +9,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "platform/engine/Languages.h"
 #include "platform/engine/Log.h"
 
 namespace vemo::sdl {
 namespace {
 
-const FontChoice kChoices[] = {
-    {"en", {"DejaVu Sans", nullptr, nullptr}},
-    {"fr", {"DejaVu Sans", nullptr, nullptr}},
-    {"de", {"DejaVu Sans", nullptr, nullptr}},
-    {"ru", {"DejaVu Sans", nullptr, nullptr}},
-    {"ja", {"Noto Sans CJK JP", "WenQuanYi Micro Hei", nullptr}},
-    {"ko", {"Noto Sans CJK KR", "WenQuanYi Micro Hei", nullptr}},
-};
+// One choice a language of the game, in the order of engine::Languages.
+const std::vector<FontChoice>& Choices() {
+    static const std::vector<FontChoice> choices = [] {
+        std::vector<FontChoice> all;
+        for (const engine::Language& language : engine::Languages) {
+            FontChoice choice{std::string(language.code), {}};
+            std::copy(language.fonts.begin(), language.fonts.end(), choice.families);
+            all.push_back(choice);
+        }
+        return all;
+    }();
+    return choices;
+}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -35,12 +42,12 @@ std::string Lower(std::string s) {
 const FontChoice& FontChoiceFor(const std::string& language) {
     // "pt-BR", "ja_JP": only the language part picks the font.
     std::string code = Lower(language.substr(0, language.find_first_of("-_")));
-    for (const FontChoice& choice : kChoices) {
+    for (const FontChoice& choice : Choices()) {
         if (code == choice.lang) {
             return choice;
         }
     }
-    return kChoices[0];  // Latin script
+    return Choices().front();  // Latin script
 }
 
 // A font file mapped read-only: every size of the face reads from it, and
@@ -131,7 +138,7 @@ const FontFace* FontLibrary::Face(const std::string& language, bool bold) {
 
 int FontLibrary::FaceId(const std::string& language, bool bold) {
     const FontChoice& choice = FontChoiceFor(language);
-    return static_cast<int>(&choice - kChoices) * 2 + (bold ? 1 : 0);
+    return static_cast<int>(&choice - Choices().data()) * 2 + (bold ? 1 : 0);
 }
 
 TTF_Font* FontLibrary::Get(const std::string& language, bool bold, int pixelSize) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/engine/Languages.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/web/Browser.h"
 #include "platform/web/WebSite.h"
@@ -17,7 +18,7 @@ void PrepareFontLookup() {}
 std::optional<FontFace> FindFontFace(const std::string& language, bool bold) {
     const std::string lang = FontChoiceFor(language).lang;
     std::error_code ec;
-    if (lang == "ja" || lang == "ko") {
+    if (engine::LanguageOf(lang).eastAsian) {
         const std::string path = std::string(web::kFontFolder) + "/" + web::kCjkFontFile;
         if (!std::filesystem::exists(path, ec)) {
             const std::string url = std::string(web::kFontUrlFolder) + "/" + web::kCjkFontFile;

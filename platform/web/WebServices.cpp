@@ -2,14 +2,13 @@
 
 #include <emscripten.h>
 
+#include <functional>
 #include <memory>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Deployment.h"
-#include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
@@ -23,17 +22,11 @@
 #include "platform/web/Browser.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
-#include "screens/BannerAd.h"
-#include "screens/CloudSave.h"
 #include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
-#include "screens/PlayerAccount.h"
-#include "services/AdController.h"
-#include "services/Controller.h"
-#include "services/GameHooks.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
-#include "services/ServiceScreens.h"
+#include "services/ServiceWiring.h"
 
 namespace vemo::web {
 
@@ -62,16 +55,19 @@ struct WebServices::Parts {
           analytics(kDataFolder),
           share([&e](const std::string& message) { ShowNotice(e, message); }),
           ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
-          host(e),
-          installed({&gameServices, ads.get(), &analytics, &share}) {}
+          wiring(e, {&gameServices, &gameServices, ads.get(), &analytics, &share,
+                     ads ? std::function<void()>([house = ads.get()] { house->Relabel(); })
+                         : std::function<void()>()}) {}
 
-    // What the house banner promotes, in the player's language.
+    // What the house banner promotes, in the player's language (as on the
+    // desktop: the strip under every screen and the exit dialog's panel).
     static std::vector<desktop::Promotion> Promotions() {
         std::vector<desktop::Promotion> shown;
         clients::Localization& l10n = clients::Localization::Main();
         const std::string language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
+        const bool night = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0;
         for (const std::string& term : HousePromotions::Current()) {
-            shown.push_back({l10n.GetTranslation(term), language});
+            shown.push_back({l10n.GetTranslation(term), language, night});
         }
         return shown;
     }
@@ -80,13 +76,11 @@ struct WebServices::Parts {
     desktop::DesktopAnalytics analytics;
     WebShareSheet share;
     std::unique_ptr<desktop::HouseAds> ads;
-    EngineSavedGamesHost host;
-    clients::ScopedClients installed;
+    // Last: its doors close before the clients behind them go.
+    ServiceWiring wiring;
 };
 
 WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts>(engine)) {
-    RegisterServiceBehaviours(engine);
-    UseGameScreens(engine, parts_->gameServices);
     // The cloud's saved-game screen is, in a browser, the saved game as a
     // file: to keep, or to bring from another browser or phone.
     saveDialogEngine = &engine;
@@ -97,39 +91,16 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
         vemo_web_save_dialog(LocalCloudPayload().c_str());
     };
     parts_->gameServices.SetScreens(std::move(screens));
-    desktop::DesktopGameServices* account = &parts_->gameServices;
-    PlayerAccount::Install({[account] { return account->AccountName(); },
-                            [account](const std::string& name, std::string& problemTerm) {
-                                return SavedGames::RenameAccount(*account, name, problemTerm);
-                            }});
-    SavedGames::Instance().SetHost(&parts_->host);
-    CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
-    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
-    BannerAd::InstallShow([] {
-        if (AdController::bannerView) {
-            AdController::bannerView->Show();
-        }
-    });
-    if (desktop::HouseAds* house = parts_->ads.get()) {
-        BannerAd::InstallRelabel([house] { house->Relabel(); });
-        // The ads controller of the whole run, as on the desktop: the banner
-        // strip and the exit dialog's panel, and the rewarded slot.
-        const engine::SceneObject controller = engine.CreateObject("AdController");
-        controller.KeepAcrossLoads();
-        controller.AddBehaviour<AdController>();
-    }
-    BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
 
 WebServices::~WebServices() {
     saveDialogEngine = nullptr;
     saveDialogDone = {};
-    GameHooks::UninstallOnlineServices();
 }
 
 void WebServices::SignInDirectly() {
-    SavedGames::SignInDirectly(parts_->gameServices);
+    parts_->wiring.SignInDirectly();
 }
 
 }  // namespace vemo::web

@@ -51,6 +51,11 @@ void WebStore::ReportDamage(std::string_view what) {
     store_->ReportDamage(what);
 }
 
+void WebStore::DamageSeen() {
+    MarkChanged();  // the notice owed goes from IndexedDB too
+    store_->DamageSeen();
+}
+
 void WebStore::MarkChanged() {
     if (!std::exchange(changed_, true)) {
         vemo_web_flush_soon();  // a no-op when the frame's own flush comes first

@@ -21,10 +21,12 @@ expect() {  # expect MACHINE KEY VALUE
   got="$(get "$1" "$2")"
   [ "$got" = "$3" ] || fail "machine $1: $2 is $got, want $3"
 }
-play() {  # play MACHINE SCRIPT [LEVEL]
+run() {  # run MACHINE SCRIPT [LEVEL]: the game's exit status
   "$vemo" --headless --data-dir "$dir/$1" --cloud-dir "$cloud" --pack joy --level "${3:-1}" \
-    --script "$2" >"$dir/$1.out" 2>&1 || { fail "vemo on machine $1"; sed 's/^/    /' "$dir/$1.out"; }
+    --script "$2" >"$dir/$1.out" 2>&1
 }
+failed() { fail "vemo on machine $1"; sed 's/^/    /' "$dir/$1.out"; }
+play() { run "$@" || failed "$1"; }
 # Both machines are the same player.
 for m in a b; do printf 'account-name=Sam\n' > "$dir/$m/services.cfg"; done
 
@@ -53,7 +55,11 @@ expect a CurrentRelaxLevel 8
 play b "$dir/sync.vemo"
 expect b ClearedHappyLevel 3
 # Nothing further changes, whoever syncs, also both at once.
-play a "$dir/sync.vemo" & play b "$dir/sync.vemo"; wait
+# A job in the background counts nothing itself: its status is its verdict.
+run a "$dir/sync.vemo" & job_a=$!
+run b "$dir/sync.vemo" & job_b=$!
+wait "$job_a" || failed a
+wait "$job_b" || failed b
 for m in a b; do
   expect $m ClearedJoyLevel 4
   expect $m ClearedRelaxLevel 7
@@ -93,6 +99,18 @@ printf 'x' > "$dir/not-a-folder"
   --script "$dir/sync.vemo" >"$dir/bad.out" 2>&1 || fail "vemo with an unusable cloud folder"
 grep -q "not signed in" "$dir/bad.out" || { fail "no word about the cloud folder"; cat "$dir/bad.out"; }
 expect a ClearedRelaxLevel 7
+
+# A relative --cloud-dir is taken from the current folder, like every path
+# option; services.cfg's cloud-dir= line is taken from the data folder.
+mkdir -p "$dir/here"
+(cd "$dir/here" && "$vemo" --headless --data-dir data --cloud-dir shared --pack joy --level 1 \
+  --script "$dir/sync.vemo" >"$dir/here.out" 2>&1) || fail "vemo with a relative --cloud-dir"
+[ -d "$dir/here/shared/accounts" ] || fail "relative --cloud-dir: no cloud folder in the current folder"
+[ -e "$dir/here/data/shared" ] && fail "relative --cloud-dir: resolved inside the data folder"
+printf 'cloud-dir=synced\n' > "$dir/here/data/services.cfg"
+(cd "$dir/here" && "$vemo" --headless --data-dir data --pack joy --level 1 \
+  --script "$dir/sync.vemo" >"$dir/here.out" 2>&1) || fail "vemo with a cloud-dir= line"
+[ -d "$dir/here/data/synced/accounts" ] || fail "cloud-dir= line: not inside the data folder"
 
 [ "$failures" = 0 ] && echo "all cloud checks passed"
 exit "$failures"

@@ -58,11 +58,46 @@ grep -q "stopped by SIGINT, progress stored" "$dir/out" || fail "SIGINT while pl
 played="$("$ctl" prefs get PlayedTime --data-dir "$dir/int" 2>/dev/null)"
 awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGINT while playing: PlayedTime '$played'"
 
+# SIGHUP (the terminal it ran in was closed) stops it as SIGTERM does.
+signal_after_start "$dir/hup" HUP --headless
+[ "$rc" = 129 ] || fail "SIGHUP while playing: exit $rc, want 129"
+grep -q "stopped by SIGHUP, progress stored" "$dir/out" || fail "SIGHUP while playing: not said"
+played="$("$ctl" prefs get PlayedTime --data-dir "$dir/hup" 2>/dev/null)"
+awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGHUP while playing: PlayedTime '$played'"
+
+# A stop signal when the store cannot take the session's writes (files may
+# grow to 2 KB here) says that, and only that.
+"$vemo" --headless --scene Play --script "$dir/now.vemo" --data-dir "$dir/termfull" >/dev/null 2>&1
+bash -c 'trap "" XFSZ; ulimit -f 2; exec "$@"' full "$vemo" --headless --data-dir "$dir/termfull" \
+  >"$dir/out" 2>&1 &
+pid=$!
+sleep 2
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ "$rc" = 143 ] || fail "SIGTERM with writes that fail: exit $rc, want 143"
+grep -q "could not all be saved" "$dir/out" || fail "SIGTERM with writes that fail: not said"
+grep -q "progress stored" "$dir/out" && fail "SIGTERM with writes that fail: said progress stored"
+
 # A normal quit still exits 0.
 printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"
 "$vemo" --headless --script "$dir/quit.vemo" --data-dir "$dir/quit" >"$dir/out" 2>&1
 rc=$?
 [ "$rc" = 0 ] || fail "a script that quits: exit $rc, want 0"
+
+# No store can be made (a full disk before the first save; files may not
+# grow past 2 KB here): the game runs, tells the player, and exits 1 at the end.
+bash -c 'trap "" XFSZ; ulimit -f 2; exec "$@"' full "$vemo" --headless --script "$dir/quit.vemo" \
+  --data-dir "$dir/nostore" >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 1 ] || fail "no store: exit $rc, want 1"
+grep -q "no save store" "$dir/out" || fail "no store: not said"
+grep -q "nothing of this session was saved" "$dir/out" || fail "no store: exit not explained"
+# The empty file that attempt left is no damage: the next start begins quietly.
+"$vemo" --headless --script "$dir/quit.vemo" --data-dir "$dir/nostore" >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 0 ] || fail "after no store: exit $rc, want 0"
+grep -q "unreadable\|damaged" "$dir/out" && fail "after no store: an empty file taken for damage"
 
 # The way out stores what it stores in one commit (the store counts its
 # commits in prefs.db-commits): a warm quit straight after the first frame,
@@ -90,12 +125,15 @@ for scene in Init Play; do
 done
 
 # No display for a window: say so, point at --headless, exit 1 (it once ran
-# for ever drawing nothing).
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 60 "$vemo" --data-dir "$dir/nodisplay" \
-  >"$dir/out" 2>&1
-rc=$?
-[ "$rc" = 1 ] || fail "no display: exit $rc, want 1"
-grep -q "no display.*--headless" "$dir/out" || fail "no display: no word of --headless"
+# for ever drawing nothing), whether the display driver fails or SDL falls
+# back by itself (or is told to) to a driver that shows nothing.
+for driver in x11 "" offscreen dummy; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${driver:+SDL_VIDEODRIVER=$driver} \
+    timeout 60 "$vemo" --data-dir "$dir/nodisplay" >"$dir/out" 2>&1
+  rc=$?
+  [ "$rc" = 1 ] || fail "no display (driver '${driver}'): exit $rc, want 1"
+  grep -q "no display.*--headless" "$dir/out" || fail "no display (driver '$driver'): no word of --headless"
+done
 
 # Scripts that are no regular file are refused at once.
 for script in "$dir" /dev/zero; do
@@ -115,7 +153,7 @@ rc=$?
 [ "$rc" = 1 ] || fail "screenshot on a full disk: exit $rc, want 1"
 grep -q "line 2: screenshot: cannot write" "$dir/out" || fail "screenshot on a full disk: no reason"
 [ -e "$dir/shots/shot.png" ] && fail "screenshot on a full disk left $(stat -c %s "$dir/shots/shot.png") bytes"
-[ -e "$dir/shots/shot.png.part" ] && fail "screenshot on a full disk left its temporary file"
+ls -A "$dir/shots" | grep -q '^\.tmp-' && fail "screenshot on a full disk left its temporary file"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -76,9 +76,9 @@ TEST(LevelText, AcceptedVariantsLoadAsTheirPlainForm) {
          "3 2 4 4\n1 1 1 1 1 1 \n0 0 0 0 0 0 \n1\n0 STEP3 2 3 3 2 10 0 6\n0 0 0 1 0 2 1 0 1 1 1 "
          "2\n",
          plain},
-        {"extra fields and lines ignored",
-         "3 2 4 4 9 9\n1 1 1 1 1 1 7\n0 0 0 0 0 0 x\n1\n0 STEP3 2 3 3 2 10 0 6 extra\n"
-         "0 0 0 1 0 2 1 0 1 1 1 2 5 5\nanything\n",
+        {"trailing spaces on every line and blank lines at the end",
+         "3 2 4 4 \n1 1 1 1 1 1  \n0 0 0 0 0 0 \n1 \n0 STEP3 2 3 3 2 10 0 6 \n"
+         "0 0 0 1 0 2 1 0 1 1 1 2 \n\n \t\n",
          plain},
         {"numeric strength name", replaceAll(plain, "STEP3", "2"), plain},
         {"byte order mark", "\xEF\xBB\xBF" + plain, plain},
@@ -159,6 +159,8 @@ TEST(LevelText, BrokenFilesNameTheLineAndTheField) {
          "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 2 1 0 0 19 0 2\n0 0 1 0\n", 6, "block 0 cell 1"},
         {"cell off the grid at the fit", "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 2 0 11 5 0 2\n0 0 0 1\n",
          6, "block 0 cell 1"},
+        {"cell one row past the bottom at the fit",
+         "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 2 1 19 0 5 0 2\n0 0 1 0\n", 6, "block 0 cell 1"},
         {"a board with no cells", "0 0 0 1\n0 0\n0 0\n0\n", 2, "shape"},
         {"a cell listed twice", "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 2 0 0 5 0 2\n0 0 0 0\n", 6,
          "block 0 cell 1"},
@@ -166,6 +168,17 @@ TEST(LevelText, BrokenFilesNameTheLineAndTheField) {
          "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 2 0 0 5 11 1\n0 0\n", 5, "block 0"},
         {"a rectangle past the grid's bottom at the fit",
          "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 2 1 19 0 5 0 1\n0 0\n", 5, "block 0"},
+        // A field or a line more than the level needs is a broken or mixed-up
+        // file, not something to skip.
+        {"a fifth bound", "0 0 0 1 9\n1 1\n0 0\n0\n", 1, "bounds"},
+        {"a shape field past the box", "0 0 0 1\n1 1 7\n0 0\n0\n", 2, "shape"},
+        {"a preset field past the box", "0 0 0 1\n1 1\n0 0 x\n0\n", 3, "preset strength"},
+        {"a second number on the count line", "0 0 0 1\n1 1\n0 0\n0 2\n", 4, "block count"},
+        {"a tenth field on a block line",
+         "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 1 0 0 5 0 1 extra\n0 0\n", 5, "block 0"},
+        {"a cell pair more than the count",
+         "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 1 0 0 5 0 1\n0 0 5 5\n", 6, "block 0 cells"},
+        {"text after the last block", "0 0 0 1\n1 1\n0 0\n0\n\nanything\n", 6, "end of the level"},
         {"second block broken",
          "0 0 0 1\n1 1\n0 0\n2\n0 STEP1 1 1 0 0 5 0 1\n0 0\n1 STEP1 1 1 0 1 5 2 x\n", 7,
          "block 1 cell count"},

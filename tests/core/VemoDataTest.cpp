@@ -9,15 +9,13 @@
 namespace vemo {
 namespace {
 
-TEST(VemoDataKeys, TheKeyTableHasAllThirtyTwoKeysOnce) {
+TEST(VemoDataKeys, TheKeyTableHasAllThirtyThreeKeysOnce) {
     const auto& keys = PreferenceKeys();
-    EXPECT_EQ(keys.size(), 32u);
+    EXPECT_EQ(keys.size(), 33u);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;
     }
-    EXPECT_EQ(VemoData::NumHint, "NumHint");
-    EXPECT_EQ(VemoData::CurrentLevel, "CurrentLevel");
     // The defaults that differ from the first-launch values.
     EXPECT_EQ(FindPreferenceKey("NumHint")->firstLaunch, "5");
     EXPECT_EQ(FindPreferenceKey("NumHint")->defaultValue, "0");

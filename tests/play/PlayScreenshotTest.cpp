@@ -1,7 +1,8 @@
 // Pictures of the play screen, drawn headless by the SDL back end: the
 // board mid-drag, after the clear, a night board and a level that cannot be
 // opened. The PNGs land in the test's build folder for people to look at;
-// the checks here catch a board that draws nothing or the wrong colours.
+// the checks here catch a board that draws nothing, the wrong colours or
+// the wrong skin.
 #ifdef VEMO_PLAY_WITH_SDL
 
 #include <SDL.h>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "board/MapColor.h"
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
 #include "platform/sdl/SdlBackend.h"
@@ -52,6 +55,21 @@ protected:
         c = {p[0], p[1], p[2], p[3]};
         SDL_FreeSurface(s);
         return c;
+    }
+
+    // The picture shows the colour, to the rounding of 8-bit channels.
+    static ::testing::AssertionResult Shows(SDL_Color shown, engine::Color wanted) {
+        const float got[3] = {shown.r / 255.0f, shown.g / 255.0f, shown.b / 255.0f};
+        const float want[3] = {wanted.r, wanted.g, wanted.b};
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(got[i] - want[i]) > 3.0f / 255) {
+                return ::testing::AssertionFailure()
+                       << "shows " << int(shown.r) << " " << int(shown.g) << " " << int(shown.b)
+                       << ", wanted " << std::lround(want[0] * 255) << " "
+                       << std::lround(want[1] * 255) << " " << std::lround(want[2] * 255);
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 
     std::unique_ptr<sdl::SdlBackend> sdl;
@@ -120,6 +138,53 @@ TEST_F(PlayScreenshot, ALargeJourneyLevelAtNight) {
     }
     Step();
     ASSERT_TRUE(E().SaveScreenshot("play_journey196_night.png"));
+    const fs::path shot = output / "play_journey196_night.png";
+
+    // The screen and an empty board cell in the night colours, not the day's.
+    const auto role = [](int set, Map map) {
+        for (const MapColorData& entry : MapColor::instance->MapColorSetList.at(set).mapColorData) {
+            if (entry.map == map) {
+                return entry.color;
+            }
+        }
+        return engine::Color{};
+    };
+    ASSERT_NE(role(0, Map::BG), role(1, Map::BG));
+    ASSERT_NE(role(0, Map::STEP0), role(1, Map::STEP0));
+    EXPECT_TRUE(Shows(PixelAt(shot, {540, 1000}), role(1, Map::BG)));
+    int emptyCells = 0;
+    for (int r = VemoData::MapRowMin; r <= VemoData::MapRowMax; ++r) {
+        for (int c = VemoData::MapColumnMin; c <= VemoData::MapColumnMax; ++c) {
+            if (VemoData::MapShapeData[r][c] == 1 && VemoData::MapData[r][c] == 0) {
+                ++emptyCells;
+                EXPECT_TRUE(Shows(PixelAt(shot, Centre(E().Find(CellName(r, c)).CanvasBounds())),
+                                  role(1, Map::STEP0)))
+                    << "empty cell " << r << "," << c;
+            }
+        }
+    }
+    EXPECT_GT(emptyCells, 0);
+
+    // A block cell on the board is skin 3's picture in the cell's colour: its
+    // face and its darker bevels, texel by texel.
+    SDL_Surface* loaded =
+        IMG_Load((fs::path(VEMO_SOURCE_DIR) / "content" / "Sprites" / "skin3.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* sprite = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const SceneObject cell = Object(Block(0).singleBlockList[0].blockObject);
+    const engine::Color tint = cell.GetImage()->color;
+    const engine::CanvasRect r = cell.CanvasBounds();
+    for (const Vector2 at : {Vector2{0.3f, 0.3f}, {0.5f, 0.92f}, {0.08f, 0.5f}, {0.92f, 0.5f}}) {
+        const auto* texel = static_cast<const uint8_t*>(sprite->pixels) +
+                            static_cast<int>(at.y * sprite->h) * sprite->pitch +
+                            static_cast<int>(at.x * sprite->w) * 4;
+        const float shade = texel[0] / 255.0f;
+        EXPECT_TRUE(Shows(PixelAt(shot, {r.x + r.width * at.x, r.y + r.height * at.y}),
+                          {tint.r * shade, tint.g * shade, tint.b * shade, 1}))
+            << "block cell at " << at.x << "," << at.y;
+    }
+    SDL_FreeSurface(sprite);
 }
 
 TEST_F(PlayScreenshot, ALevelThatCannotBeOpened) {

@@ -30,19 +30,18 @@ protected:
         engine.HandleEvent({engine::InputEvent::Type::Back, 0, 0});
         Frames(1);
     }
-    // Where a load asked for in the last frame went: the scene, or, for a
-    // screen this build does not have yet, the request named in the log.
-    bool WentTo(const std::string& scene) {
-        if (engine.SceneLoadPending()) {
-            Frames(1);
-            return engine.ActiveSceneName() == scene;
+    // A load asked for in the last frame took the game to the scene.
+    ::testing::AssertionResult WentTo(const std::string& scene) {
+        if (!engine.SceneLoadPending()) {
+            return ::testing::AssertionFailure() << "no scene load was asked for";
         }
-        for (const auto& line : log) {
-            if (line.find("\"" + scene + "\"") != std::string::npos) {
-                return true;
-            }
+        Frames(1);
+        if (engine.ActiveSceneName() != scene) {
+            return ::testing::AssertionFailure()
+                   << "the active scene is \"" << engine.ActiveSceneName() << "\" ("
+                   << engine.LastLoadError() << ")";
         }
-        return false;
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -56,15 +55,14 @@ TEST_F(BackKey, ThePlayScreenGoesToTheLevelGridEvenWithAPanelOpen) {
     EXPECT_TRUE(WentTo("Select"));
 }
 
-TEST_F(BackKey, TheSkinScreenGoesBackWhereThePlayerCameFromWithThePanelOpen) {
+// (Whether the settings panel opens there: SettingsPanel's tests.)
+TEST_F(BackKey, TheSkinScreenGoesBackWhereThePlayerCameFrom) {
     Open(4);
     ASSERT_TRUE(engine.LoadScene("Skin"));
     Frames(1);
     ASSERT_EQ(engine.ActiveSceneName(), "Skin");
     PressBack();
     ASSERT_TRUE(WentTo("Play"));
-    Frames(1);
-    EXPECT_TRUE(Shown("SettingsPanel"));
     // The screen's own back arrow does the same.
     ASSERT_TRUE(engine.LoadScene("Skin"));
     Frames(1);

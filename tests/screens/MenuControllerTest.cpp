@@ -355,6 +355,24 @@ TEST_F(ClearMenuButtons, NextGoesWhereTheProgressLeads) {
     }
 }
 
+TEST_F(ClearMenuButtons, ShareHandsTheClearedBoardsPictureAndTheStoreLinkToTheSharer) {
+    Open(5);
+    MenuController::Show(Find("ClearMenu"));
+    Frames(1);
+    const int hints = Hints();
+    Click("ClearShareButton");
+    ASSERT_EQ(share.Intents().size(), 1u);
+    const clients::ShareIntent& intent = share.Intents()[0].intent;
+    EXPECT_EQ(intent.action, clients::ShareIntent::ACTION_SEND);
+    EXPECT_EQ(intent.type, clients::ShareIntent::TypePng);
+    EXPECT_EQ(intent.text, deployment::StoreUrl);
+    EXPECT_EQ(intent.StreamPath(), (engine.DataFolder() / "orvane_vemo.png").string());
+    EXPECT_FALSE(intent.Problem().has_value());
+    // Only the share prompt's link pays hints.
+    EXPECT_EQ(Hints(), hints);
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ShareReq, 0), 0);
+}
+
 TEST_F(ClearMenuButtons, CaptureNamesTheFileByLevel) {
     Open(12);
     Click("CaptureButton");
@@ -365,11 +383,11 @@ TEST_F(ClearMenuButtons, CaptureNamesTheFileByLevel) {
 
 TEST_F(ClearMenuButtons, TheKeptAudioManagerCountsPlayingTimeOnFocusLoss) {
     Open(3);
-    VemoData::LoadedTime = clock.Now();
-    clock.SetNow(clock.Now() + engine::TimeSpan::FromSeconds(90));
+    VemoData::MarkLoaded(clock.Now());
+    clock.Advance(90);
     engine.HandleEvent({engine::InputEvent::Type::FocusLost, 0, 0});
     Frames(1);
-    // 90 s away from the loaded time, plus the frame that saw the event.
+    // 90 s played since the loaded time, plus the frame that saw the event.
     EXPECT_NEAR(std::stod(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "")), 90000, 20);
     Open(4);  // one audio manager across the reload
     int managers = 0;

@@ -22,8 +22,8 @@ TEST(SwitchTable, KeysDefaultsLabelsAndIndicators) {
         {Switch::Effect, "Effect", 1, "On", true, "Off", false},
         {Switch::Music, "Sound", 0, "On", true, "Off", false},
         {Switch::Noti, "Noti", 1, "On", true, "Off", false},
-        // Night mode names the mode and lights its indicator by day.
-        {Switch::NightMode, "NightMode", 0, "Night", false, "Day", true},
+        // Night mode names the mode and lights its indicator when night is on.
+        {Switch::NightMode, "NightMode", 0, "Night", true, "Day", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

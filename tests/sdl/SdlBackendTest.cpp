@@ -452,6 +452,15 @@ TEST_P(Drawing, ATextTooLargeToRenderIsSkippedNotRendered) {
     EXPECT_EQ(log.Count("would need too large an image"), 1);
 }
 
+// Temporary files a write left in `folder` (a finished or failed one leaves none).
+size_t TemporaryFilesIn(const std::filesystem::path& folder) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        n += entry.path().filename().string().starts_with(engine::TemporaryPrefix) ? 1 : 0;
+    }
+    return n;
+}
+
 TEST_P(Drawing, ScreenshotsFailCleanly) {
     const auto file = scratch_.Path() / "early.png";
     EXPECT_FALSE(backend_->SaveScreenshot(file));  // nothing drawn yet
@@ -461,7 +470,7 @@ TEST_P(Drawing, ScreenshotsFailCleanly) {
     std::filesystem::create_directories(scratch_.Path() / "taken.png");
     EXPECT_FALSE(backend_->SaveScreenshot(scratch_.Path() / "taken.png"));
     EXPECT_TRUE(backend_->SaveScreenshot(scratch_.Path() / "sub" / "ok.png"));
-    EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "sub" / "ok.png.part"));
+    EXPECT_EQ(TemporaryFilesIn(scratch_.Path() / "sub"), 0u);
 }
 
 // A full disk once left a 0-byte PNG renamed into place and reported success.
@@ -479,7 +488,7 @@ TEST_P(Drawing, AScreenshotOnAFullDiskFailsAndKeepsTheOldPicture) {
         engine::SetDiskSpaceForTesting(std::nullopt);
         EXPECT_EQ(std::filesystem::file_size(file), size) << space;
         EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "new.png")) << space;
-        EXPECT_FALSE(std::filesystem::exists(scratch_.Path() / "kept.png.part")) << space;
+        EXPECT_EQ(TemporaryFilesIn(scratch_.Path()), 0u) << space;
     }
     EXPECT_EQ(log.Count("No space left on device"), 6);
     // The picture written is a whole PNG that reads back.

@@ -7,6 +7,7 @@
 
 #include "LevelBuilder.h"
 #include "board/RandomSource.h"
+#include "tools/CellSolver.h"
 #include "tools/Puzzle.h"
 #include "tools/Rater.h"
 
@@ -106,6 +107,9 @@ TEST(Solver, CountsDistinctSolutionsAndAgreesWithTheObviousModel) {
         EXPECT_EQ(result.solutions, c.solutions);
         EXPECT_EQ(BruteForceCount(level), c.solutions);
         EXPECT_FALSE(result.hitNodeCap);
+        const CellSearch cellFirst = CellFirstSolve(puzzle, 10);
+        EXPECT_EQ(cellFirst.solutions, c.solutions) << "the cell-first solver";
+        EXPECT_FALSE(cellFirst.hitNodeCap);
         if (result.solutions > 0) {
             // The solution it reports fills the board.
             VemoData::Grid fill = level.preset;
@@ -177,6 +181,8 @@ TEST(Solver, AgreesWithTheObviousModelOnRandomLayerings) {
         const SolveResult result = CountSolutions(Puzzle::FromLayout(level), {1000, 1'000'000});
         EXPECT_GE(result.solutions, 1);
         EXPECT_EQ(result.solutions, BruteForceCount(level)) << ::testing::PrintToString(picture);
+        EXPECT_EQ(CellFirstSolve(Puzzle::FromLayout(level), 1000).solutions, result.solutions)
+            << "the cell-first solver on " << ::testing::PrintToString(picture);
     }
 }
 
@@ -191,6 +197,9 @@ TEST(Solver, StopsAtTheCaps) {
     EXPECT_EQ(CountSolutions(puzzle, {2, 1'000'000}).solutions, 2);
     const SolveResult capped = CountSolutions(puzzle, {1000, 3});
     EXPECT_TRUE(capped.hitNodeCap);
+    EXPECT_EQ(CellFirstSolve(puzzle, 1000).solutions, 4);
+    EXPECT_EQ(CellFirstSolve(puzzle, 2).solutions, 2);
+    EXPECT_TRUE(CellFirstSolve(puzzle, 1000, 3).hitNodeCap);
 }
 
 TEST(Rater, GradesTheMildestReasoningThatSuffices) {

@@ -18,4 +18,8 @@ struct WebIcon {
 
 std::vector<WebIcon> WebIcons();
 
+// The desktop's application icons, the same picture at the hicolor theme's
+// usual sizes, each as "<N>x<N>/apps/<appId>.png" under the theme folder.
+std::vector<WebIcon> DesktopIcons(const std::string& appId);
+
 }  // namespace vemo::art

@@ -20,6 +20,7 @@ void Usage() {
                  "       vemo_art --sheet FILE.png [--region X Y W H]\n"
                  "       vemo_art --list\n"
                  "       vemo_art --web-icons DIR\n"
+                 "       vemo_art --desktop-icons HICOLOR_DIR APP_ID\n"
                  "Writes every sprite as OUTPUT_DIR/<name>.png (regenerate the game's art with\n"
                  "`build/tools/art/vemo_art content/Sprites`), a contact sheet to FILE.png, or\n"
                  "lists the sprites as a Markdown table; --web-icons writes the web app's\n"
@@ -34,7 +35,7 @@ void WritePng(const std::filesystem::path& path, const vemo::art::Canvas& c) {
 
 int main(int argc, char** argv) {
     using namespace vemo::art;
-    std::string outDir, sheet, iconDir;
+    std::string outDir, sheet, iconDir, desktopIconDir, appId;
     bool list = false;
     int region[4] = {0, 0, 0, 0};  // x, y, w, h of the sheet to keep; 0 x 0 keeps all
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
             }
         } else if (args[i] == "--web-icons" && i + 1 < args.size()) {
             iconDir = args[++i];
+        } else if (args[i] == "--desktop-icons" && i + 2 < args.size()) {
+            desktopIconDir = args[++i];
+            appId = args[++i];
         } else if (args[i] == "--list") {
             list = true;
         } else if (args[i] == "--help" || args[i] == "-h") {
@@ -72,7 +76,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (outDir.empty() && sheet.empty() && iconDir.empty() && !list) {
+    if (outDir.empty() && sheet.empty() && iconDir.empty() && desktopIconDir.empty() && !list) {
         Usage();
         return 2;
     }
@@ -110,6 +114,14 @@ int main(int argc, char** argv) {
                 WritePng(std::filesystem::path(iconDir) / icon.file, icon.image);
             }
             std::printf("vemo_art: wrote the web icons to %s\n", iconDir.c_str());
+        }
+        if (!desktopIconDir.empty()) {
+            for (const WebIcon& icon : DesktopIcons(appId)) {
+                const std::filesystem::path file =
+                    std::filesystem::path(desktopIconDir) / icon.file;
+                std::filesystem::create_directories(file.parent_path());
+                WritePng(file, icon.image);
+            }
         }
         if (!sheet.empty()) {
             Canvas full = ContactSheet();

@@ -75,6 +75,17 @@ def click(point):
 
 # The settings panel's language button (Prefebs/SettingsPanel.json).
 LANGUAGE_BUTTON = (540, 1210)
+# The main menu's ranking and achievements buttons (scenes/Main.json) and the
+# clear menu's share button (Prefebs/PlayMenu.json).
+RANKING_BUTTON = (420, 1730)
+ACHIEVEMENTS_BUTTON = (660, 1730)
+SHARE_BUTTON = (920, 1415)
+# The play screen's hint button and the hint offer's video button
+# (Prefebs/PlayMenu.json).
+HINT_BUTTON = (966, 70)
+VIDEO_BUTTON = (540, 1115)
+# The close button of the services' screens (services/ServiceScreens.cpp).
+SERVICES_CLOSE = (540, 1585)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 
@@ -108,7 +119,23 @@ def main():
             script = script.replace("joy3_drag.png", f"play{suffix}.png")
             script = script.replace("joy3_clear.png", f"clear{suffix}.png")
             script = "\n".join(l for l in script.splitlines() if not l.startswith("dump "))
+            script += "\n" + click(SHARE_BUTTON) + f"wait 0.3\nscreenshot share{suffix}.png\n"
             run(data, script + "\nquit\n", extra=["--pack", "joy", "--level", "3"])
+
+        # The menus by night, and the services' screens by day and by night.
+        data = player(work, "menus_night", NightMode=1, **settled, **progress)
+        run(data, TO_MAIN + "screenshot main_night.png\n" + click(flow.pack_button(0)) +
+            "wait 0.3\nexpect-scene Select\nscreenshot select_night.png\nquit\n")
+        for night in [0, 1]:
+            suffix = "_night" if night else ""
+            data = player(work, "services" + suffix, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(RANKING_BUTTON) +
+                f"wait 0.5\nscreenshot leaderboard{suffix}.png\n" + click(SERVICES_CLOSE) + "wait 0.3\n" + click(ACHIEVEMENTS_BUTTON) +
+                f"wait 0.5\nscreenshot achievements{suffix}.png\nquit\n")
+        # The hint offer's rewarded clip, part way through its board.
+        data = player(work, "clip", **settled)
+        run(data, "wait 1.5\n" + click(HINT_BUTTON) + "wait 0.6\n" + click(VIDEO_BUTTON) +
+            "wait 2.3\nscreenshot clip.png\nquit\n", extra=["--pack", "joy", "--level", "5"])
 
         # The settings panel, its language panel, the skins and the exit dialog.
         # By day and by night.

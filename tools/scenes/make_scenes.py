@@ -9,6 +9,9 @@ order they build on each other:
                            and the exit dialog written before them)
   make_access_scenes.py    undo and redo in the play menu, the strength marks
                            switch in the settings panel
+  make_share_scenes.py     the clear menu's share button
+  make_night_scenes.py     the night colours of every screen (last: it reads
+                           what all the others wrote)
 
 Running one of them alone undoes what a later one added to the same file, so
 run this instead:  python3 tools/scenes/make_scenes.py
@@ -21,7 +24,7 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 ORDER = ["make_play_scenes.py", "make_settings_scenes.py", "make_menu_scenes.py",
-         "make_access_scenes.py"]
+         "make_access_scenes.py", "make_share_scenes.py", "make_night_scenes.py"]
 
 for name in ORDER:
     subprocess.run([sys.executable, str(HERE / name)], check=True)

@@ -1,4 +1,5 @@
 #include "platform/clients/desktop/ServicesSettings.h"
+#include "platform/engine/FileWrite.h"
 
 #include <cstdlib>
 #include <random>
@@ -127,7 +128,7 @@ bool SaveServicesSettings(const fs::path& dataDir, const ServicesSettings& setti
     }
     text += "account-name=" + settings.accountName + "\n";
     text += "device-id=" + settings.deviceId + "\n";
-    return WriteAtomically(dataDir / ServicesSettingsFile, text, problem);
+    return engine::WriteFileAtomically(dataDir / ServicesSettingsFile, text, problem);
 }
 
 }  // namespace vemo::clients::desktop

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/clients/desktop/CloudFiles.h"
+#include "platform/engine/FileWrite.h"
 
 namespace vemo::clients::desktop {
 namespace {
@@ -136,8 +137,8 @@ TEST(CloudFolderFiles, OversizedAndBrokenFilesAreSetAsideUnread) {
     ASSERT_TRUE(folder.Usable(problem, true)) << problem;
     const fs::path dir = folder.SavedGameDir("alice", "SavedGame");
     fs::create_directories(dir);
-    ASSERT_TRUE(WriteAtomically(folder.SavedGamePath("alice", "SavedGame", "d-good"),
-                                FormatSavedGame(Sample()), problem));
+    ASSERT_TRUE(engine::WriteFileAtomically(folder.SavedGamePath("alice", "SavedGame", "d-good"),
+                                            FormatSavedGame(Sample()), problem));
     std::ofstream(dir / "d-garbage.vsave") << "not a saved game";
     {
         // A sparse file of 1 GB: refused by its size before anything is read.
@@ -177,34 +178,53 @@ TEST(CloudFolderFiles, ConflictingVersionsKeepTheLongestPlayedTime) {
 }
 
 // A writer killed at any moment of a write leaves the old file or the new
-// one, whole.
+// one, whole. The writer tells over a pipe each version it has put in place,
+// so every kill falls after it has written: the file then holds the last
+// version told of, or the one that was being written.
 TEST(CloudFolderFiles, KillDuringAWriteLeavesOldOrNew) {
     const fs::path root = TempDir("kill");
     const fs::path file = root / "d-a.vsave";
     SavedGameFile game = Sample();
     game.data.assign(SavedGameDataLimit, 'x');
     std::string problem;
-    ASSERT_TRUE(WriteAtomically(file, FormatSavedGame(game), problem));
+    ASSERT_TRUE(engine::WriteFileAtomically(file, FormatSavedGame(game), problem));
     for (int round = 0; round < 12; ++round) {
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
+        // Versions of their own in every round.
+        const uint64_t first = static_cast<uint64_t>(round + 1) << 32;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(told[0]);
             SavedGameFile next = game;
-            for (uint64_t v = 100;; ++v) {
+            for (uint64_t v = first;; ++v) {
                 next.version = v;
                 std::string why;
-                WriteAtomically(file, FormatSavedGame(next), why);
+                if (engine::WriteFileAtomically(file, FormatSavedGame(next), why)) {
+                    (void)!write(told[1], &v, sizeof v);
+                }
             }
         }
-        usleep(2000 + 1500 * round);
+        close(told[1]);
+        uint64_t last = 0;
+        ASSERT_EQ(read(told[0], &last, sizeof last), static_cast<ssize_t>(sizeof last))
+            << "round " << round << ": the writer wrote nothing";
+        usleep(250 * round);  // from right after a write to a few writes on
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        for (uint64_t v = 0; read(told[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v);) {
+            last = v;
+        }
+        close(told[0]);
         std::string text;
         ASSERT_TRUE(ReadLimited(file, SavedGameFileLimit, text, problem)) << problem;
         const auto read = ParseSavedGame(text, &problem);
         ASSERT_TRUE(read) << "round " << round << ": " << problem;
         EXPECT_EQ(read->data.size(), SavedGameDataLimit);
+        EXPECT_TRUE(read->version == last || read->version == last + 1)
+            << "round " << round << ": version " << read->version << ", last written " << last;
     }
     fs::remove_all(root);
 }

@@ -26,6 +26,14 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
+    // Temporary files left in the folder (a failed write must leave none).
+    size_t Leftovers() const {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            n += entry.path().filename().string().starts_with(TemporaryPrefix) ? 1 : 0;
+        }
+        return n;
+    }
     static std::string Read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -56,7 +64,7 @@ TEST_F(FileWrite, AFailedReplacementKeepsTheOldFileAndLeavesNothingBehind) {
                   std::string::npos)
             << error;
         EXPECT_EQ(Read(file), "old picture") << c.what;
-        EXPECT_FALSE(fs::exists(dir_ / "shot.png.part")) << c.what;
+        EXPECT_EQ(Leftovers(), 0u) << c.what;
         EXPECT_FALSE(WriteFileAtomically(dir_ / "fresh.png", "new picture", error));
         EXPECT_FALSE(fs::exists(dir_ / "fresh.png")) << c.what;
     }
@@ -67,7 +75,20 @@ TEST_F(FileWrite, AFailedReplacementKeepsTheOldFileAndLeavesNothingBehind) {
     fs::create_directories(dir_ / "taken.png" / "inside");
     EXPECT_FALSE(WriteFileAtomically(dir_ / "taken.png", "x", error));
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png" / "inside"));
-    EXPECT_FALSE(fs::exists(dir_ / "taken.png.part"));
+    EXPECT_EQ(Leftovers(), 0u);
+}
+
+// Another game writing the same picture at the same time has its temporary
+// file beside ours: neither write goes into the other's file.
+TEST_F(FileWrite, TemporaryNamesAreTheWritersOwn) {
+    const fs::path file = dir_ / "12.png";
+    const fs::path others = dir_ / (std::string(TemporaryPrefix) + "999999-0-12.png");
+    std::ofstream(others) << "another game's half picture";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, "our picture", error)) << error;
+    EXPECT_EQ(Read(file), "our picture");
+    EXPECT_EQ(Read(others), "another game's half picture");
+    EXPECT_EQ(Leftovers(), 1u);
 }
 
 }  // namespace

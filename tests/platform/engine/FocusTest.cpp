@@ -3,6 +3,8 @@
 // it, and a key a behaviour took is left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,52 @@ TEST_F(Focus, AnOwnerOfTextInputTakesTypingAndKeysAndEscapeFromEveryoneElse) {
     step({text("x"), key(engine::Key::Z), back});
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(zSeen && backSeen);
+}
+
+// A grid of near-aligned buttons: in each row every button's top is 30 units
+// above its left neighbour's, so neighbours are "in one row" (within half the
+// 100-unit height) but buttons two apart are not. Reading order must be a
+// true order all the same: the same buttons give the same walk whatever
+// order they were made in.
+std::vector<std::string> WalkOfStaircases(std::vector<std::pair<int, int>> cells) {
+    NullBackend backend;
+    ManualClock clock;
+    Engine engine{backend, clock};
+    for (const auto& [row, column] : cells) {
+        SceneObject b = engine.CreateObject(std::to_string(row) + "_" + std::to_string(column));
+        b.SetAnchoredPosition({20.0f + 130.0f * column, -(400.0f + 400.0f * row - 30.0f * column)});
+        b.SetSize({100, 100});
+        b.AddImage();
+        b.AddButton();
+    }
+    engine.RunFrame(1.0 / 60);
+    std::vector<std::string> walk;
+    for (const SceneObject& o : engine.FocusOrder()) {
+        walk.push_back(o.Name());
+    }
+    return walk;
+}
+
+TEST(FocusReadingOrder, NearAlignedButtonsWalkTheSameWayWhateverOrderTheyWereMadeIn) {
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            cells.emplace_back(row, column);
+        }
+    }
+    const std::vector<std::string> walk = WalkOfStaircases(cells);
+    ASSERT_EQ(walk.size(), cells.size());
+    // Rows are cut from the highest top down: the two highest buttons of a
+    // staircase form a row, then the next two, and so on.
+    EXPECT_EQ(std::vector<std::string>(walk.begin(), walk.begin() + 4),
+              (std::vector<std::string>{"0_6", "0_7", "0_4", "0_5"}));
+    std::reverse(cells.begin(), cells.end());
+    EXPECT_EQ(WalkOfStaircases(cells), walk);
+    std::mt19937 shuffle(7);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(cells.begin(), cells.end(), shuffle);
+        EXPECT_EQ(WalkOfStaircases(cells), walk);
+    }
 }
 
 }  // namespace
