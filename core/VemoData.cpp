@@ -59,6 +59,10 @@ const std::vector<PreferenceKey>& PreferenceKeys() {
         {V::AttendDay, K::Int, F::NotWritten, "", "0"},
         {V::AttendDays, K::Int, F::Value, "0", "0"},
         {V::PlayedTime, K::Text, F::Value, "0", "0"},
+        {V::DailySolved, K::Text, F::NotWritten, "", ""},
+        {V::DailyLastDay, K::Int, F::NotWritten, "", "-1"},
+        {V::DailyStreak, K::Int, F::NotWritten, "", "0"},
+        {V::DailyBestStreak, K::Int, F::NotWritten, "", "0"},
     };
     return keys;
 }

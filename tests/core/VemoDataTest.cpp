@@ -9,9 +9,10 @@
 namespace vemo {
 namespace {
 
-TEST(VemoDataKeys, TheKeyTableHasAllThirtyTwoKeysOnce) {
+TEST(VemoDataKeys, TheKeyTableHasEveryKeyOnce) {
     const auto& keys = PreferenceKeys();
-    EXPECT_EQ(keys.size(), 32u);
+    // The 32 keys of the game's first version and the four of the puzzle of the day.
+    EXPECT_EQ(keys.size(), 36u);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;
