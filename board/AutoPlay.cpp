@@ -69,7 +69,9 @@ engine::Task AutoPlay::Play() {
         if (VemoData::InGrid(sizeRow, sizeColumn)) {
             sizeposition = CellWorldPosition(GetEngine(), sizeRow, sizeColumn);
         } else {
-            const float cell = BoardRules::CellSize / engine::coords::UnitsPerWorld;
+            // As drawn: the board may be scaled.
+            const float cell =
+                CellWorldPosition(GetEngine(), 0, 1).x - CellWorldPosition(GetEngine(), 0, 0).x;
             sizeposition = fitposition + Vector3(static_cast<float>(record->sizeColumn) * cell,
                                                  -static_cast<float>(record->sizeRow) * cell, 0);
         }

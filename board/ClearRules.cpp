@@ -48,8 +48,8 @@ ClearReport StoreClear(Progress& progress, LevelPack pack, engine::DateTime now)
     ClearReport report = RecordClear(progress, pack);
     report.hintEarned = progress.needIncreaseHintGetCount && AwardHint();
     try {
-        AddStoredPlayingTime(now);
-        VemoData::LoadedTime = now;
+        AddStoredPlayingTime();
+        VemoData::MarkLoaded(now);
     } catch (const GameError& e) {
         engine::Log(std::string("Vemo: level clear: ") + e.what());
     }

@@ -45,7 +45,12 @@ engine::TimeSpan AddPlayingTimes(engine::TimeSpan total, engine::TimeSpan stretc
     return engine::TimeSpan::FromTicks(a > max - b ? max : a + b);
 }
 
-engine::TimeSpan AddStoredPlayingTime(engine::DateTime now) {
+engine::TimeSpan PlayingStretch() {
+    const double seconds = engine::GetClock().Seconds() - VemoData::LoadedSeconds;
+    return engine::TimeSpan::FromSeconds(std::clamp(seconds, 0.0, MaxPlayingStretchHours * 3600.0));
+}
+
+engine::TimeSpan AddStoredPlayingTime() {
     const std::string stored = SecurePlayerPrefs::GetString(VemoData::PlayedTime, "0");
     const std::optional<double> ms = ParseDouble(stored);
     if (!ms) {
@@ -54,7 +59,7 @@ engine::TimeSpan AddStoredPlayingTime(engine::DateTime now) {
     }
     const engine::TimeSpan total = AddPlayingTimes(
         PlayingTimeFromMilliseconds(*ms, "the stored playing time \"" + stored + "\""),
-        now - VemoData::LoadedTime);
+        PlayingStretch());
     // No time played (a quit straight after a save, a clock set back) is no
     // write: the stored text already says it.
     const std::string text = FormatDouble(total.TotalMilliseconds());
@@ -105,9 +110,8 @@ GameProgress GameProgress::FromBytes(const std::vector<uint8_t>& bytes) {
 }
 
 engine::TimeSpan GameProgress::TotalPlayingTime() {
-    const engine::DateTime now = engine::GetClock().Now();
-    const engine::TimeSpan total = AddPlayingTimes(mPlayingTime, now - VemoData::LoadedTime);
-    VemoData::LoadedTime = now;
+    const engine::TimeSpan total = AddPlayingTimes(mPlayingTime, PlayingStretch());
+    VemoData::MarkLoaded(engine::GetClock().Now());
     return total;
 }
 

@@ -23,7 +23,7 @@ public:
     std::vector<uint8_t> ToBytes();
     static GameProgress FromBytes(const std::vector<uint8_t>& bytes);
 
-    // mPlayingTime plus the time since VemoData::LoadedTime; then LoadedTime = now.
+    // mPlayingTime plus PlayingStretch(); then a new stretch starts now.
     engine::TimeSpan TotalPlayingTime();
     // Takes the other record's time when it is strictly longer.
     void MergeWith(const GameProgress& other);
@@ -44,9 +44,15 @@ engine::TimeSpan PlayingTimeFromMilliseconds(double ms, std::string_view what);
 // below zero counts as none, and so does a stretch below zero (the clock was
 // set back), which must not take played time away.
 engine::TimeSpan AddPlayingTimes(engine::TimeSpan total, engine::TimeSpan stretch);
-// Adds now - VemoData::LoadedTime to "PlayedTime" and returns the new total;
-// VemoData::LoadedTime is left as it is. A stored text that is no number, or
-// too large, throws GameError and stores nothing.
-engine::TimeSpan AddStoredPlayingTime(engine::DateTime now);
+// The longest one stretch of play counts for (a game left open for days is
+// not days of play).
+inline constexpr double MaxPlayingStretchHours = 24.0;
+// The stretch of play since VemoData::MarkLoaded, by the monotonic clock:
+// never below zero, never above MaxPlayingStretchHours.
+engine::TimeSpan PlayingStretch();
+// Adds PlayingStretch() to "PlayedTime" and returns the new total; the
+// stretch's start is left as it is. A stored text that is no number, or too
+// large, throws GameError and stores nothing.
+engine::TimeSpan AddStoredPlayingTime();
 
 }  // namespace vemo

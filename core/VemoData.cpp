@@ -1,9 +1,17 @@
 #include "core/VemoData.h"
 
+#include "platform/engine/Services.h"
+
 namespace vemo {
+
+void VemoData::MarkLoaded(engine::DateTime now) {
+    LoadedTime = now;
+    LoadedSeconds = engine::GetClock().Seconds();
+}
 
 void VemoData::ResetRuntimeState() {
     LoadedTime = {};
+    LoadedSeconds = 0.0;
     CurrentPack = LevelPack::JOY;
     NumBlock = 0;
     SelectedColorSet = 0;
@@ -17,6 +25,7 @@ void VemoData::ResetRuntimeState() {
     isHintBlinking = false;
     touchEnabled = false;
     prevScene.clear();
+    skinFromPanel = false;
     startTime = {};
     HintList.clear();
 }
@@ -58,6 +67,7 @@ const std::vector<PreferenceKey>& PreferenceKeys() {
         {V::LaunchDay, K::Int, F::DayOfYear, "", "0"},
         {V::AttendDay, K::Int, F::NotWritten, "", "0"},
         {V::AttendDays, K::Int, F::Value, "0", "0"},
+        {V::AttendDate, K::Int, F::NotWritten, "", "0"},
         {V::PlayedTime, K::Text, F::Value, "0", "0"},
         {V::DailySolved, K::Text, F::NotWritten, "", ""},
         {V::DailyLastDay, K::Int, F::NotWritten, "", "-1"},

@@ -64,6 +64,9 @@ public:
     static constexpr std::string_view LaunchDay = "LaunchDay";
     static constexpr std::string_view AttendDay = "AttendDay";
     static constexpr std::string_view AttendDays = "AttendDays";
+    // The local date of the last attendance stamp as YYYYMMDD: a new stamp
+    // needs a later date, so a clock set back stamps nothing.
+    static constexpr std::string_view AttendDate = "AttendDate";
     static constexpr std::string_view PlayedTime = "PlayedTime";
     // The puzzle of the day (core/DailyRecord.h): the days solved, the last
     // day stamped, the streak that ends on it and the best streak.
@@ -77,7 +80,15 @@ public:
     // ---- Runtime state ---------------------------------------------------
     using Grid = std::array<std::array<int, Column>, Row>;  // [row][column]
 
+    // The start of the stretch of play not yet added to "PlayedTime": the
+    // local date-time and the engine's monotonic seconds at that moment.
+    // How long the stretch lasted is told by the monotonic clock alone, so
+    // a device clock moved during play neither adds time nor takes it.
     static inline engine::DateTime LoadedTime{};
+    static inline double LoadedSeconds = 0.0;
+    // Starts a new stretch now: LoadedTime = now, LoadedSeconds from the
+    // engine clock.
+    static void MarkLoaded(engine::DateTime now);
     static inline LevelPack CurrentPack = LevelPack::JOY;
     static inline int NumBlock = 0;
     static inline int SelectedColorSet = 0;
@@ -94,6 +105,9 @@ public:
     static inline bool isHintBlinking = false;
     static inline bool touchEnabled = false;
     static inline std::string prevScene;  // empty: none
+    // The skin screen was opened from the settings panel (not the tool bar's
+    // Skins button nor a clear): coming back opens the panel again.
+    static inline bool skinFromPanel = false;
     static inline engine::DateTime startTime{};
     static inline std::vector<int> HintList;
 

@@ -83,7 +83,7 @@ void AudioManager::Play(void (AudioManager::*effectOf)()) {
 void AudioManager::OnApplicationFocus(bool hasFocus) {
     const engine::DateTime now = engine::GetClock().Now();
     if (!hasFocus) {
-        PlayedTime::AddPlayingTime(now);
+        PlayedTime::AddPlayingTime();
         return;
     }
     const engine::TimeSpan away = now - VemoData::LoadedTime;
@@ -91,7 +91,7 @@ void AudioManager::OnApplicationFocus(bool hasFocus) {
     if (PlayedTime::ShouldSyncOnReturn(away, services && services->IsAuthenticated())) {
         CloudSave::Sync();
     }
-    VemoData::LoadedTime = now;
+    VemoData::MarkLoaded(now);
 }
 
 }  // namespace vemo

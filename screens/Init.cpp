@@ -30,7 +30,7 @@ void Init::Awake() {
     eng.SetTargetFrameRate(60);
     eng.SetScreenSleep(false);
     eng.SetMultiTouch(false);
-    VemoData::LoadedTime = engine::GetClock().Now();
+    VemoData::MarkLoaded(engine::GetClock().Now());
     WriteFirstLaunchValues();
 }
 

@@ -375,15 +375,20 @@ void AttendanceController::Describe(engine::BehaviourType<AttendanceController>&
 }
 
 void AttendanceController::Start() {
-    const int today = engine::GetClock().Now().DayOfYear();
+    const engine::DateTime now = engine::GetClock().Now();
     if (MainRules::AttendanceOpens(Util::TotalClearedLevel(),
                                    SecurePlayerPrefs::GetInt(VemoData::ClearedLevel, 0),
                                    SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0),
-                                   SecurePlayerPrefs::GetInt(VemoData::AttendDay, 0), today)) {
+                                   SecurePlayerPrefs::GetInt(VemoData::AttendDay, 0),
+                                   SecurePlayerPrefs::GetInt(VemoData::AttendDate, 0), now)) {
         ShowGroup(Object(), true);
-        SecurePlayerPrefs::SetInt(VemoData::AttendDay, today);
+        // The stamp and its date are one write: never one without the other.
+        SecurePlayerPrefs::Transaction stamp;
+        SecurePlayerPrefs::SetInt(VemoData::AttendDay, now.DayOfYear());
+        SecurePlayerPrefs::SetInt(VemoData::AttendDate, MainRules::DateNumber(now));
         SecurePlayerPrefs::SetInt(VemoData::AttendDays,
                                   SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0) + 1);
+        stamp.Commit();
     }
     // A stored count above seven still draws only the seven markers.
     for (int n = 1; n <= SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0) &&

@@ -108,10 +108,17 @@ Spinner SpinnerStep(Spinner s, float dt) {
     return s;
 }
 
+int DateNumber(engine::DateTime date) {
+    return date.Year() * 10000 + date.Month() * 100 + date.Day();
+}
+
 bool AttendanceOpens(int totalCleared, int clearedJourney, int attendDays, int attendDay,
-                     int today) {
-    return totalCleared >= AttendanceFromCleared && clearedJourney == 0 &&
-           attendDays != AttendanceDaysToUnlock && attendDay != today;
+                     int attendDate, engine::DateTime today) {
+    if (totalCleared < AttendanceFromCleared || clearedJourney != 0 ||
+        attendDays == AttendanceDaysToUnlock) {
+        return false;
+    }
+    return attendDate > 0 ? DateNumber(today) > attendDate : attendDay != today.DayOfYear();
 }
 
 }  // namespace vemo::MainRules

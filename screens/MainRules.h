@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Enums.h"
+#include "platform/engine/DateTime.h"
 
 namespace vemo::MainRules {
 
@@ -54,8 +55,14 @@ struct Spinner {
 };
 Spinner SpinnerStep(Spinner spinner, float dt);
 
-// The attendance card opens and stamps today.
+// A local date as the number YYYYMMDD (numbers in the order of the dates).
+int DateNumber(engine::DateTime date);
+
+// The attendance card opens and stamps today: after the fifth cleared level,
+// before JOURNEY is open, and on a date later than the last stamp's
+// (`attendDate`, YYYYMMDD). A store from before the date was kept (0) goes by
+// the day of the year of the last stamp instead.
 bool AttendanceOpens(int totalCleared, int clearedJourney, int attendDays, int attendDay,
-                     int today);
+                     int attendDate, engine::DateTime today);
 
 }  // namespace vemo::MainRules

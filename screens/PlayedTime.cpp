@@ -4,8 +4,8 @@
 
 namespace vemo::PlayedTime {
 
-engine::TimeSpan AddPlayingTime(engine::DateTime now) {
-    return AddStoredPlayingTime(now);
+engine::TimeSpan AddPlayingTime() {
+    return AddStoredPlayingTime();
 }
 
 bool ShouldSyncOnReturn(engine::TimeSpan sinceLoaded, bool signedIn) {

@@ -10,10 +10,11 @@ namespace vemo::PlayedTime {
 // signed-in player's progress is synchronised with the cloud.
 inline constexpr double SyncAfterHours = 1.0;
 
-// Adds now - VemoData::LoadedTime to the stored total and returns the new
-// total. A stored text that is no number throws GameError and stores
-// nothing. VemoData::LoadedTime is left as it is.
-engine::TimeSpan AddPlayingTime(engine::DateTime now);
+// Adds the stretch of play since VemoData::MarkLoaded (by the monotonic
+// clock, at most a day) to the stored total and returns the new total. A
+// stored text that is no number throws GameError and stores nothing. The
+// stretch's start is left as it is.
+engine::TimeSpan AddPlayingTime();
 
 // The player came back: strictly more than an hour since the loaded time,
 // and signed in.

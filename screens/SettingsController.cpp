@@ -180,10 +180,13 @@ void SettingsController::Start() {
                         "Prefebs/SettingsPanel");
         }
     }
-    // Back from the skin screen: the panel the player left is open again.
-    if (VemoData::prevScene == SkinScene) {
+    // Back from the skin screen that the panel opened: the panel the player
+    // left is open again. Reached by the tool bar, the screen comes back as
+    // it was left.
+    if (VemoData::prevScene == SkinScene && VemoData::skinFromPanel) {
         MenuController::Show(Object());
     }
+    VemoData::skinFromPanel = false;
     VemoData::prevScene = scene;
     ShowAllSwitches();
     ShowName();
@@ -364,6 +367,7 @@ void SettingsController::ChangeBlockOutlineColor() {
 
 void SettingsController::Skin() {
     ButtonSound();
+    VemoData::skinFromPanel = true;
     LoadScene(SkinScene);
 }
 

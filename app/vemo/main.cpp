@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/vemo/DataFolderLock.h"
 #include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
 #include "board/RandomSource.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/WindowPlace.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 #include "screens/StoreNotice.h"
@@ -200,9 +202,20 @@ int Run(const Settings& settings) {
                   << (ec ? ": " + ec.message() : "") << "\n";
         return 1;
     }
+    const DataFolderLock lock(dataDir);
+    if (lock.state() == DataFolderLock::State::Taken) {
+        std::cerr << "vemo: the game is already running on the data folder " << dataDir
+                  << (lock.holder().empty() ? "" : " (process " + lock.holder() + ")")
+                  << ": one game per data folder; close that one, or give another folder "
+                     "with --data-dir\n";
+        return 1;
+    }
     const std::filesystem::path shotDir =
         settings.screenshotDir.empty() ? dataDir : settings.screenshotDir;
     LogFile log(dataDir);
+    if (lock.state() == DataFolderLock::State::Unavailable) {
+        engine::Log("vemo: " + lock.problem() + "; going on without the one-game lock");
+    }
     FindContent();
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
@@ -221,6 +234,16 @@ int Run(const Settings& settings) {
     options.headless = settings.headless;
     options.width = settings.width;
     options.height = settings.height;
+    // A window reopens as the player left it, unless a size was asked for.
+    if (!settings.headless) {
+        if (const std::optional<sdl::WindowPlace> place = sdl::ReadWindowPlace(dataDir)) {
+            if (!settings.sizeGiven) {
+                options.width = place->width;
+                options.height = place->height;
+            }
+            options.fullscreen = place->fullscreen;
+        }
+    }
     sdl::SdlBackend backend(options);
     if (!settings.headless && backend.ShowsNothing()) {
         // Nothing would ever be seen (no window, or one on a video driver
@@ -248,7 +271,7 @@ int Run(const Settings& settings) {
     // new player's starting values; a run that opens another screen straight
     // away (a level link, a demo) does it here.
     if (scene != "Init") {
-        VemoData::LoadedTime = clock.Now();
+        VemoData::MarkLoaded(clock.Now());
         WriteFirstLaunchValues();
     }
     // --pack P --level N: that level becomes the pack's current one and the
@@ -301,6 +324,15 @@ int Run(const Settings& settings) {
             } else {
                 Play(engine, backend, systemClock);
             }
+            if (!backend.Headless()) {
+                std::string error;
+                if (!sdl::WriteWindowPlace(
+                        dataDir,
+                        {backend.WindowedWidth(), backend.WindowedHeight(), backend.Fullscreen()},
+                        error)) {
+                    engine::Log("vemo: the window's size is not kept for next time: " + error);
+                }
+            }
         }
         // Everything the way out stores (the playing time, what the cloud
         // save brings) is one commit, durable before the process ends; one
@@ -324,6 +356,11 @@ int Run(const Settings& settings) {
         if (status == 0) {
             status = 1;
         }
+    }
+    // With no store at all nothing of the session was kept: a failure too.
+    if (!store && status == 0) {
+        engine::Log("vemo: nothing of this session was saved: " + storeError);
+        status = 1;
     }
     engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {

@@ -244,6 +244,11 @@ public:
     void SetFocus(bool focus);
     // The object a press at this canvas point would reach (hit-testing only).
     SceneObject HitTest(Vector2 canvas) const;
+    // The buttons a player sees (active, enabled, sized, drawn with some
+    // alpha) that a press at their own centre would not reach because
+    // something else takes it there or their group takes no input: a layout
+    // fault wherever it shows. Only buttons at or under `within`, when given.
+    std::vector<SceneObject> HiddenButtons(SceneObject within = {}) const;
 
     // ---- The system --------------------------------------------------------
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }

@@ -248,6 +248,12 @@ void Engine::DeliverPointer(const InputEvent& e) {
             const Pointer pressed = pointer_;
             const PointerEvent event{SceneObject(this, pressed.target), position,
                                      pressed.pressPosition};
+            const std::vector<Behaviour*> all = behaviours_;
+            for (Behaviour* b : all) {
+                if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {
+                    Guard(b, "OnAnyPointerUp", [b, &event] { b->OnAnyPointerUp(event); });
+                }
+            }
             deliver(&PointerHandler::OnPointerUp, "OnPointerUp", event);
             // A click: released over the object that took the press.
             const Record* r = Get(pressed.handler);
@@ -342,6 +348,41 @@ bool Engine::Reachable(uint32_t index) const {
     }
     const SceneObject hit = HitTest({box.x + box.width / 2, box.y + box.height / 2});
     return PointerHandlerOf(hit) == HandleOf(index);
+}
+
+std::vector<SceneObject> Engine::HiddenButtons(SceneObject within) const {
+    std::vector<SceneObject> hidden;
+    const auto seen = [this](uint32_t index) {
+        float alpha = 1;
+        for (uint32_t i = index; i != None; i = GetIndex(i)->parent) {
+            if (const UIGroup* g = GetIndex(i)->group.get()) {
+                alpha *= g->alpha;
+            }
+        }
+        return alpha > 0.01f;
+    };
+    const auto check = [&](uint32_t i) {
+        const Record& r = *GetIndex(i);
+        if (!r.button || !r.button->enabled || r.dying || !ActiveInHierarchy(i) || !seen(i)) {
+            return;
+        }
+        const CanvasRect box = ObjectOf(i).CanvasBounds();
+        if (box.width <= 0 || box.height <= 0) {
+            return;
+        }
+        const SceneObject hit = HitTest({box.x + box.width / 2, box.y + box.height / 2});
+        if (PointerHandlerOf(hit) != HandleOf(i)) {
+            hidden.push_back(ObjectOf(i));
+        }
+    };
+    if (within) {
+        Traverse(within.Handle().index, false, check);
+    } else {
+        for (uint32_t root : SortedRoots()) {
+            Traverse(root, false, check);
+        }
+    }
+    return hidden;
 }
 
 std::vector<SceneObject> Engine::FocusOrder() const {

@@ -17,10 +17,13 @@ public:
     std::vector<std::pair<std::string, std::string>> Entries() const override;
     StoreStatus Status() const override { return status_; }
     void ReportDamage(std::string_view what) override;
+    void DamageSeen() override { damageSeen = true; }
 
     // While set, every write fails and changes nothing (tests of the
     // callers' failure paths).
     bool failWrites = false;
+    // Set once the game has told the player of the damage.
+    bool damageSeen = false;
 
     // Stands in for a store on disk that could not be opened: it keeps what
     // the game writes, in memory, and reports every write as not stored.

@@ -28,6 +28,9 @@ struct StoreStatus {
     std::string damage;
     // Where a copy of the damaged file was kept, if one was.
     std::filesystem::path keptAs;
+    // The file was damaged, and rebuilt whole from its backup and journal:
+    // nothing was lost, nothing needs telling beyond the log.
+    bool repaired = false;
     // The last write could not be stored (locked by another program, disk
     // full, an I/O error). Its changes wait in memory, readable, and go with
     // the next write that works.
@@ -66,6 +69,9 @@ public:
     // The game found entries that fail their own checks: the store records
     // the damage (and keeps a copy of its file, where it has one).
     virtual void ReportDamage(std::string_view what) = 0;
+    // The player has been shown the damage: stores that keep the fact until
+    // then let it go.
+    virtual void DamageSeen() {}
 };
 
 }  // namespace vemo::engine

@@ -20,6 +20,25 @@
 // prefs.db.broken-N before anything is written, and is reported through
 // Status() and once in the log.
 //
+// How it recovers. The file itself changes only when the journal is folded
+// into it (Save, the save at exit, a journal grown large); right after each
+// fold, under the write lock, the file is copied whole to prefs.db-backup.
+// So the backup, with the journal laid over it, is always the whole store.
+// When the file is broken, lost, or its entries or count fail their checks,
+// the store is rebuilt from the backup and the journal, and taken only when
+// the rebuilt one passes every check with every acknowledged commit in it:
+// then nothing was lost and the player need not be troubled. When only the
+// backup passes, the store goes back to the last fold (the changes after it
+// reported as missing); without a sound backup, what SQLite can still read
+// of the file is carried over, as before.
+//
+// Damage the player must hear of is written to prefs.db-notice at once, and
+// stays owed (Status().damaged at every open, by whichever program opens
+// it) until the game has shown it and calls DamageSeen.
+//
+// A folder the store cannot write to (read-only) opens the file read-only:
+// the player's values are there, and every write fails and waits in memory.
+//
 // A write that fails (the file locked by another program, a full disk) keeps
 // its changes in memory, where reads see them, and every later write (and
 // Save) tries them again, all together with its own.
@@ -41,6 +60,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
 public:
     static constexpr const char* FileName = "prefs.db";
     static constexpr const char* CommitsFileSuffix = "-commits";
+    static constexpr const char* BackupFileSuffix = "-backup";
+    static constexpr const char* NoticeFileSuffix = "-notice";
 
     // Opens (or creates) prefs.db inside dataDir, checking it as above.
     // Returns null with a message in *error, leaving the file as it is, when
@@ -59,18 +80,23 @@ public:
     bool DeleteAll() override;
     // Writes what waits in memory, then checkpoints the journal into the file.
     bool Save() override;
-    // The save at the end of the game: what waits in memory is written as
-    // Save does, but the journal is folded into the file only once it has
-    // grown past ExitCheckpointBytes. Each commit in it was synced when it
-    // was made (synchronous=FULL), so it is as durable as the file itself;
-    // the next open reads it. The close keeps it too, rather than fold it in.
-    static constexpr uintmax_t ExitCheckpointBytes = 256 * 1024;
+    // The save at the end of the game: what waits in memory is written, and
+    // a journal with anything in it is folded into the file (and the backup
+    // made again), so that no progress lives in the journal alone once the
+    // game has ended cleanly. False when some change is not stored, or the
+    // store could never write (read-only).
     bool SaveAtExit();
+    // A journal past this many pages is folded in during play.
+    static constexpr int FoldPages = 1000;
     std::vector<std::pair<std::string, std::string>> Entries() const override;
     StoreStatus Status() const override { return status_; }
     void ReportDamage(std::string_view what) override;
+    // The game has shown the damage notice: it is no longer owed.
+    void DamageSeen() override;
 
     const std::filesystem::path& Path() const { return path_; }
+    // Opened read-only: the folder does not let the store write.
+    bool ReadOnly() const { return readOnly_; }
     // Where a broken file was moved on open, or empty.
     const std::filesystem::path& SetAsidePath() const { return setAside_; }
 
@@ -79,8 +105,30 @@ private:
     // SQLITE_OK, or the result code of the first step that failed. `alone`
     // takes the file for this program only, its shared index kept in memory.
     int Prepare(std::string* error, bool alone);
-    // The entry and journal checks of an open store.
-    void CheckContents();
+    // What the entry and journal checks of an open store found.
+    struct Findings {
+        std::optional<uint64_t> acknowledged;
+        std::optional<uint64_t> commits;
+        bool entriesChanged = false;
+        bool commitsMissing = false;
+        // The check row is missing or wrong: write it again from the entries.
+        bool rebase = false;
+        std::string damage;
+    };
+    Findings Inspect();
+    // Reports what Inspect found and starts the checks again from here.
+    void Settle(const Findings& found);
+    // Folds the journal into the file, then makes the backup again.
+    bool Fold();
+    // The last steps of an open: the notice owed from earlier starts and
+    // the damage found now, the read-only state, the backup.
+    void Conclude(const std::string& freshDamage);
+    static std::unique_ptr<SqlitePreferenceStore> OpenReadOnly(const std::filesystem::path& path,
+                                                               int* rc, std::string* why);
+    // Copies the file to the backup under the write lock, unless they match.
+    bool RefreshBackup();
+    // Adds damage the player must be told of to the notice file.
+    void OweNotice(const std::string& what);
     // Stores entries read out of a file that was set aside.
     void CarryOver(const std::vector<std::pair<std::string, std::string>>& entries);
     bool Write(std::span<const PreferenceChange> changes, std::string* error);
@@ -103,6 +151,12 @@ private:
     int commitsFd_ = -1;
     // The side file holds a whole count on disk already (its size synced).
     bool commitsSized_ = false;
+    bool readOnly_ = false;
+    // Opened and checked: only such a store folds its journal and makes the
+    // backup when it closes.
+    bool ready_ = false;
+    // Pages in the journal after the last commit.
+    int walPages_ = 0;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;

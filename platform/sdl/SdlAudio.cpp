@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -40,8 +41,8 @@ bool LooksPlayable(const std::filesystem::path& file, std::string& why) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool silent, double lingerSeconds)
-    : silent_(silent), linger_(std::max(0.0, lingerSeconds)) {
+SdlAudio::SdlAudio(bool silent, double lingerSeconds, SleepHook sleep)
+    : silent_(silent), linger_(std::max(0.0, lingerSeconds)), sleep_(std::move(sleep)) {
     Mix_Init(MIX_INIT_OGG);
     if (silent_) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -122,6 +123,7 @@ void SdlAudio::CloseDevice() {
     Mix_HaltMusic();
     Mix_CloseAudio();
     open_ = false;
+    asleep_ = false;
     quietSince_ = 0;
 }
 
@@ -137,7 +139,7 @@ bool SdlAudio::LoadChunk(size_t index) {
 }
 
 double SdlAudio::Tick() {
-    if (!open_) {
+    if (!open_ || asleep_) {
         return std::numeric_limits<double>::infinity();
     }
     const uint64_t now = SDL_GetTicks64();
@@ -150,7 +152,12 @@ double SdlAudio::Tick() {
     }
     const double quiet = static_cast<double>(now - quietSince_) / 1000.0;
     if (quiet >= linger_) {
-        CloseDevice();
+        if (sleep_) {
+            asleep_ = true;
+            sleep_(true);
+        } else {
+            CloseDevice();
+        }
         return std::numeric_limits<double>::infinity();
     }
     return linger_ - quiet;
@@ -183,6 +190,10 @@ engine::VoiceId SdlAudio::Play(engine::SoundId sound, float volume, bool loop) {
     if (sound < 0 || sound >= static_cast<int>(files_.size()) || !OpenDevice() ||
         !LoadChunk(static_cast<size_t>(sound))) {
         return -1;
+    }
+    if (std::exchange(asleep_, false)) {
+        sleep_(false);
+        quietSince_ = 0;
     }
     // The channel's volume is set before the sound starts on it: set after,
     // the first moments would play at the volume of the channel's last sound.

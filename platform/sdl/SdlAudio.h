@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,16 +21,24 @@ namespace vemo::sdl {
 
 class SdlAudio {
 public:
+    // Puts a quiet device to sleep (true) and wakes it before the next sound
+    // (false), for platforms where closing and reopening a device is unsafe:
+    // a browser may still deliver audio callbacks queued for a closed one.
+    using SleepHook = std::function<void(bool asleep)>;
+
     // `silent`: go straight to the dummy driver (headless runs), with a short
     // buffer so that closing it does not wait long. `lingerSeconds`: how long
-    // the device stays open after the last sound ends.
-    explicit SdlAudio(bool silent, double lingerSeconds = 2.0);
+    // the device stays open after the last sound ends. With `sleep`, a quiet
+    // device is put to sleep through it instead of being closed.
+    explicit SdlAudio(bool silent, double lingerSeconds = 2.0, SleepHook sleep = {});
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     // Whether an audio device is open right now.
     bool DeviceOpen() const { return open_; }
+    // Whether the open device was put to sleep (only with a sleep hook).
+    bool Asleep() const { return asleep_; }
     // The driver of the open (or last opened) device; "dummy" when the dummy
     // driver stands in for a real device.
     const std::string& Driver() const { return driver_; }
@@ -39,8 +48,9 @@ public:
     void Stop(engine::VoiceId voice);
     bool IsPlaying(engine::VoiceId voice) const;
 
-    // Closes the device once it has been silent for the linger time. Returns
-    // the seconds until it next wants to be asked (infinity: nothing open).
+    // Closes the device (or puts it to sleep) once it has been silent for the
+    // linger time. Returns the seconds until it next wants to be asked
+    // (infinity: nothing open or awake).
     double Tick();
 
 private:
@@ -54,6 +64,8 @@ private:
     double linger_ = 2.0;
     bool open_ = false;
     bool unusable_ = false;  // no device and no dummy either: stay silent
+    SleepHook sleep_;
+    bool asleep_ = false;
     std::string driver_;
     int frequency_ = 0, channels_ = 0;
     uint16_t format_ = 0;

@@ -117,6 +117,19 @@ bool Finite(const engine::DrawCommand& c) {
            std::isfinite(c.height) && std::isfinite(c.pivotX) && std::isfinite(c.pivotY);
 }
 
+// A plain, translucent, unrotated rectangle over the whole canvas: a shade
+// of the whole screen rather than a part of the picture.
+bool ShadesTheWholeScreen(const engine::DrawCommand& c, const CanvasLayout& layout) {
+    if (!c.sprite.empty() || Channel(c.color.a) == 255 || NormalAngle(c.rotation) != 0.0 ||
+        !Finite(c)) {
+        return false;
+    }
+    const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
+    const SDL_Rect whole = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    return r.x <= whole.x && r.y <= whole.y && r.x + r.w >= whole.x + whole.w &&
+           r.y + r.h >= whole.y + whole.h;
+}
+
 size_t Mix(size_t seed, size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
@@ -245,12 +258,44 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     }
     IMG_Init(IMG_INIT_PNG);
     fonts_ = std::make_unique<FontLibrary>();
-    audio_ = std::make_unique<SdlAudio>(options.headless);
+    audio_ = std::make_unique<SdlAudio>(options.headless, 2.0, options.audioSleep);
     // The pointer only matters while it is pressed: a mouse merely moving
     // over the window queues nothing, so it does not wake an idle game into
     // drawing frames. Motion is taken from a left press to its release.
     // (After the video start-up, which resets the event states.)
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+}
+
+bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the browser's own full screen serves.
+    (void)keycode, (void)modifiers, (void)repeat;
+    return false;
+#else
+    if (repeat) {
+        return false;
+    }
+    if (keycode == SDLK_F11) {
+        return true;
+    }
+    const bool alt = (modifiers & KMOD_ALT) != 0 && (modifiers & (KMOD_CTRL | KMOD_SHIFT)) == 0;
+    return alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER);
+#endif
+}
+
+bool SdlBackend::ToggleFullscreen() {
+    if (!window_) {
+        return false;
+    }
+    const bool to = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, to ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::Log(std::string("sdl: cannot switch full screen: ") + SDL_GetError());
+        return false;
+    }
+    fullscreen_ = to;
+    redrawRequested_ = true;
+    mustRender_ = true;
+    return true;
 }
 
 void SdlBackend::CreateWindowed(const SdlOptions& options) {
@@ -267,6 +312,11 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
         engine::Log(std::string("sdl: cannot open a window (") + SDL_GetError() +
                     "): drawing offscreen");
         return;
+    }
+    windowedWidth_ = std::max(options.width, 1);
+    windowedHeight_ = std::max(options.height, 1);
+    if (options.fullscreen) {
+        fullscreen_ = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     }
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     // With no GPU device at all, GL could only draw on the CPU: do not even
@@ -678,7 +728,19 @@ void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
             SDL_RenderSetClipRect(renderer_, &clip);
             clipped = false;
         }
-        if (cmd.kind == engine::DrawCommand::Kind::Image) {
+        if (cmd.kind == engine::DrawCommand::Kind::Image && !region && !cmd.clip &&
+            ShadesTheWholeScreen(cmd, layout)) {
+            // A translucent layer over the whole picture (the dim under a
+            // dialog, a fade) shades the bars as well, so the screen reads
+            // as one. Partial redraws never reach the bars: a change of the
+            // layer itself marks the whole canvas, which draws it all.
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            const uint32_t rgba = Pack(cmd.color);
+            SDL_SetRenderDrawColor(renderer_, R(rgba), G(rgba), B(rgba), A(rgba));
+            SDL_RenderFillRect(renderer_, nullptr);
+            SDL_RenderSetClipRect(renderer_, &canvas);
+        } else if (cmd.kind == engine::DrawCommand::Kind::Image) {
             DrawImage(cmd, layout);
         } else {
             DrawText(cmd, layout);
@@ -1163,6 +1225,10 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Keycode sym = e.key.keysym.sym;
+                if (IsFullscreenToggle(sym, e.key.keysym.mod, e.key.repeat != 0)) {
+                    ToggleFullscreen();
+                    break;
+                }
                 if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                     if (!e.key.repeat) {
                         out.push_back({Type::Back, 0, 0});
@@ -1207,8 +1273,18 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         out.push_back({Type::FocusLost, 0, 0});
                         break;
-                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The size to reopen with: only a windowed one, and
+                        // not while the window manager maximises it.
+                        if (!fullscreen_ && window_ &&
+                            (SDL_GetWindowFlags(window_) &
+                             (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+                            SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+                        }
+                        redrawRequested_ = true;
+                        mustRender_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                         redrawRequested_ = true;
@@ -1265,6 +1341,9 @@ bool SdlBackend::IsPlaying(engine::VoiceId voice) const {
 }
 bool SdlBackend::AudioDeviceOpen() const {
     return audio_->DeviceOpen();
+}
+double SdlBackend::TickAudio() {
+    return audio_->Tick();
 }
 
 // ---------------------------------------------------------------- system

@@ -154,7 +154,7 @@ int Start() {
     // new player's starting values; a link that opens another screen
     // straight away (a level, a demo) does it here.
     if (scene != "Init") {
-        VemoData::LoadedTime = g.clock.Now();
+        VemoData::MarkLoaded(g.clock.Now());
         WriteFirstLaunchValues();
     }
     if (settings.pack) {

@@ -51,6 +51,11 @@ void WebStore::ReportDamage(std::string_view what) {
     store_->ReportDamage(what);
 }
 
+void WebStore::DamageSeen() {
+    changed_ = true;  // the notice owed goes from IndexedDB too
+    store_->DamageSeen();
+}
+
 void WebStore::Flush() {
     if (!std::exchange(changed_, false)) {
         return;

@@ -26,6 +26,7 @@ public:
     std::vector<std::pair<std::string, std::string>> Entries() const override;
     engine::StoreStatus Status() const override;
     void ReportDamage(std::string_view what) override;
+    void DamageSeen() override;
 
     // Writes what changed since the last flush through to IndexedDB; nothing
     // when nothing changed.

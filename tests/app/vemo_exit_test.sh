@@ -85,6 +85,20 @@ printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"
 rc=$?
 [ "$rc" = 0 ] || fail "a script that quits: exit $rc, want 0"
 
+# No store can be made (a full disk before the first save; files may not
+# grow past 2 KB here): the game runs, tells the player, and exits 1 at the end.
+bash -c 'trap "" XFSZ; ulimit -f 2; exec "$@"' full "$vemo" --headless --script "$dir/quit.vemo" \
+  --data-dir "$dir/nostore" >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 1 ] || fail "no store: exit $rc, want 1"
+grep -q "no save store" "$dir/out" || fail "no store: not said"
+grep -q "nothing of this session was saved" "$dir/out" || fail "no store: exit not explained"
+# The empty file that attempt left is no damage: the next start begins quietly.
+"$vemo" --headless --script "$dir/quit.vemo" --data-dir "$dir/nostore" >"$dir/out" 2>&1
+rc=$?
+[ "$rc" = 0 ] || fail "after no store: exit $rc, want 0"
+grep -q "unreadable\|damaged" "$dir/out" && fail "after no store: an empty file taken for damage"
+
 # The way out stores what it stores in one commit (the store counts its
 # commits in prefs.db-commits): a warm quit straight after the first frame,
 # on the title screen (whose cloud sync is still under way) and on the play

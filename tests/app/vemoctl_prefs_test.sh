@@ -36,20 +36,32 @@ if sqlite3 "$dir/prefs.db" "SELECT name || value FROM prefs" | grep -q -e NumHin
   echo "FAIL: a key or value is stored in the clear"
   failures=$((failures + 1))
 fi
+# An entry added behind the store's back is damage: the store goes back to
+# its backup, keeps the changed file, and says so once.
 sqlite3 "$dir/prefs.db" "INSERT INTO prefs VALUES('stray', 'x')"
-
+"$ctl" prefs list --data-dir "$dir" 2>"$dir/stderr" | grep -qx "0 other entries not attributed to a key of the game" ||
+  { echo "FAIL: the stray entry was not undone"; failures=$((failures + 1)); }
+grep -q "changed outside the game); rebuilt it whole from prefs.db-backup and its journal, nothing lost; kept the damaged file as prefs.db.broken-1" "$dir/stderr" ||
+  { echo "FAIL: no notice of the entry undone"; cat "$dir/stderr"; failures=$((failures + 1)); }
+# Without a backup it stays, reported, and a copy is kept.
+rm "$dir/prefs.db-backup"
+sqlite3 "$dir/prefs.db" "INSERT INTO prefs VALUES('stray', 'x')"
 list="$("$ctl" prefs list --data-dir "$dir" 2>"$dir/stderr")"
-# An entry added behind the store's back is damage: said once, a copy kept.
-grep -q "changed outside the game; kept a copy as prefs.db.broken-1" "$dir/stderr" ||
-  { echo "FAIL: no notice of the entry added behind the store's back"; failures=$((failures + 1)); }
+grep -q "changed outside the game; kept a copy as prefs.db.broken-2" "$dir/stderr" ||
+  { echo "FAIL: no notice of the entry added behind the store's back"; cat "$dir/stderr"; failures=$((failures + 1)); }
+# Found once; what the player is owed is said until the game has shown it.
 "$ctl" prefs list --data-dir "$dir" 2>"$dir/stderr" >/dev/null
-[ -s "$dir/stderr" ] && { echo "FAIL: damage reported twice"; cat "$dir/stderr"; failures=$((failures + 1)); }
+grep -v "still to be told" "$dir/stderr" | grep -q "changed outside" &&
+  { echo "FAIL: damage found twice"; cat "$dir/stderr"; failures=$((failures + 1)); }
+grep -q "damage found earlier is still to be told: entries of the save file changed outside the game" "$dir/stderr" ||
+  { echo "FAIL: the owed notice is not said"; cat "$dir/stderr"; failures=$((failures + 1)); }
+rm "$dir/prefs.db-notice"
 echo "$list" | grep -qx "NumHint = 3" || { echo "FAIL: list lacks NumHint = 3"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "AttendDay = (absent)" || { echo "FAIL: list lacks absent AttendDay"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "1 other entry not attributed to a key of the game" ||
   { echo "FAIL: unattributed count"; echo "$list" | tail -1; failures=$((failures + 1)); }
-# The 32 keys of the first version and the 4 of the puzzle of the day.
-[ "$(echo "$list" | grep -c ' = ')" = 36 ] || { echo "FAIL: list shows not 36 keys"; failures=$((failures + 1)); }
+# The 33 keys of the game before the puzzle of the day and the 4 of it.
+[ "$(echo "$list" | grep -c ' = ')" = 37 ] || { echo "FAIL: list shows not 37 keys"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "DailyStreak = (absent)" || { echo "FAIL: list lacks absent DailyStreak"; failures=$((failures + 1)); }
 "$ctl" prefs list --json --data-dir "$dir" | grep -q '"unattributed": 1' ||
   { echo "FAIL: json list"; failures=$((failures + 1)); }
@@ -105,16 +117,24 @@ done
 check "nothing stored" 1 "" -- "$ctl" prefs get NumHint --data-dir "$dir"
 check "nothing deleted" 0 "1500" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
 
-# A store that is not a database is kept aside and a fresh one starts; so is
-# one cut down to nothing, which SQLite alone would take for a new store.
-n=2
-for content in random empty; do
-  if [ "$content" = random ]; then head -c 5000 /dev/urandom >"$dir/prefs.db"; else : >"$dir/prefs.db"; fi
-  rm -f "$dir/prefs.db-wal" "$dir/prefs.db-shm"
-  check "broken store ($content)" 1 "" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
-  grep -q "prefs.db.broken-$n" "$dir/stderr" || { echo "FAIL: no set-aside notice ($content)"; failures=$((failures + 1)); }
-  [ -f "$dir/prefs.db.broken-$n" ] || { echo "FAIL: broken store not kept ($content)"; failures=$((failures + 1)); }
-  n=$((n + 1))
+# A store that is not a database, or one cut down to nothing (which SQLite
+# alone would take for a new store), is kept aside and rebuilt from its
+# backup; without one, a fresh store starts.
+n=3
+for backup in yes no; do
+  for content in random empty; do
+    if [ "$content" = random ]; then head -c 5000 /dev/urandom >"$dir/prefs.db"; else : >"$dir/prefs.db"; fi
+    rm -f "$dir/prefs.db-wal" "$dir/prefs.db-shm" "$dir/prefs.db-notice"
+    if [ "$backup" = yes ]; then
+      check "broken store ($content), backup" 0 "1500" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
+    else
+      rm -f "$dir/prefs.db-backup"
+      check "broken store ($content), no backup" 1 "" -- "$ctl" prefs get PlayedTime --data-dir "$dir"
+    fi
+    grep -q "prefs.db.broken-$n" "$dir/stderr" || { echo "FAIL: no set-aside notice ($content)"; failures=$((failures + 1)); }
+    [ -f "$dir/prefs.db.broken-$n" ] || { echo "FAIL: broken store not kept ($content)"; failures=$((failures + 1)); }
+    n=$((n + 1))
+  done
 done
 
 [ "$failures" = 0 ] && echo "vemoctl prefs: all checks passed"

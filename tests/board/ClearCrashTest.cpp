@@ -31,7 +31,7 @@ const engine::DateTime kStart = engine::DateTime::FromCivil(2026, 6, 1, 12, 0, 0
     }
     engine::ManualClock clock(kStart);
     engine::ScopedServices services(&clock, store.get());
-    VemoData::LoadedTime = clock.Now();
+    VemoData::MarkLoaded(clock.Now());
     Prefs::SetInt(VemoData::NumHint, 0);
     for (int32_t cleared = 1;; ++cleared) {
         clock.Advance(1.0);

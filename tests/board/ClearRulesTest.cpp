@@ -114,7 +114,7 @@ TEST_F(ClearRulesTest, OneClearIsOneBatchOfEverythingItChanges) {
     Prefs::SetInt("NumHint", 3);
     Prefs::SetString("PlayedTime", "1000");
     clock.SetNow(engine::DateTime::FromCivil(2026, 5, 1, 10, 0, 0));
-    VemoData::LoadedTime = clock.Now();
+    VemoData::MarkLoaded(clock.Now());
     clock.Advance(90);
     VemoData::CurrentPack = LevelPack::JOY;
     ClearRules::Progress p = ClearRules::ReadProgress();

@@ -57,7 +57,7 @@ TEST_F(GameProgressTest, MalformedVersionedTextIsAnError) {
 }
 
 TEST_F(GameProgressTest, ToStringCountsTheRunningStretchAndMovesLoadedTime) {
-    VemoData::LoadedTime = clock.Now();
+    VemoData::MarkLoaded(clock.Now());
     GameProgress p;
     p.mClearedLevel = 12;
     p.mPlayingTime = TimeSpan::FromMilliseconds(1000);
@@ -120,26 +120,22 @@ TEST_F(GameProgressTest, PlayingTimesNearTheLimitStopThereInsteadOfOverflowing) 
     // Accepted when read, then two seconds of play on top.
     SecurePlayerPrefs::SetString("PlayedTime", "922337203685000");
     GameProgress p = GameProgress::LoadFromDisk();
-    VemoData::LoadedTime = clock.Now();
+    VemoData::MarkLoaded(clock.Now());
     clock.Advance(2.0);
     EXPECT_EQ(p.TotalPlayingTime(), max);
     // The longest time still goes through its text and back.
     p.mPlayingTime = max;
     EXPECT_EQ(GameProgress::FromString(p.ToString()).mPlayingTime, max);
     clock.Advance(2.0);
-    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), max);
+    EXPECT_EQ(AddStoredPlayingTime(), max);
     EXPECT_EQ(GameProgress::LoadFromDisk().mPlayingTime, max);
     // Beyond the limit a stored time is refused, and nothing is stored.
     for (const char* text : {"922337203685478", "1e300", "Infinity"}) {
         SecurePlayerPrefs::SetString("PlayedTime", text);
         EXPECT_THROW(GameProgress::LoadFromDisk(), GameError) << text;
-        EXPECT_THROW(AddStoredPlayingTime(clock.Now()), GameError) << text;
+        EXPECT_THROW(AddStoredPlayingTime(), GameError) << text;
         EXPECT_EQ(SecurePlayerPrefs::GetString("PlayedTime", ""), text);
     }
-    // A loaded time in the future (the clock was set back) takes nothing away.
-    SecurePlayerPrefs::SetString("PlayedTime", "5000");
-    VemoData::LoadedTime = clock.Now() + TimeSpan::FromSeconds(60);
-    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), TimeSpan::FromMilliseconds(5000));
     EXPECT_EQ(AddPlayingTimes(TimeSpan{INT64_MAX}, TimeSpan{INT64_MAX}), max);
     EXPECT_EQ(AddPlayingTimes(TimeSpan{INT64_MIN}, TimeSpan{INT64_MIN}), TimeSpan{});
 }
@@ -152,13 +148,46 @@ TEST_F(GameProgressTest, NoTimePlayedIsNoWrite) {
     SecurePlayerPrefs::SetString("PlayedTime", "5000");
     const std::string name = SecurePlayerPrefs::EntryName("PlayedTime");
     const std::string before = store.GetString(name);
-    VemoData::LoadedTime = clock.Now();
-    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), TimeSpan::FromMilliseconds(5000));
+    VemoData::MarkLoaded(clock.Now());
+    EXPECT_EQ(AddStoredPlayingTime(), TimeSpan::FromMilliseconds(5000));
     EXPECT_EQ(store.GetString(name), before);
     clock.Advance(0.25);
-    EXPECT_EQ(AddStoredPlayingTime(clock.Now()), TimeSpan::FromMilliseconds(5250));
+    EXPECT_EQ(AddStoredPlayingTime(), TimeSpan::FromMilliseconds(5250));
     EXPECT_NE(store.GetString(name), before);
     EXPECT_EQ(SecurePlayerPrefs::GetString("PlayedTime", ""), "5250");
+}
+
+// A stretch of play is what the monotonic clock measured since it began, at
+// most a day: the device's clock set forward a year or back an hour during
+// play (a player gaming the cloud's longest-time rule, or a clock fixed by
+// the network) adds only the time really played.
+TEST_F(GameProgressTest, AStretchIsMeasuredByTheMonotonicClockAndCapped) {
+    const struct {
+        const char* name;
+        TimeSpan clockMoved;  // the device clock set forward (or back) during play
+        double played;        // monotonic seconds played
+        double counted;       // seconds added to "PlayedTime"
+    } cases[] = {
+        {"clock untouched", {}, 90, 90},
+        {"clock set a year forward", TimeSpan::FromSeconds(365.0 * 86400), 0.95, 0.95},
+        {"clock set an hour back", TimeSpan::FromSeconds(-3600), 120, 120},
+        {"clock set back before the stretch began", TimeSpan::FromSeconds(-86400 * 3), 5, 5},
+        {"a game left open for two days", {}, 2 * 86400, MaxPlayingStretchHours * 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SecurePlayerPrefs::SetString("PlayedTime", "1000");
+        VemoData::MarkLoaded(clock.Now());
+        clock.Advance(c.played);
+        clock.SetNow(clock.Now() + c.clockMoved);
+        EXPECT_EQ(PlayingStretch(), TimeSpan::FromSeconds(c.counted));
+        EXPECT_EQ(AddStoredPlayingTime(), TimeSpan::FromMilliseconds(1000 + c.counted * 1000));
+        GameProgress p;
+        EXPECT_EQ(p.TotalPlayingTime(), TimeSpan::FromSeconds(c.counted));
+        // Reading the total starts a new stretch.
+        EXPECT_EQ(PlayingStretch(), TimeSpan{});
+        EXPECT_EQ(VemoData::LoadedTime, clock.Now());
+    }
 }
 
 TEST(TimeSpanText, Format) {

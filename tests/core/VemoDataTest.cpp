@@ -11,14 +11,13 @@ namespace {
 
 TEST(VemoDataKeys, TheKeyTableHasEveryKeyOnce) {
     const auto& keys = PreferenceKeys();
-    // The 32 keys of the game's first version and the four of the puzzle of the day.
-    EXPECT_EQ(keys.size(), 36u);
+    // The 32 keys of the game's first version, the attendance date and the
+    // four of the puzzle of the day.
+    EXPECT_EQ(keys.size(), 37u);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;
     }
-    EXPECT_EQ(VemoData::NumHint, "NumHint");
-    EXPECT_EQ(VemoData::CurrentLevel, "CurrentLevel");
     // The defaults that differ from the first-launch values.
     EXPECT_EQ(FindPreferenceKey("NumHint")->firstLaunch, "5");
     EXPECT_EQ(FindPreferenceKey("NumHint")->defaultValue, "0");

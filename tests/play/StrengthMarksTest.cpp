@@ -157,7 +157,7 @@ TEST_F(MarkShots, EveryStrengthShowsItsDotsInEverySkinAndVisionByDayAndNight) {
                         Object(b.singleBlockList.front().blockObject).CanvasBounds();
                     const Vector2 mid{r.x + r.width / 2, r.y + r.height / 2};
                     face[b.Value] =
-                        vision::Lightness(seen.At({r.x + r.width * 0.22f, r.y + r.height * 0.22f}));
+                        vision::Lightness(seen.At({r.x + r.width * 0.3f, r.y + r.height * 0.3f}));
                     // Dots lie on the rising diagonal, 20 units apart.
                     const float offsets[3][3] = {{0, 99, 99}, {-10, 10, 99}, {-20, 0, 20}};
                     for (float o : offsets[b.Value - 1]) {

@@ -25,24 +25,29 @@ using engine::TimeSpan;
 class PlayedTimeRules : public ScreensFixture {};
 
 TEST_F(PlayedTimeRules, FocusLossAddsTheTimeSinceLoading) {
-    VemoData::LoadedTime = DateTime::FromCivil(2026, 3, 14, 9, 0, 0);
+    VemoData::MarkLoaded(clock.Now());
+    const DateTime loaded = VemoData::LoadedTime;
     SecurePlayerPrefs::SetString(VemoData::PlayedTime, "1500");
-    const TimeSpan total = PlayedTime::AddPlayingTime(DateTime::FromCivil(2026, 3, 14, 9, 0, 10));
+    clock.Advance(10);
+    const TimeSpan total = PlayedTime::AddPlayingTime();
     EXPECT_DOUBLE_EQ(total.TotalMilliseconds(), 11500);
     EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, ""), "11500");
     // The loaded time stays: a second loss counts from the same start.
-    EXPECT_EQ(VemoData::LoadedTime, DateTime::FromCivil(2026, 3, 14, 9, 0, 0));
-    PlayedTime::AddPlayingTime(DateTime::FromCivil(2026, 3, 14, 9, 0, 20));
+    EXPECT_EQ(VemoData::LoadedTime, loaded);
+    clock.Advance(10);
+    PlayedTime::AddPlayingTime();
     EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, ""), "31500");
 }
 
 TEST_F(PlayedTimeRules, MissingTotalStartsFromZeroAndABrokenOneIsKept) {
-    VemoData::LoadedTime = DateTime::FromCivil(2026, 3, 14, 9, 0, 0);
-    PlayedTime::AddPlayingTime(DateTime::FromCivil(2026, 3, 14, 9, 1, 0));
+    VemoData::MarkLoaded(clock.Now());
+    clock.Advance(60);
+    PlayedTime::AddPlayingTime();
     EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, ""), "60000");
 
     SecurePlayerPrefs::SetString(VemoData::PlayedTime, "12 minutes");
-    EXPECT_THROW(PlayedTime::AddPlayingTime(DateTime::FromCivil(2026, 3, 14, 9, 2, 0)), GameError);
+    clock.Advance(60);
+    EXPECT_THROW(PlayedTime::AddPlayingTime(), GameError);
     EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, ""), "12 minutes");
 }
 
@@ -178,7 +183,7 @@ TEST_F(AudioManagerTest, ASecondCopyRemovesItselfAndTheFirstSurvivesSceneLoads) 
 TEST_F(AudioManagerTest, FocusLossStoresPlayingTimeAndReturnSynchronisesAfterAnHour) {
     AudioManager* audio = Make();
     Frames(1);
-    VemoData::LoadedTime = clock.Now();
+    VemoData::MarkLoaded(clock.Now());
 
     struct Step {
         double minutesAway;
@@ -189,11 +194,12 @@ TEST_F(AudioManagerTest, FocusLossStoresPlayingTimeAndReturnSynchronisesAfterAnH
     for (const Step& s : steps) {
         const DateTime start = VemoData::LoadedTime;
         gameServices.SetSignedIn(s.signedIn);
-        clock.SetNow(start + TimeSpan::FromSeconds(30));
+        clock.Advance(30);
         audio->OnApplicationFocus(false);
         played += 30'000;
         EXPECT_DOUBLE_EQ(std::stod(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "")), played);
-        clock.SetNow(start + TimeSpan::FromSeconds(s.minutesAway * 60));
+        clock.Advance(s.minutesAway * 60 - 30);
+        ASSERT_EQ(clock.Now(), start + TimeSpan::FromSeconds(s.minutesAway * 60));
         audio->OnApplicationFocus(true);
         EXPECT_EQ(syncs, s.syncs) << s.minutesAway << " minutes";
         EXPECT_EQ(VemoData::LoadedTime, clock.Now());

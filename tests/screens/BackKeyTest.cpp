@@ -55,15 +55,14 @@ TEST_F(BackKey, ThePlayScreenGoesToTheLevelGridEvenWithAPanelOpen) {
     EXPECT_TRUE(WentTo("Select"));
 }
 
-TEST_F(BackKey, TheSkinScreenGoesBackWhereThePlayerCameFromWithThePanelOpen) {
+// (Whether the settings panel opens there: SettingsPanel's tests.)
+TEST_F(BackKey, TheSkinScreenGoesBackWhereThePlayerCameFrom) {
     Open(4);
     ASSERT_TRUE(engine.LoadScene("Skin"));
     Frames(1);
     ASSERT_EQ(engine.ActiveSceneName(), "Skin");
     PressBack();
     ASSERT_TRUE(WentTo("Play"));
-    Frames(1);
-    EXPECT_TRUE(Shown("SettingsPanel"));
     // The screen's own back arrow does the same.
     ASSERT_TRUE(engine.LoadScene("Skin"));
     Frames(1);

@@ -99,25 +99,37 @@ TEST(MainRules, TheSpinnerTurnsAtAHundredDegreesASecondWithoutStopping) {
 }
 
 TEST(AttendanceRules, TheCardOpensOncePerDayForAPlayerOnTheWay) {
+    using engine::DateTime;
+    const DateTime april10 = DateTime::FromCivil(2026, 4, 10, 9, 0, 0);  // day 100
     const struct {
-        int total, journey, days, lastDay, today;
+        int total, journey, days, lastDay, lastDate;
+        DateTime today;
         bool opens;
         const char* why;
     } cases[] = {
-        {4, 0, 0, 0, 100, false, "four cleared levels are too few"},
-        {5, 0, 0, 0, 100, true, "the fifth cleared level starts it"},
-        {5, 0, 1, 100, 100, false, "today has its stamp"},
-        {9, 0, 6, 98, 100, true, "a day missed does not matter"},
-        {9, 0, 7, 98, 100, false, "seven stamps end it"},
-        {9, 1, 3, 98, 100, false, "a cleared JOURNEY level ends it"},
-        {9, 0, 3, 100, 100, false, "the same day of a later year counts as today"},
-        {9, 0, 3, 366, 1, true, "a new year"},
+        {4, 0, 0, 0, 0, april10, false, "four cleared levels are too few"},
+        {5, 0, 0, 0, 0, april10, true, "the fifth cleared level starts it"},
+        {5, 0, 1, 100, 20260410, april10, false, "today has its stamp"},
+        {9, 0, 6, 98, 20260408, april10, true, "a day missed does not matter"},
+        {9, 0, 7, 98, 20260408, april10, false, "seven stamps end it"},
+        {9, 1, 3, 98, 20260408, april10, false, "a cleared JOURNEY level ends it"},
+        {9, 0, 3, 366, 20251231, DateTime::FromCivil(2026, 1, 1), true, "a new year"},
+        // The clock cannot be gamed: only a later date than the last stamp's
+        // stamps, so a clock set back (or switched to and fro) gives nothing.
+        {9, 0, 3, 101, 20260411, april10, false, "a clock set back a day"},
+        {9, 0, 3, 250, 20260907, april10, false, "a clock set back to a bigger day of the year"},
+        {9, 0, 3, 100, 20250410, april10, true, "the same day of a later year is a later date"},
+        // A store from before the date was kept goes by the day of the year.
+        {9, 0, 3, 100, 0, april10, false, "no date kept, the same day of the year"},
+        {9, 0, 3, 99, 0, april10, true, "no date kept, another day of the year"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MainRules::AttendanceOpens(c.total, c.journey, c.days, c.lastDay, c.today),
-                  c.opens)
+        EXPECT_EQ(
+            MainRules::AttendanceOpens(c.total, c.journey, c.days, c.lastDay, c.lastDate, c.today),
+            c.opens)
             << c.why;
     }
+    EXPECT_EQ(MainRules::DateNumber(DateTime::FromCivil(2026, 12, 25, 23, 59, 59)), 20261225);
 }
 
 TEST(SelectRules, TheGradientAtItsBreakpoints) {

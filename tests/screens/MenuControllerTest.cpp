@@ -383,11 +383,11 @@ TEST_F(ClearMenuButtons, CaptureNamesTheFileByLevel) {
 
 TEST_F(ClearMenuButtons, TheKeptAudioManagerCountsPlayingTimeOnFocusLoss) {
     Open(3);
-    VemoData::LoadedTime = clock.Now();
-    clock.SetNow(clock.Now() + engine::TimeSpan::FromSeconds(90));
+    VemoData::MarkLoaded(clock.Now());
+    clock.Advance(90);
     engine.HandleEvent({engine::InputEvent::Type::FocusLost, 0, 0});
     Frames(1);
-    // 90 s away from the loaded time, plus the frame that saw the event.
+    // 90 s played since the loaded time, plus the frame that saw the event.
     EXPECT_NEAR(std::stod(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "")), 90000, 20);
     Open(4);  // one audio manager across the reload
     int managers = 0;

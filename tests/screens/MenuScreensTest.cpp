@@ -442,6 +442,21 @@ TEST_F(Attendance, AStampADayAndTheSeventhOpensJourney) {
     EXPECT_EQ(Get(VemoData::AttendDays), 7);
 }
 
+// A player who switches the device clock between two dates in one session
+// (or sets it back) gets one stamp for the later date, not one per switch.
+TEST_F(Attendance, SwitchingTheClockToAndFroStampsOnce) {
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 5);
+    for (int i = 0; i < 4; ++i) {
+        Visit(3, 2);
+        Visit(3, 3);
+    }
+    Visit(2, 20);
+    EXPECT_EQ(Get(VemoData::AttendDays), 2);
+    EXPECT_EQ(Get(VemoData::AttendDate), 20260303);
+    Visit(3, 4);  // the next real day stamps
+    EXPECT_EQ(Get(VemoData::AttendDays), 3);
+}
+
 TEST_F(Attendance, AClearedJourneyLevelEndsItAndAYearLaterIsTheSameDay) {
     SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 9);
     SecurePlayerPrefs::SetInt(VemoData::AttendDays, 3);

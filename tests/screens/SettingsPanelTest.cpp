@@ -254,6 +254,45 @@ TEST_F(SettingsPanel, ASkinChosenFromThePanelReturnsToItsScreenWithThePanelOpen)
     EXPECT_FALSE(Shown("SettingsPanel"));
 }
 
+// The panel opens on the way back only for a player who went to the skins
+// from it: by the tool bar's Skins button the play screen comes back as it
+// was left, whether a skin was chosen or the back key pressed.
+TEST_F(SettingsPanel, BackFromTheSkinsOpensThePanelOnlyWhenTheSkinsWereReachedFromIt) {
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 60);
+    const struct {
+        const char* way;
+        bool fromPanel, chooseSkin;
+    } cases[] = {
+        {"panel, skin chosen", true, true},
+        {"panel, back key", true, false},
+        {"tool bar, skin chosen", false, true},
+        {"tool bar, back key", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        Open(4);
+        Seconds(1.5);
+        if (c.fromPanel) {
+            OpenPanel();
+            Click("SettingsSkinButton");
+        } else {
+            Click("SkinButton");
+        }
+        Frames(1);
+        ASSERT_EQ(engine.ActiveSceneName(), "Skin");
+        if (c.chooseSkin) {
+            Click("2");
+        } else {
+            engine.HandleEvent({engine::InputEvent::Type::Back, 0, 0});
+            Frames(1);  // the back key is read in this frame, the load comes in the next
+        }
+        Frames(1);
+        ASSERT_EQ(engine.ActiveSceneName(), "Play");
+        Frames(1);
+        EXPECT_EQ(Shown("SettingsPanel"), c.fromPanel);
+    }
+}
+
 // The name row and its dialog, over an account with rules of its own: at
 // most 5 bytes, not empty. What it refuses stays in the dialog with its
 // reason in the player's language; what it takes is shown in the row.

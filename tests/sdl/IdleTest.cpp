@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "platform/engine/Resources.h"
 #include "platform/sdl/SdlAudio.h"
@@ -131,6 +132,40 @@ TEST_F(AudioDevice, OpensOnlyWhileSoundsPlayAndCloseSoonAfter) {
     // And opens again for the next sound.
     EXPECT_GE(audio.Play(blip, 1.0f, false), 0);
     EXPECT_TRUE(audio.DeviceOpen());
+}
+
+// Where a closed device may still be called back (a browser's queued audio
+// events), a quiet device is put to sleep and woken, never closed: the device
+// the callbacks reach stays the one that is open.
+TEST_F(AudioDevice, WithASleepHookAQuietDeviceSleepsAndWakesInsteadOfClosing) {
+    std::vector<bool> calls;
+    SdlAudio audio(/*silent=*/true, /*lingerSeconds=*/0.0,
+                   [&calls](bool asleep) { calls.push_back(asleep); });
+    const engine::SoundId longer = audio.LoadSound("audio/long");
+    ASSERT_GE(longer, 0);
+    EXPECT_TRUE(std::isinf(audio.Tick()));
+    EXPECT_TRUE(calls.empty()) << "nothing was open, yet the device was put to sleep";
+
+    const engine::VoiceId loop = audio.Play(longer, 1.0f, true);
+    ASSERT_GE(loop, 0);
+    audio.Tick();
+    EXPECT_TRUE(calls.empty()) << "put to sleep while a sound plays";
+    audio.Stop(loop);
+    EXPECT_TRUE(std::isinf(audio.Tick()));
+    EXPECT_TRUE(audio.DeviceOpen()) << "closed although a sleep hook was given";
+    EXPECT_TRUE(audio.Asleep());
+    audio.Tick();
+    EXPECT_EQ(calls, std::vector<bool>{true}) << "put to sleep more than once";
+
+    // The quiet spell runs out in the very frame a sound starts (a tap just
+    // then): the same device wakes and plays it.
+    const engine::VoiceId next = audio.Play(longer, 1.0f, true);
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(audio.Asleep());
+    EXPECT_TRUE(audio.IsPlaying(next));
+    audio.Tick();
+    EXPECT_EQ(calls.size(), 2u) << "put to sleep while the woken sound plays";
 }
 
 TEST_F(AudioDevice, BadSoundFilesAreRefusedWithoutOpeningTheDevice) {

@@ -186,6 +186,28 @@ TEST_P(Drawing, AFullScreenPanelHidesWhatIsUnderItAndNothingElse) {
     ExpectPixel(shot, 10, 100, {0, 0, 0}, 0);  // the bars stay the clear colour
 }
 
+TEST_P(Drawing, ATranslucentLayerOverTheWholeCanvasShadesTheBarsToo) {
+    DrawList frame;
+    frame.clear = Color{0, 0, 1, 1};
+    frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 1, 1, 1}));
+    // Short of the canvas on the right: a part of the picture, not a shade.
+    frame.commands.push_back(Rect(0, 0, 1000, 1920, Color{0, 0, 0, 0.5f}));
+    test::Image shot = Draw(frame);
+    ExpectPixel(shot, 10, 480, {0, 0, 255}, 0);
+    ExpectPixel(shot, X(500), Y(900), {Over(0, 0.5f, 1), Over(0, 0.5f, 1), Over(0, 0.5f, 1)});
+    // The dim under a dialog, then the dialog's panel: the bars are dimmed,
+    // the panel is not, and nothing spills past the canvas but the dim.
+    frame.commands.pop_back();
+    frame.commands.push_back(Rect(0, 0, 1080, 1920, Color{0, 0, 0, 0.5f}));
+    frame.commands.push_back(Rect(-200, 800, 600, 200, Color{1, 0, 0, 1}));
+    shot = Draw(frame);
+    ExpectPixel(shot, 10, 100, {0, 0, Over(0, 0.5f, 1)});
+    ExpectPixel(shot, 590, 900, {0, 0, Over(0, 0.5f, 1)});
+    ExpectPixel(shot, X(500), Y(1500), {Over(0, 0.5f, 1), Over(0, 0.5f, 1), Over(0, 0.5f, 1)});
+    ExpectPixel(shot, X(100), Y(900), {255, 0, 0}, 0);
+    ExpectPixel(shot, 10, Y(900), {0, 0, Over(0, 0.5f, 1)});
+}
+
 TEST_P(Drawing, ClippedCommandsShowOnlyInsideTheirViewport) {
     std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
     MakeSprite("Sprites/white", 4, 4, white);

@@ -51,7 +51,7 @@ protected:
         previousSink_ =
             engine::SetLogSink([this](std::string_view line) { log.emplace_back(line); });
         WriteFirstLaunchValues();
-        VemoData::LoadedTime = clock.Now();
+        VemoData::MarkLoaded(clock.Now());
         gameServices.Initialize(
             clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
         gameServices.Activate();

@@ -20,6 +20,7 @@ PLAY_MENU = ROOT / "content" / "Prefebs" / "PlayMenu.json"
 INK = [0.22, 0.24, 0.3, 1]
 BAR_LEFT, BAR_RIGHT, GAP = 40, 1040, 12
 BUTTON_H = 104
+TOOL_BAR_TOP = 1670
 ARROW_W = 104
 TOOLS = ["ResetButton", "ColorSetButton", "SkinButton", "CaptureButton"]
 
@@ -41,6 +42,12 @@ def arrow_button(name, x, sprite, operation):
 def patch_play_menu():
     menu = json.loads(PLAY_MENU.read_text())
     bar = next(c for c in menu["children"] if c["name"] == "ToolBar")
+    # Above the banner's strip (1800 to 1920), under the board's last row.
+    bar["position"] = [0, -TOOL_BAR_TOP]
+    # The first levels' lessons stand just above the tool bar.
+    for lesson in menu["children"]:
+        if lesson["name"] in ("Tutorial1", "Tutorial"):
+            lesson["position"] = [40, -(TOOL_BAR_TOP - 10 - lesson["size"][1])]
     tools = {c["name"]: c for c in bar["children"]}
     undo_x = BAR_LEFT
     redo_x = undo_x + ARROW_W + GAP

@@ -370,7 +370,8 @@ def level_template():
 
 
 def review_prompt():
-    return {"name": "UI_Review", "order": 20, "position": [60, -1690], "size": [960, 210],
+    # Above the banner's strip at the foot of the screen.
+    return {"name": "UI_Review", "order": 20, "position": [60, -1575], "size": [960, 210],
             "group": {"alpha": 0, "input": False},
             "children": [
                 {"name": "ReviewFrame", "position": [0, 0], "size": [960, 210],

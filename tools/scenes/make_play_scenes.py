@@ -2,9 +2,11 @@
 """Writes the play screen's scenes: content/scenes/Play.json (the game) and
 content/scenes/AutoPlay.json (the level playing itself, for demos).
 
-The board is the 20 x 12 grid of 84-unit cells, 1008 x 1680 canvas units,
-centred across the 1080-unit canvas, between the menu bar with the level
-caption at the top and the tool bar at the bottom. "BlockBoard" hangs at the
+The board is the 20 x 12 grid of 84-unit cells, drawn at BOARD_SCALE (80
+canvas units a cell, 960 x 1600), centred across the 1080-unit canvas,
+between the menu bar with the level caption at the top and the tool bar at
+the bottom, which stands above the banner's strip (the bottom 120 units of
+every screen once the title has shown it). "BlockBoard" hangs at the
 top centre of the grid, so its world position is (0, y) and the board slides
 straight up into place when a level opens.
 
@@ -18,9 +20,14 @@ SCENES = ROOT / "content" / "scenes"
 
 ROWS, COLUMNS, CELL = 20, 12, 84
 CANVAS_W = 1080
+# The board's cells keep their 84 units; the board is drawn a little smaller
+# so that rows 1 to 19 (those levels use), the menu bar, the tool bar and the
+# banner's strip share the screen.
+BOARD_SCALE = 80 / 84
+DRAWN_CELL = CELL * BOARD_SCALE
 # Canvas units from the top. The menu bar above may overlap row 0, which no
-# level uses; row 19 ends where the tool bar begins (1790).
-GRID_TOP = 110
+# level uses; row 19 ends (66 + 20 x 80 = 1666) where the tool bar begins (1670).
+GRID_TOP = 66
 BOARD_X = CANVAS_W // 2
 GRID_LEFT = -(COLUMNS * CELL) // 2  # from BlockBoard's pivot
 
@@ -76,6 +83,7 @@ def board(behaviours):
         "name": "BlockBoard",
         "position": [BOARD_X, -GRID_TOP],
         "size": [0, 0],
+        "scale": [BOARD_SCALE, BOARD_SCALE, 1],
         "behaviours": behaviours,
         "children": [
             {"name": "Map", "position": [0, 0], "size": [0, 0], "children": map_cells()},

@@ -5,9 +5,9 @@ the board to slide in, drags every block from its starting place to its place
 in the solution with pointer events, and photographs the cleared board.
 
 The coordinates follow the play screen's layout (tools/scenes/make_play_scenes.py):
-cell (row, column) has its top-left corner at canvas (36 + 84 column,
-110 + 84 row); a carried block rides 0.44 world units (84.48 canvas units)
-above the finger.
+cell (row, column) has its top-left corner at canvas (60 + 80 column,
+66 + 80 row) (the board's 84-unit cells drawn at 80); a carried block rides
+0.44 world units (84.48 canvas units) above the finger.
 
 Run from anywhere: python3 tools/scenes/make_play_scripts.py
 """
@@ -18,7 +18,7 @@ OUT = ROOT / "tests" / "play" / "scripts"
 LEVELS = ROOT / "content" / "Levels"
 FOLDERS = {"joy": "1Joy", "relax": "2Relax", "happy": "3Happy", "delight": "4Delight",
            "journey": "5Journey"}
-CELL, LEFT, TOP, LIFT = 84, 36, 110, 0.44 * 192
+CELL, LEFT, TOP, LIFT = 80, 60, 66, 0.44 * 192
 
 
 def blocks(pack, level):

@@ -1,13 +1,16 @@
 #include "platform/clients/desktop/CloudFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <tuple>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/engine/Utf8.h"
@@ -102,32 +105,213 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
-std::vector<fs::path> Listing(const fs::path& dir, std::string_view extension, bool dirs) {
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Opens the folder `dir`, which lies inside `root`, one step at a time from
+// the root and without following a link at any step, so that a link put
+// anywhere on the path (an account, its saves, a saved game, broken/) can
+// lead nowhere outside. The root itself is the player's choice and may be a
+// link. With `create`, missing folders are made on the way.
+// `missing` (when given) says whether a step was simply not there.
+Fd OpenBeneath(const fs::path& root, const fs::path& dir, bool create, std::string& problem,
+               bool* missing = nullptr) {
+    if (missing) {
+        *missing = false;
+    }
+    Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at) {
+        problem = "the cloud folder " + root.string() + " cannot be opened: " + ErrorText(errno);
+        return Fd{};
+    }
+    const fs::path relative = dir.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") {
+        problem = dir.string() + " is not inside the cloud folder";
+        return Fd{};
+    }
+    fs::path walked = root;
+    for (const fs::path& part : relative) {
+        if (part == ".") {
+            continue;
+        }
+        walked /= part;
+        if (create && ::mkdirat(at.get(), part.c_str(), 0755) != 0 && errno != EEXIST) {
+            problem = "cannot make " + walked.string() + ": " + ErrorText(errno);
+            return Fd{};
+        }
+        Fd next(::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            const int error = errno;
+            if (missing) {
+                *missing = error == ENOENT;
+            }
+            problem = walked.string() + (error == ELOOP || error == ENOTDIR
+                                             ? std::string(": a link or not a folder, not used")
+                                             : ": " + ErrorText(error));
+            return Fd{};
+        }
+        at = std::move(next);
+    }
+    return at;
+}
+
+Fd OpenFolder(const fs::path& dir, std::string& problem) {
+    Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        problem = "cannot open " + dir.string() + ": " + ErrorText(errno);
+    }
+    return fd;
+}
+
+// Reads `name` in the folder `dir`: a plain file (not a link) of at most
+// `limit` bytes. `missing` tells a file that is not there from one that fails.
+bool ReadLimitedAt(int dir, const std::string& name, size_t limit, std::string& out,
+                   std::string& problem, bool* missing = nullptr) {
+    Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (missing) {
+            *missing = errno == ENOENT;
+        }
+        problem = errno == ELOOP ? std::string("not a plain file")
+                                 : "cannot be opened: " + ErrorText(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "not a plain file";
+        return false;
+    }
+    const auto size = static_cast<uintmax_t>(info.st_size);
+    if (size > limit) {
+        problem = "the file is " + std::to_string(size) + " bytes, more than the " +
+                  std::to_string(limit) + " it may be";
+        return false;
+    }
+    // It may have grown since: never more than the limit.
+    out.assign(limit + 1, '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            problem = "cannot be read";
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    if (got > limit) {
+        problem = "the file grew past " + std::to_string(limit) + " bytes while it was read";
+        return false;
+    }
+    out.resize(got);
+    return true;
+}
+
+bool WriteAtomicallyAt(int dir, const fs::path& shown, std::string_view bytes,
+                       std::string& problem) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = shown.filename().string();
+    const std::string temp =
+        ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + name;
+    const fs::path shownTemp = shown.parent_path() / temp;
+    const int fd =
+        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = "cannot create " + shownTemp.string() + ": " + ErrorText(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            problem = "cannot write " + shownTemp.string() + ": " + ErrorText(errno);
+            ::close(fd);
+            ::unlinkat(dir, temp.c_str(), 0);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        problem = "cannot flush " + shownTemp.string() + ": " + ErrorText(errno);
+        ::close(fd);
+        ::unlinkat(dir, temp.c_str(), 0);
+        return false;
+    }
+    ::close(fd);
+    if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+        problem = "cannot put " + shown.string() + " in place: " + ErrorText(errno);
+        ::unlinkat(dir, temp.c_str(), 0);
+        return false;
+    }
+    // The folder is not flushed: after a crash of the machine the rename
+    // may be undone, which leaves the old file, still whole.
+    return true;
+}
+
+// The entries of the folder `dir` inside `root` (reached without links):
+// folders with plain names, or plain files with the extension. Links are
+// never listed: one in a shared folder could point anywhere.
+std::vector<fs::path> Listing(const fs::path& root, const fs::path& dir, std::string_view extension,
+                              bool dirs) {
     std::vector<fs::path> out;
-    std::error_code ec;
-    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string problem;
+    Fd fd = OpenBeneath(root, dir, false, problem);
+    if (!fd) {
+        return out;
+    }
+    DIR* listing = ::fdopendir(::dup(fd.get()));
+    if (listing == nullptr) {
+        return out;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
         if (out.size() >= ListingLimit) {
             break;
         }
-        const fs::path& p = it->path();
-        const std::string file = p.filename().string();
-        std::error_code typeError;
-        // Links are not followed: a link in a shared folder could point anywhere.
-        const fs::file_status status = it->symlink_status(typeError);
-        if (typeError) {
+        const std::string file = entry->d_name;
+        if (file == "." || file == "..") {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(fd.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         if (dirs) {
-            if (fs::is_directory(status) && !NameProblem(file)) {
-                out.push_back(p);
+            if (S_ISDIR(info.st_mode) && !NameProblem(file)) {
+                out.push_back(dir / file);
             }
-        } else if (fs::is_regular_file(status) && file.size() > extension.size() &&
+        } else if (S_ISREG(info.st_mode) && file.size() > extension.size() &&
                    file.ends_with(extension) &&
                    !NameProblem(file.substr(0, file.size() - extension.size()))) {
-            out.push_back(p);
+            out.push_back(dir / file);
         }
     }
+    ::closedir(listing);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -309,66 +493,105 @@ std::optional<ProfileFile> ParseProfile(std::string_view text, std::string* prob
 }
 
 bool ReadLimited(const fs::path& file, size_t limit, std::string& out, std::string& problem) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(file, ec);
-    if (ec || !fs::is_regular_file(status)) {
-        problem = "not a plain file";
-        return false;
-    }
-    const uintmax_t size = fs::file_size(file, ec);
-    if (ec) {
-        problem = ec.message();
-        return false;
-    }
-    if (size > limit) {
-        problem = "the file is " + std::to_string(size) + " bytes, more than the " +
-                  std::to_string(limit) + " it may be";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = "cannot be opened";
-        return false;
-    }
-    // It may have grown since: never more than the limit.
-    out.assign(limit + 1, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (in.bad()) {
-        problem = "cannot be read";
-        return false;
-    }
-    if (got > limit) {
-        problem = "the file grew past " + std::to_string(limit) + " bytes while it was read";
-        return false;
-    }
-    out.resize(got);
-    return true;
+    const Fd dir = OpenFolder(file.parent_path(), problem);
+    return dir && ReadLimitedAt(dir.get(), file.filename().string(), limit, out, problem);
+}
+
+bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& problem) {
+    const Fd dir = OpenFolder(file.parent_path(), problem);
+    return dir && WriteAtomicallyAt(dir.get(), file, bytes, problem);
 }
 
 bool CloudFolder::Usable(std::string& problem, bool create) const {
-    std::error_code ec;
     if (root_.empty()) {
         problem = "no cloud folder is set";
         return false;
     }
     if (create) {
-        fs::create_directories(root_ / "accounts", ec);
+        std::error_code ec;
+        fs::create_directories(root_, ec);
     }
-    if (!fs::is_directory(root_ / "accounts", ec)) {
-        problem = "the cloud folder " + root_.string() + " cannot be used" +
-                  (ec ? ": " + ec.message() : std::string());
+    std::string why;
+    const Fd accounts = OpenBeneath(root_, root_ / "accounts", create, why);
+    if (!accounts) {
+        problem = "the cloud folder " + root_.string() + " cannot be used: " + why;
         return false;
     }
-    const fs::path probe = root_ / "accounts" / (".probe-" + std::to_string(getpid()));
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string probe = ".probe-" + std::to_string(getpid());
+    const int fd = ::openat(accounts.get(), probe.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         problem = "the cloud folder " + root_.string() + " takes no files: " + ErrorText(errno);
         return false;
     }
     ::close(fd);
-    ::unlink(probe.c_str());
+    ::unlinkat(accounts.get(), probe.c_str(), 0);
     return true;
+}
+
+bool CloudFolder::Read(const fs::path& file, size_t limit, std::string& out, std::string& problem,
+                       bool* missing) const {
+    if (missing) {
+        *missing = false;
+    }
+    const Fd dir = OpenBeneath(root_, file.parent_path(), false, problem, missing);
+    if (!dir) {
+        return false;
+    }
+    return ReadLimitedAt(dir.get(), file.filename().string(), limit, out, problem, missing);
+}
+
+bool CloudFolder::Write(const fs::path& file, std::string_view bytes, std::string& problem) const {
+    const Fd dir = OpenBeneath(root_, file.parent_path(), true, problem);
+    return dir && WriteAtomicallyAt(dir.get(), file, bytes, problem);
+}
+
+bool CloudFolder::MakeFolder(const fs::path& dir, std::string& problem) const {
+    return static_cast<bool>(OpenBeneath(root_, dir, true, problem));
+}
+
+bool CloudFolder::RemoveFolder(const fs::path& dir, std::string& problem) const {
+    // Only a real folder reached without links is removed (remove_all does
+    // not follow a link it meets inside it).
+    bool missing = false;
+    if (!OpenBeneath(root_, dir, false, problem, &missing)) {
+        return missing;  // nothing there is nothing to remove
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (ec) {
+        problem = "cannot remove " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+void CloudFolder::RemoveStaleTemporaries(const fs::path& file) const {
+    std::string problem;
+    const Fd dir = OpenBeneath(root_, file.parent_path(), false, problem);
+    if (!dir) {
+        return;
+    }
+    DIR* listing = ::fdopendir(::dup(dir.get()));
+    if (listing == nullptr) {
+        return;
+    }
+    const std::string suffix = "-" + file.filename().string();
+    std::vector<std::string> stale;
+    size_t looked = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (++looked > ListingLimit) {
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name.starts_with(".tmp-") && name.ends_with(suffix)) {
+            stale.push_back(name);
+        }
+    }
+    ::closedir(listing);
+    for (const std::string& name : stale) {
+        ::unlinkat(dir.get(), name.c_str(), 0);
+    }
 }
 
 fs::path CloudFolder::AccountDir(std::string_view accountKey) const {
@@ -391,9 +614,10 @@ fs::path CloudFolder::ProfilePath(std::string_view accountKey, std::string_view 
 std::vector<SavedGameFile> CloudFolder::Versions(std::string_view accountKey, std::string_view name,
                                                  std::vector<std::string>& problems) const {
     std::vector<SavedGameFile> out;
-    for (const fs::path& p : Listing(SavedGameDir(accountKey, name), SavedGameExtension, false)) {
+    for (const fs::path& p :
+         Listing(root_, SavedGameDir(accountKey, name), SavedGameExtension, false)) {
         std::string text, problem;
-        if (!ReadLimited(p, SavedGameFileLimit, text, problem)) {
+        if (!Read(p, SavedGameFileLimit, text, problem)) {
             problems.push_back(p.string() + ": " + problem);
             SetAside(p);
             continue;
@@ -415,7 +639,7 @@ std::vector<SavedGameFile> CloudFolder::Versions(std::string_view accountKey, st
 
 std::vector<std::string> CloudFolder::SavedGameNames(std::string_view accountKey) const {
     std::vector<std::string> names;
-    for (const fs::path& p : Listing(AccountDir(accountKey) / "saves", "", true)) {
+    for (const fs::path& p : Listing(root_, AccountDir(accountKey) / "saves", "", true)) {
         names.push_back(p.filename().string());
     }
     return names;
@@ -423,7 +647,7 @@ std::vector<std::string> CloudFolder::SavedGameNames(std::string_view accountKey
 
 std::vector<std::string> CloudFolder::AccountKeys() const {
     std::vector<std::string> keys;
-    for (const fs::path& p : Listing(root_ / "accounts", "", true)) {
+    for (const fs::path& p : Listing(root_, root_ / "accounts", "", true)) {
         keys.push_back(p.filename().string());
     }
     return keys;
@@ -433,10 +657,10 @@ std::multimap<std::string, ProfileFile> CloudFolder::Profiles(
     std::vector<std::string>& problems) const {
     std::multimap<std::string, ProfileFile> out;
     for (const std::string& key : AccountKeys()) {
-        for (const fs::path& p : Listing(AccountDir(key), ProfileExtension, false)) {
+        for (const fs::path& p : Listing(root_, AccountDir(key), ProfileExtension, false)) {
             std::string text, problem;
             std::optional<ProfileFile> file;
-            if (ReadLimited(p, ProfileFileLimit, text, problem)) {
+            if (Read(p, ProfileFileLimit, text, problem)) {
                 file = ParseProfile(text, &problem);
             }
             if (!file) {
@@ -454,15 +678,20 @@ void CloudFolder::SetAside(const fs::path& file) const {
     if (readOnly_) {
         return;
     }
-    std::error_code ec;
-    const fs::path broken = root_ / "broken";
-    fs::create_directories(broken, ec);
-    const std::string base =
-        file.parent_path().filename().string() + "-" + file.filename().string();
+    std::string problem;
+    const Fd from = OpenBeneath(root_, file.parent_path(), false, problem);
+    const Fd broken = OpenBeneath(root_, root_ / "broken", true, problem);
+    if (!from || !broken) {
+        return;
+    }
+    const std::string name = file.filename().string();
+    const std::string base = file.parent_path().filename().string() + "-" + name;
     for (int n = 1; n < 1000; ++n) {
-        const fs::path target = broken / (base + ".broken-" + std::to_string(n));
-        if (!fs::exists(fs::symlink_status(target, ec))) {
-            fs::rename(file, target, ec);
+        const std::string target = base + ".broken-" + std::to_string(n);
+        struct stat info {};
+        if (::fstatat(broken.get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            ::renameat(from.get(), name.c_str(), broken.get(), target.c_str());
             return;
         }
     }

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clients/AccountClient.h"
+
 namespace vemo::clients::desktop {
 
 // Upper bounds of what the folder may hold.
@@ -41,7 +43,7 @@ inline constexpr size_t ListingLimit = 1000;
 std::optional<std::string> NameProblem(std::string_view name);
 // A player's name: 1 to PlayerNameLimit bytes of UTF-8 without control
 // characters.
-inline constexpr size_t PlayerNameLimit = 32;
+using clients::PlayerNameLimit;
 std::optional<std::string> PlayerNameProblem(std::string_view name);
 // The folder name of an account: the name in lower case, letters and digits
 // kept, every other byte as "_" and two hex digits ("Jean Luc" -> "jean_20luc").
@@ -109,6 +111,23 @@ public:
 
     // Moves a file that did not read into broken/ under a name of its own.
     void SetAside(const std::filesystem::path& file) const;
+
+    // Every file and folder in the cloud folder is reached from its root one
+    // folder at a time, never through a link: a link anywhere on the path
+    // (an account, its saves, a saved game, broken/) is refused, so nothing
+    // outside the folder is read, written, set aside or removed.
+    // Reads a plain file of at most `limit` bytes (ReadLimited's rules);
+    // `missing` says whether it failed because the file is not there.
+    bool Read(const std::filesystem::path& file, size_t limit, std::string& out,
+              std::string& problem, bool* missing = nullptr) const;
+    // Writes a file as WriteAtomically does, making its folders first.
+    bool Write(const std::filesystem::path& file, std::string_view bytes,
+               std::string& problem) const;
+    bool MakeFolder(const std::filesystem::path& dir, std::string& problem) const;
+    // Removes a folder and all in it.
+    bool RemoveFolder(const std::filesystem::path& dir, std::string& problem) const;
+    // Removes temporaries of `file` that a killed write left beside it.
+    void RemoveStaleTemporaries(const std::filesystem::path& file) const;
 
 private:
     std::filesystem::path root_;

@@ -23,22 +23,6 @@ int64_t NowTicks() {
 // A game killed in the middle of a write leaves its temporary file behind
 // (never the saved game itself): this machine's own are removed before its
 // next write.
-void RemoveStaleTemporaries(const fs::path& file) {
-    const std::string suffix = "-" + file.filename().string();
-    std::error_code ec;
-    size_t looked = 0;
-    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (++looked > ListingLimit) {
-            break;
-        }
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(engine::TemporaryPrefix) && name.ends_with(suffix)) {
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
-        }
-    }
-}
 }  // namespace
 
 DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings, Worker worker)
@@ -172,6 +156,19 @@ bool DesktopGameServices::SetAccountName(const std::string& name, std::string& p
     return true;
 }
 
+RenameRefusal DesktopGameServices::Rename(const std::string& name, std::string& problem) {
+    if (SetAccountName(name, problem)) {
+        return RenameRefusal::None;
+    }
+    if (name.empty()) {
+        return RenameRefusal::Empty;
+    }
+    if (name.size() > PlayerNameLimit) {
+        return RenameRefusal::TooLong;
+    }
+    return PlayerNameProblem(name) ? RenameRefusal::BadCharacter : RenameRefusal::NotSaved;
+}
+
 void DesktopGameServices::Initialize(const GameServicesConfiguration& configuration) {
     initialised_ = true;
     savedGames_ = configuration.SavedGamesEnabled();
@@ -184,9 +181,11 @@ void DesktopGameServices::Authenticate(SignInCallback callback) {
         bool ok = ready && CheckFolder(true);
         if (ok) {
             // The account shows on the leaderboard from its first sign-in.
-            std::error_code ec;
-            fs::create_directories(folder_.AccountDir(who.key), ec);
-            if (!OwnProfile(who)) {
+            std::string problem;
+            if (!folder_.MakeFolder(folder_.AccountDir(who.key), problem)) {
+                Note(problem);
+                ok = false;
+            } else if (!OwnProfile(who)) {
                 ok = WriteProfile(who, ProfileFile{who.name, who.device, {}, {}});
             }
         }
@@ -201,14 +200,13 @@ void DesktopGameServices::Authenticate(SignInCallback callback) {
 
 std::optional<ProfileFile> DesktopGameServices::OwnProfile(const Who& who) {
     const fs::path path = folder_.ProfilePath(who.key, who.device);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) {
-        return std::nullopt;
-    }
     std::string text, problem;
     std::optional<ProfileFile> profile;
-    if (ReadLimited(path, ProfileFileLimit, text, problem)) {
+    bool missing = false;
+    if (folder_.Read(path, ProfileFileLimit, text, problem, &missing)) {
         profile = ParseProfile(text, &problem);
+    } else if (missing) {
+        return std::nullopt;
     }
     if (!profile) {
         Note(path.string() + ": " + problem + "; set aside, a new profile is started");
@@ -219,10 +217,7 @@ std::optional<ProfileFile> DesktopGameServices::OwnProfile(const Who& who) {
 
 bool DesktopGameServices::WriteProfile(const Who& who, const ProfileFile& profile) {
     std::string problem;
-    std::error_code ec;
-    fs::create_directories(folder_.AccountDir(who.key), ec);
-    if (!engine::WriteFileAtomically(folder_.ProfilePath(who.key, who.device),
-                                     FormatProfile(profile), problem)) {
+    if (!folder_.Write(folder_.ProfilePath(who.key, who.device), FormatProfile(profile), problem)) {
         Note(problem);
         return false;
     }
@@ -414,11 +409,9 @@ void DesktopGameServices::CommitUpdate(const SavedGameMetadata& game,
                 file.description.clear();
             }
             std::string problem;
-            std::error_code ec;
             const fs::path path = folder_.SavedGamePath(who.key, file.name, who.device);
-            fs::create_directories(path.parent_path(), ec);
-            RemoveStaleTemporaries(path);
-            if (!engine::WriteFileAtomically(path, FormatSavedGame(file), problem)) {
+            folder_.RemoveStaleTemporaries(path);
+            if (!folder_.Write(path, FormatSavedGame(file), problem)) {
                 Note(problem);
                 status = SavedGameRequestStatus::InternalError;
             } else {
@@ -554,9 +547,11 @@ void DesktopGameServices::DeleteSavedGame(const std::string& fileName,
     Run([this, who, fileName, done = std::move(done)]() -> std::function<void()> {
         bool ok = !NameProblem(fileName) && CheckFolder();
         if (ok) {
-            std::error_code ec;
-            fs::remove_all(folder_.SavedGameDir(who.key, fileName), ec);
-            ok = !ec;
+            std::string problem;
+            ok = folder_.RemoveFolder(folder_.SavedGameDir(who.key, fileName), problem);
+            if (!ok) {
+                Note(problem);
+            }
         }
         return [ok, done] {
             if (done) {

@@ -336,3 +336,85 @@ TEST(DesktopServicesSettings, FileLinesOptionAndDefaults) {
 
 }  // namespace
 }  // namespace vemo::clients::desktop
+
+namespace vemo::clients::desktop {
+namespace {
+
+// The cloud folder is shared with a sync tool and other machines: a link put
+// anywhere on a path inside it (an account, its saves, the broken/ folder)
+// must not take a read or a write outside. The game reads nothing through
+// it and writes nothing there; what lies outside stays as it was.
+class CloudLinks : public DesktopServicesTest {
+protected:
+    // A folder outside the cloud folder, with a saved game in it to be merged.
+    fs::path Outside() {
+        const fs::path outside = root_ / "outside";
+        fs::create_directories(outside / "saves" / "SavedGame");
+        SavedGameFile planted;
+        planted.name = "SavedGame";
+        planted.version = 50;
+        planted.playedMs = 999999;
+        planted.writer = "Mallory";
+        planted.device = "d-m";
+        const std::string data = "200:999999:200:100:100:200";
+        planted.data.assign(data.begin(), data.end());
+        std::ofstream(outside / "saves" / "SavedGame" / "d-m.vsave") << FormatSavedGame(planted);
+        std::ofstream(outside / "saves" / "SavedGame" / "d-m.vprofile") << "not a profile";
+        return outside;
+    }
+    static std::vector<std::string> Files(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            out.push_back(fs::relative(e.path(), dir).string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(CloudLinks, ALinkedFolderOnThePathIsNeitherReadNorWritten) {
+    const struct {
+        const char* name;
+        const char* link;    // inside the cloud folder
+        const char* target;  // inside the outside folder
+    } cases[] = {
+        {"the account's saves", "accounts/alice/saves", "saves"},
+        {"the account", "accounts/alice", "saves/SavedGame"},
+        {"one saved game", "accounts/alice/saves/SavedGame", "saves/SavedGame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_);
+        const fs::path outside = Outside();
+        fs::create_directories((cloud / c.link).parent_path());
+        fs::create_directories(cloud / "accounts" / "bob");
+        fs::create_directory_symlink(outside / c.target, cloud / c.link);
+        const auto before = Files(outside);
+
+        clientA = Machine("d-a");
+        SignIn(*clientA);
+        const Opened seen = Load(*clientA);
+        EXPECT_EQ(seen.text.find("200:999999"), std::string::npos) << seen.text;
+        Save(*clientA, "1:10:0:0:0:1", 10);
+        clientA.reset();
+        EXPECT_EQ(Files(outside), before);
+        EXPECT_TRUE(fs::is_symlink(cloud / c.link));
+    }
+}
+
+TEST_F(CloudLinks, ALinkedBrokenFolderTakesNothingAside) {
+    const fs::path outside = Outside();
+    fs::create_directories(cloud / "accounts" / "alice" / "saves" / "SavedGame");
+    std::ofstream(cloud / "accounts" / "alice" / "saves" / "SavedGame" / "d-x.vsave") << "junk";
+    fs::create_directory_symlink(outside, cloud / "broken");
+    const auto before = Files(outside);
+    clientA = Machine("d-a");
+    ASSERT_TRUE(SignIn(*clientA));
+    EXPECT_EQ(Load(*clientA).status, SavedGameRequestStatus::Success);
+    EXPECT_EQ(Files(outside), before);
+    // The unreadable file stays where it is rather than leave the folder.
+    EXPECT_TRUE(fs::exists(cloud / "accounts" / "alice" / "saves" / "SavedGame" / "d-x.vsave"));
+}
+
+}  // namespace
+}  // namespace vemo::clients::desktop

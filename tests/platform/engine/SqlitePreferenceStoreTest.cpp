@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -123,8 +124,10 @@ TEST_F(SqliteStoreTest, ValuesPersistAcrossReopen) {
     EXPECT_TRUE(store->SetAsidePath().empty());
 }
 
-TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
-    // A real store, large enough to span many pages, then cut in half.
+// A broken file is set aside. With its backup beside it the store is rebuilt
+// whole; without one (a store from before backups) a fresh store starts.
+TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndRebuiltFromTheBackup) {
+    // A real store, large enough to span many pages.
     {
         auto store = Open();
         for (int i = 0; i < 400; ++i) {
@@ -133,11 +136,15 @@ TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
         store->Save();
     }
     const fs::path db = dir / "prefs.db";
-    fs::resize_file(db, fs::file_size(db) / 2);
+    const fs::path backup = dir / "prefs.db-backup";
+    const std::string good = ReadFile(db);
+    ASSERT_EQ(ReadFile(backup), good);
     const struct {
         const char* what;
         std::string bytes;
     } broken[] = {
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"last page cut", good.substr(0, good.size() - 4096)},
         {"garbage", std::string(3000, '\x5a')},
         {"sqlite header then garbage",
          std::string("SQLite format 3\0", 16) + std::string(4000, '\x01')},
@@ -146,27 +153,40 @@ TEST_F(SqliteStoreTest, BrokenFilesAreSetAsideAndAFreshStoreStarts) {
         {"one byte", "x"},
         {"a header's worth", std::string("SQLite format 3\0", 16) + std::string(84, '\0')},
     };
-    auto checkFresh = [&](const std::string& what, int n) {
-        auto store = Open();
-        ASSERT_TRUE(store) << what;
-        EXPECT_TRUE(store->Status().damaged) << what;
-        EXPECT_EQ(store->Status().keptAs, store->SetAsidePath()) << what;
-        EXPECT_EQ(store->SetAsidePath(), dir / ("prefs.db.broken-" + std::to_string(n))) << what;
-        EXPECT_TRUE(fs::exists(store->SetAsidePath())) << what;
-        ASSERT_EQ(logged.size(), static_cast<size_t>(n)) << what;
-        EXPECT_NE(logged.back().find("prefs.db.broken-" + std::to_string(n)), std::string::npos);
-        store->SetString("k", "v");
-        EXPECT_EQ(store->GetString("k"), "v");
-    };
-    checkFresh("truncated", 1);
-    int n = 2;
+    int n = 1;
     for (const auto& b : broken) {
-        WriteFile(db, b.bytes);
-        checkFresh(b.what, n++);
+        for (const bool withBackup : {true, false}) {
+            SCOPED_TRACE(std::string(b.what) + (withBackup ? ", with backup" : ", no backup"));
+            WriteFile(db, b.bytes);
+            fs::remove(dir / "prefs.db-wal");
+            if (withBackup) {
+                WriteFile(backup, good);
+            } else {
+                fs::remove(backup);
+            }
+            const fs::path kept = dir / ("prefs.db.broken-" + std::to_string(n++));
+            auto store = Open();
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->Status().keptAs, kept);
+            EXPECT_EQ(ReadFile(kept), b.bytes);
+            EXPECT_NE(logged.back().find(kept.filename().string()), std::string::npos);
+            if (withBackup) {
+                EXPECT_FALSE(store->Status().damaged) << store->Status().damage;
+                EXPECT_TRUE(store->Status().repaired);
+                EXPECT_EQ(store->Entries().size(), 400u);
+            } else {
+                EXPECT_TRUE(store->Status().damaged);
+                EXPECT_EQ(store->SetAsidePath(), kept);
+                EXPECT_TRUE(store->Entries().empty());
+            }
+            store->SetString("k", "v");
+            EXPECT_EQ(store->GetString("k"), "v");
+            store->DamageSeen();
+        }
     }
 }
 
-TEST_F(SqliteStoreTest, ADamagedIndexIsCaughtAndTheEntriesAreCarriedOver) {
+TEST_F(SqliteStoreTest, ADamagedIndexIsCaughtAndTheEntriesAreKept) {
     {
         auto store = Open();
         for (int i = 0; i < 300; ++i) {
@@ -194,16 +214,27 @@ TEST_F(SqliteStoreTest, ADamagedIndexIsCaughtAndTheEntriesAreCarriedOver) {
     WriteFile(db, bytes);
     EXPECT_EQ(Pragma(db, "PRAGMA quick_check"), "ok");
     EXPECT_NE(Pragma(db, "PRAGMA integrity_check"), "ok");
-
-    auto store = Open();
-    EXPECT_TRUE(store->Status().damaged);
-    EXPECT_EQ(store->SetAsidePath(), dir / "prefs.db.broken-1");
-    EXPECT_EQ(store->Entries().size(), 300u);
-    EXPECT_EQ(store->GetString("key1007"), "value7");
-    EXPECT_EQ(Pragma(db, "PRAGMA integrity_check"), "ok");
+    const std::string backup = ReadFile(dir / "prefs.db-backup");
+    for (const bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup ? "with backup" : "no backup");
+        WriteFile(db, bytes);
+        if (withBackup) {
+            WriteFile(dir / "prefs.db-backup", backup);
+        } else {
+            fs::remove(dir / "prefs.db-backup");
+        }
+        auto store = Open();
+        // Without a backup, what SQLite still reads is carried over.
+        EXPECT_EQ(store->Status().damaged, !withBackup);
+        EXPECT_EQ(store->Status().repaired, withBackup);
+        EXPECT_EQ(store->Entries().size(), 300u);
+        EXPECT_EQ(store->GetString("key1007"), "value7");
+        EXPECT_EQ(Pragma(db, "PRAGMA integrity_check"), "ok");
+        store->DamageSeen();
+    }
 }
 
-TEST_F(SqliteStoreTest, AnEntryChangedInsideTheFileIsReportedAndACopyKept) {
+TEST_F(SqliteStoreTest, AnEntryChangedInsideTheFileIsRestoredOrReported) {
     {
         auto store = Open();
         store->SetString("ClearedJoyLevel", "value-one-hundred-ninety-six");
@@ -214,22 +245,106 @@ TEST_F(SqliteStoreTest, AnEntryChangedInsideTheFileIsReportedAndACopyKept) {
     const std::string original = ReadFile(db);
     std::string bytes = original;
     bytes[bytes.find("value-eight") + 6] ^= 0x01;
-    WriteFile(db, bytes);
     EXPECT_EQ(Pragma(db, "PRAGMA integrity_check"), "ok");  // the b-trees are sound
     {
+        // The backup holds the entry as it was saved.
+        WriteFile(db, bytes);
+        auto store = Open();
+        EXPECT_FALSE(store->Status().damaged);
+        EXPECT_TRUE(store->Status().repaired);
+        EXPECT_EQ(ReadFile(store->Status().keptAs), bytes);
+        EXPECT_EQ(store->GetString("NumHint"), "value-eight");
+    }
+    {
+        WriteFile(db, bytes);
+        fs::remove(dir / "prefs.db-backup");
         auto store = Open();
         EXPECT_TRUE(store->Status().damaged);
         EXPECT_NE(store->Status().damage.find("changed outside the game"), std::string::npos);
         EXPECT_TRUE(store->SetAsidePath().empty());  // the file stays in use
-        EXPECT_EQ(store->Status().keptAs, dir / "prefs.db.broken-1");
         EXPECT_EQ(ReadFile(store->Status().keptAs), bytes);
         EXPECT_EQ(store->GetString("ClearedJoyLevel"), "value-one-hundred-ninety-six");
+        store->DamageSeen();
     }
     // Reported once: the next start finds nothing new.
     EXPECT_FALSE(Open()->Status().damaged);
 }
 
-// One flipped bit anywhere in a saved store: every open either gives back
+// Damage found by whoever opens the store first (vemoctl, a game killed
+// before it drew the notice) stays owed until the game has shown it.
+TEST_F(SqliteStoreTest, TheDamageNoticeIsOwedUntilSeen) {
+    {
+        auto store = Open();
+        store->SetString("NumHint", "value-seventeen");
+        store->Save();
+    }
+    fs::remove(dir / "prefs.db-backup");
+    WriteFile(dir / "prefs.db", std::string(5000, '\x33'));
+    {
+        auto first = Open();
+        ASSERT_TRUE(first->Status().damaged);
+    }
+    for (int start = 0; start < 2; ++start) {
+        auto next = Open();
+        EXPECT_TRUE(next->Status().damaged) << start;
+        EXPECT_NE(next->Status().damage.find("unreadable"), std::string::npos)
+            << next->Status().damage;
+    }
+    {
+        auto seen = Open();
+        seen->ReportDamage("2 saved values fail their integrity check");
+        seen->DamageSeen();
+    }
+    EXPECT_FALSE(Open()->Status().damaged);
+}
+
+// One cut or one flipped bit in the file of a store saved at a clean exit:
+// with its backup beside it, every entry comes back as it was saved.
+TEST_F(SqliteStoreTest, AnyOneCutOrFlipOfTheFileLosesNothing) {
+    EntryList saved = GameLikeEntries(30, 6);
+    std::sort(saved.begin(), saved.end());
+    {
+        auto store = Open();
+        for (const auto& [name, value] : saved) {
+            store->SetString(name, value);
+        }
+        EXPECT_TRUE(store->SaveAtExit());
+    }
+    const fs::path kept = dir / "kept";
+    CopyFiles(kept);
+    fs::copy_file(dir / "prefs.db-backup", kept / "prefs.db-backup");
+    const std::string good = ReadFile(kept / "prefs.db");
+    const fs::path run = dir / "run";
+    std::mt19937 rng(20261225);
+    auto check = [&](const char* file, const std::string& bytes, const std::string& what) {
+        fs::remove_all(run);
+        fs::copy(kept, run);
+        WriteFile(run / file, bytes);
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(run, &error);
+        ASSERT_TRUE(store) << what << ": " << error;
+        EXPECT_FALSE(store->Status().damaged) << what << ": " << store->Status().damage;
+        ASSERT_EQ(store->Entries(), saved) << what;
+    };
+    const std::string backup = ReadFile(kept / "prefs.db-backup");
+    for (const char* file : {"prefs.db", "prefs.db-backup"}) {
+        const std::string& bytes = std::string(file) == "prefs.db" ? good : backup;
+        for (size_t size = 0; size < bytes.size(); size += size < 4096 ? 997 : 4096) {
+            check(file, bytes.substr(0, size),
+                  std::string(file) + " cut to " + std::to_string(size));
+        }
+        for (int i = 0; i < 60; ++i) {
+            std::string flipped = bytes;
+            const size_t bit = i < 8 ? 3961 * 8 + static_cast<size_t>(i)  // the schema's text
+                                     : rng() % (flipped.size() * 8);
+            flipped[bit / 8] ^= static_cast<char>(1 << (bit % 8));
+            check(file, flipped, std::string(file) + " bit " + std::to_string(bit));
+        }
+    }
+}
+
+// One flipped bit anywhere in a saved store with no backup (one from before
+// backups, or whose backup is lost too): every open either gives back
 // exactly what was saved or says the store was damaged.
 TEST_F(SqliteStoreTest, AFlippedBitInTheFileNeverChangesValuesSilently) {
     EntryList saved = GameLikeEntries(30, 1);
@@ -423,45 +538,50 @@ TEST_F(SqliteStoreTest, WritesWhileAnotherProgramHoldsTheStoreWaitInMemory) {
     EXPECT_FALSE(store->Status().damaged);
 }
 
-// The game's last save leaves a small journal as it is (each commit in it
-// was synced when made), folds a large one into the file, and still says
-// when changes could not be stored.
-TEST_F(SqliteStoreTest, TheSaveAtExitKeepsEverythingAndFoldsOnlyALargeJournal) {
-    const EntryList few = GameLikeEntries(5, 4);
+// A first session, as the game plays one: a fresh store, a few commits, the
+// save at exit. Whatever happens to the journal afterwards, or to a session
+// killed before its exit, the progress is there or the loss is reported.
+TEST_F(SqliteStoreTest, AFirstSessionSurvivesTheLossOfItsJournal) {
+    const EntryList session = GameLikeEntries(5, 4);
+    EntryList expected = session;
+    std::sort(expected.begin(), expected.end());
+    const fs::path killed = dir / "killed";
     {
         auto store = Open();
-        for (const auto& [name, value] : few) {
+        for (const auto& [name, value] : session) {
             store->SetString(name, value);
         }
+        CopyFiles(killed);  // as a kill -9 before the exit leaves them
         EXPECT_TRUE(store->SaveAtExit());
     }
-    // The files as the ended process left them: journal and all.
-    ASSERT_TRUE(fs::exists(dir / "prefs.db-wal"));
-    EXPECT_GT(fs::file_size(dir / "prefs.db-wal"), 0u);
     const fs::path left = dir / "left";
     CopyFiles(left);
-    EntryList expected = few;
-    std::sort(expected.begin(), expected.end());
+    fs::remove(left / "prefs.db-wal");  // a backup that took only prefs.db
     {
         auto copy = SqlitePreferenceStore::Open(left, nullptr);
         ASSERT_TRUE(copy);
-        EXPECT_FALSE(copy->Status().damaged);
+        EXPECT_FALSE(copy->Status().damaged) << copy->Status().damage;
         EXPECT_EQ(copy->Entries(), expected);
     }
+    // Killed before the exit: the journal held it all, and losing it is said.
+    fs::remove(killed / "prefs.db-wal");
+    auto copy = SqlitePreferenceStore::Open(killed, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->Status().damaged);
+    EXPECT_NE(copy->Status().damage.find("5 saved changes of the last session are missing"),
+              std::string::npos)
+        << copy->Status().damage;
 
-    // Enough commits to pass the bound: the journal is folded in and emptied.
+    // A long session folds its journal as it goes: it never grows without end.
     auto store = Open();
-    const EntryList many = GameLikeEntries(120, 5);
-    for (const auto& [name, value] : many) {
-        store->SetString(name, value);
+    const EntryList many = GameLikeEntries(40, 5);
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& [name, value] : many) {
+            store->SetString(name, value + std::to_string(round));
+        }
     }
-    ASSERT_GT(fs::file_size(dir / "prefs.db-wal"), SqlitePreferenceStore::ExitCheckpointBytes);
-    EXPECT_TRUE(store->SaveAtExit());
-    store.reset();
-    EXPECT_FALSE(fs::exists(dir / "prefs.db-wal") && fs::file_size(dir / "prefs.db-wal") > 0);
-    store = Open();
-    EXPECT_EQ(store->Entries().size(), few.size() + many.size());
-    EXPECT_FALSE(store->Status().damaged);
+    EXPECT_LT(fs::file_size(dir / "prefs.db-wal"),
+              (SqlitePreferenceStore::FoldPages + 100) * uintmax_t{4096});
 
     // A write that could not be made is a failed save at exit.
     sqlite3* holder = nullptr;
@@ -509,6 +629,44 @@ TEST_F(SqliteStoreTest, AStoreHeldByAnotherProgramIsKeptNotSetAside) {
     auto store = Open();
     EXPECT_EQ(store->GetString("ClearedJoyLevel"), "57");
     EXPECT_TRUE(store->SetAsidePath().empty());
+}
+
+// A data folder the game may not write to: the progress in it is shown, and
+// nothing claims to be saved. Run as a user without the right to write
+// there (root writes anywhere, so a child process gives the right up).
+TEST_F(SqliteStoreTest, AReadOnlyFolderOpensTheStoreReadOnly) {
+    {
+        auto store = Open();
+        store->SetString("ClearedJoyLevel", "57");
+        EXPECT_TRUE(store->SaveAtExit());
+    }
+    chmod(dir.c_str(), 0555);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(10);
+        }
+        SetLogSink({});
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(dir, &error);
+        const int failed = !store                                        ? 11
+                           : !store->ReadOnly()                          ? 12
+                           : store->GetString("ClearedJoyLevel") != "57" ? 13
+                           : !store->Status().writeFailing               ? 14
+                           : store->SetString("ClearedJoyLevel", "58")   ? 15
+                           : store->GetString("ClearedJoyLevel") != "58" ? 16
+                           : store->SaveAtExit()                         ? 17
+                                                                         : 0;
+        _exit(failed);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(dir.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 11 no store, 12 not read-only, 13 value lost, 14-17 a write claimed.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Open()->GetString("ClearedJoyLevel"), "57");
 }
 
 TEST_F(SqliteStoreTest, AFolderThatCannotHoldAStoreIsAnError) {
