@@ -6,8 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "board/BlockController.h"
@@ -36,6 +39,40 @@
 #include "screens/ScreenBehaviours.h"
 #define VEMO_BENCH_WITH_SCREENS 1
 #endif
+
+// Every allocation of the process is counted, so that a benchmark can say
+// how many one frame makes (a steady frame should make none).
+namespace {
+std::atomic<int64_t> allocations{0};
+}  // namespace
+
+// The replaced pair is malloc and free throughout, which GCC cannot see
+// once they are inlined into the file's static constructors.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -196,9 +233,12 @@ void DragFrames(benchmark::State& state, engine::Backend* backend) {
         state.SkipWithError("the press did not pick up a block");
         return;
     }
+    const int64_t before = allocations.load();
     for (auto _ : state) {
         drag.Step();
     }
+    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel(drag.Label());
 }
 void BM_DragFrameLargestBoard(benchmark::State& state) {
@@ -263,11 +303,14 @@ void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
         return;
     }
     int64_t dirty = 0;
+    const int64_t before = allocations.load();
     for (auto _ : state) {
         drag.Step();
         const auto& regions = backend->LastRegions();
         dirty += regions.empty() ? int64_t{1080} * 1920 : Area(regions);
     }
+    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel(backend->RendererName() + ", " +
                    std::to_string(100 * backend->PartialFrames() /
                                   std::max<uint64_t>(1, backend->FramesDrawn())) +
