@@ -89,7 +89,7 @@ void Step(bool force) {
     const bool redraw = g.backend->TakeRedrawRequest();
     g.idle = !engine.IsAnimating() && !redraw;
     if (g.idle) {
-        const double wake = engine.SecondsUntilNextWake();
+        const double wake = std::min(engine.SecondsUntilNextWake(), g.backend->TickAudio());
         g.wakeAt = std::isinf(wake) ? std::numeric_limits<double>::infinity() : now + wake;
     }
     if (engine.QuitRequested()) {
@@ -188,6 +188,26 @@ EMSCRIPTEN_KEEPALIVE void vemo_web_on_back() {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void vemo_web_flush() {
+    using vemo::web::game;
+    if (game && game->store) {
+        game->store->Flush();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_step_aside() {
+    using vemo::web::game;
+    if (!game || game->closed) {
+        return;
+    }
+    // As when the page is hidden (the playing time is stored), then ended:
+    // from here on only the other tab writes the saved game.
+    game->backend->PageVisible(false);
+    vemo::web::Step(true);
+    vemo::engine::Log("vemo: the game goes on in another tab");
+    vemo::web::Close();
+}
+
 EMSCRIPTEN_KEEPALIVE void vemo_web_on_file_arrived(const char* path, int ok) {
     using vemo::web::game;
     if (!game || game->closed) {
@@ -230,6 +250,7 @@ EMSCRIPTEN_KEEPALIVE void vemo_web_on_persist_failed(const char* why) {
                       "): it is kept in this page and written again at the next change");
     if (game && game->store) {
         game->store->PersistFailed(why);
+        game->idle = false;  // a frame, so the player is told now
     }
 }
 }

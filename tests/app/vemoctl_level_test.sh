@@ -26,6 +26,9 @@ expect() {  # expect "what" expected-exit line-the-output-must-hold -- command..
 mkdir -p "$dir/Levels"
 cp -r "$levels/3Happy" "$dir/Levels/3Happy"
 expect "one pack folder" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy"
+# Exit 0 is no problems at all, the curve's bars included; the curve is printed per pack.
+expect "one pack folder's curve" 0 "curve 3Happy (ten-level medians; rank)" -- \
+  "$ctl" level check "$dir/Levels/3Happy"
 expect "one pack folder, with a slash" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy/"
 
 mv "$dir/Levels/3Happy/17.txt" "$dir/Levels/3Happy/017.txt"
