@@ -381,6 +381,19 @@ int Generate(const Invocation& call) {
         call.err << kUsage;
         return ExitUsage;
     }
+    // Every pack's folder first: one that cannot be made fails at once, not
+    // after all the levels were made.
+    for (LevelPack p : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                        LevelPack::JOURNEY}) {
+        const fs::path dir = fs::path(out) / tools::PackFolder(p);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            call.err << "vemoctl level: cannot make the folder " << dir.string() << ": "
+                     << ec.message() << "\n";
+            return ExitFailed;
+        }
+    }
     options.progress = [&](const std::string& line) { call.err << line << "\n"; };
     std::vector<std::string> seen;
     std::vector<tools::GeneratedLevel> before;
