@@ -188,10 +188,19 @@ void MainController::Move(SceneObject piece, Vector2 from, Vector2 out, Vector2 
 
 engine::Task MainController::TitleLoop() {
     const float y = title1.AnchoredPosition().y;
-    Move(title1, title1.AnchoredPosition(), {80, y}, {0, y});
-    Move(title2, title2.AnchoredPosition(), {-80, y}, {0, y});
+    // The pieces at rest (their places in their slots): the swings stay
+    // inside the canvas and keep the pieces apart, whatever the layout.
+    const auto rest = [](SceneObject piece) {
+        engine::CanvasRect r = piece.CanvasBounds();
+        r.x -= piece.AnchoredPosition().x;
+        return r;
+    };
+    const float reach = MainRules::SwayReach(rest(title1), rest(title2), 160, 16, 1080);
+    const float entry = std::min(80.0f, reach);
+    Move(title1, title1.AnchoredPosition(), {entry, y}, {0, y});
+    Move(title2, title2.AnchoredPosition(), {-entry, y}, {0, y});
     co_await engine::Wait(1.8);
-    Vector2 side1{160, y}, side2{-160, y};
+    Vector2 side1{reach, y}, side2{-reach, y};
     for (;;) {
         std::swap(side1, side2);
         Move(title1, {0, y}, side1, {0, y});

@@ -282,6 +282,15 @@ TEST_F(MenuScreens, TheTitleFliesInThenSwaysFromSideToSide) {
         EXPECT_NEAR(Find("Title1").AnchoredPosition().x, stop.x1, 0.5);
         EXPECT_NEAR(Find("Title2").AnchoredPosition().x, stop.x2, 0.5);
         EXPECT_EQ(Find("Title1").AnchoredPosition().y, y);
+        // On the screen, and the logo never over the word.
+        const engine::CanvasRect logo = Find("Title1").CanvasBounds();
+        const engine::CanvasRect word = Find("Title2").CanvasBounds();
+        for (const engine::CanvasRect& r : {logo, word}) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_LE(r.x + r.width, 1080);
+        }
+        EXPECT_TRUE(logo.y + logo.height <= word.y || word.y + word.height <= logo.y ||
+                    logo.x + logo.width <= word.x || word.x + word.width <= logo.x);
     }
 }
 
