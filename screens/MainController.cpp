@@ -1,5 +1,6 @@
 #include "screens/MainController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "Deployment.h"
@@ -16,6 +17,7 @@
 #include "screens/AudioManager.h"
 #include "screens/CloudSave.h"
 #include "screens/LocalizedText.h"
+#include "screens/PlayFeedback.h"
 #include "services/GPGIDs.h"
 
 namespace vemo {
@@ -224,6 +226,10 @@ void MainController::SelectPack(const std::string& text) {
     if (pack->pack == LevelPack::JOURNEY &&
         !MainRules::JourneyUnlocked(SecurePlayerPrefs::GetInt(VemoData::ClearedLevel, 0),
                                     SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0))) {
+        // Locked: say what opens it.
+        const int stamps = std::clamp(SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0), 0, 7);
+        PlayFeedback::Tell(GetEngine(), LocalizedText::Compose(PlayFeedback::JourneyLockedTerm,
+                                                               std::to_string(stamps)));
         return;
     }
     VemoData::CurrentPack = pack->pack;

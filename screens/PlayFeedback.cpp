@@ -16,6 +16,35 @@ engine::Task RemoveLater(engine::SceneObject notice, double seconds) {
 
 }  // namespace
 
+void Tell(engine::Engine& engine, const std::string& message) {
+    if (const engine::SceneObject old = engine.Find(FeedbackNoticeName)) {
+        old.Destroy();
+    }
+    const engine::SceneObject notice = engine.CreateObject(FeedbackNoticeName);
+    if (!notice) {
+        return;
+    }
+    notice.SetRootOrder(1100);
+    notice.SetAnchoredPosition({90, -1620});
+    notice.SetSize({900, NoticeTextHeight + 40});
+    engine::Image& back = notice.AddImage();
+    back.color = {0.1f, 0.1f, 0.12f, 0.88f};
+    back.sprite = "Sprites/button_flat";
+    back.sliceBorder = 28;
+    back.catchInput = false;
+    const engine::SceneObject label = engine.CreateObject("FeedbackNoticeText", notice);
+    label.SetAnchoredPosition({30, -20});
+    label.SetSize({NoticeTextWidth, NoticeTextHeight});
+    engine::Text& text = label.AddText();
+    clients::Localization& l10n = clients::Localization::Main();
+    text.text = message;
+    text.language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
+    text.color = {1, 1, 1, 1};
+    text.fontSize = NoticeTextSize;
+    text.wrap = true;
+    engine.StartSequence(notice, RemoveLater(notice, PhotoNoticeSeconds + 0.5));
+}
+
 void ShowClearedMark(engine::Engine& engine, int level) {
     if (const engine::SceneObject mark = engine.Find(ClearedMarkName)) {
         mark.SetActive(level >= 1 && level <= Util::ClearedLevel());

@@ -14,6 +14,18 @@ inline constexpr const char* PhotoNoticeName = "PhotoNotice";
 inline constexpr const char* PhotoSavedTerm = "Photo Saved";
 inline constexpr double PhotoNoticeSeconds = 2.5;
 
+inline constexpr const char* FeedbackNoticeName = "FeedbackNotice";
+// The notice's text box (canvas units) and size: two wrapped lines fit.
+inline constexpr float NoticeTextWidth = 840, NoticeTextHeight = 120, NoticeTextSize = 40;
+// What opens a locked level ("{0}": the level before it) or the JOURNEY pack
+// ("{0}": the stamps collected).
+inline constexpr const char* LevelLockedTerm = "Level Locked";
+inline constexpr const char* JourneyLockedTerm = "Journey Locked";
+
+// A short notice over the foot of the screen, above the banner's strip, in
+// the player's language, for a few seconds; a new one replaces it.
+void Tell(engine::Engine& engine, const std::string& text);
+
 // Shows the tick when `level` is at most the pack's cleared level.
 void ShowClearedMark(engine::Engine& engine, int level);
 

@@ -308,6 +308,13 @@ TEST_F(MenuScreens, JourneyOpensWithSevenStampsOrOneClearedLevel) {
         EXPECT_EQ(ImageColour("JourneyLockBG").a == 0, c.open);
         EXPECT_EQ(ImageColour("JourneyLock").a == 0, c.open);
         Click("JourneyButton");
+        // Locked, the tap says what opens the pack.
+        EXPECT_EQ(static_cast<bool>(engine.Find("FeedbackNotice")), !c.open);
+        if (!c.open) {
+            EXPECT_EQ(TextOf("FeedbackNotice/FeedbackNoticeText"),
+                      "Collect 7 daily stamps to open the Journey Pack (" + std::to_string(c.days) +
+                          " of 7)");
+        }
         Frames(1);
         EXPECT_EQ(engine.ActiveSceneName(), c.open ? "Select" : "Main");
         EXPECT_EQ(VemoData::CurrentPack, c.open ? LevelPack::JOURNEY : LevelPack::JOY);
@@ -566,10 +573,14 @@ TEST_F(LevelGrid, AFreshPackOutlinesLevelOneAndLocksTheRest) {
     EXPECT_EQ(Scroll(), 0);
     EXPECT_EQ(Find("Levels").Size().y, 42 * Row);
     EXPECT_FALSE(Shown("UI_Review"));
-    // A locked level takes the press and does nothing.
+    // A locked level wears its lock, takes the press, opens nothing and
+    // says what opens it; an open one has no lock.
+    EXPECT_FALSE(Find("1/Lock").ActiveSelf());
+    EXPECT_TRUE(Find("2/Lock").ActiveSelf());
     Click("2");
     Frames(1);
     EXPECT_EQ(engine.ActiveSceneName(), "Select");
+    EXPECT_EQ(TextOf("FeedbackNotice/FeedbackNoticeText"), "Clear level 1 to open this one");
 }
 
 TEST_F(LevelGrid, ACompletePackHasNoOutlineNoLockAndTheReviewPrompt) {
@@ -612,6 +623,7 @@ TEST_F(LevelGrid, PressingALevelMakesItCurrentAndOpensIt) {
     Frames(1);
     EXPECT_EQ(engine.ActiveSceneName(), "Play");
     EXPECT_EQ(TextOf("CurrentLevel"), "Level 38");
+    EXPECT_FALSE(engine.Find("FeedbackNotice")) << "an open level says nothing";
 }
 
 TEST_F(LevelGrid, ADragScrollsInsteadOfOpeningALevelAndTheBackButtonLeadsHome) {

@@ -368,6 +368,10 @@ def level_template():
                            "catchInput": False}},
                 {"name": "Number", "position": [0, -2], "size": [CELL, CELL - 14],
                  "text": {"text": "1", "color": DARK, "size": 58, "bold": True}},
+                # Shown on a locked level, in its lower right corner.
+                {"name": "Lock", "active": False, "position": [CELL - 70, -(CELL - 70)],
+                 "size": [58, 58],
+                 "image": {"color": DARK, "sprite": "Sprites/icon_lock", "catchInput": False}},
             ]}
 
 
