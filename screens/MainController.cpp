@@ -284,6 +284,7 @@ void MainController::SignIn(void (MainController::*then)()) {
     if (!services) {
         engine::Log("main menu: no game services in this build; sign-in is not possible");
         if (then == &MainController::SyncSignedIn) {
+            CloudSave::Outcome(CloudSave::NotSignedInTerm);
             LoadDone();
         }
         return;
@@ -293,6 +294,7 @@ void MainController::SignIn(void (MainController::*then)()) {
         MainController* menu = self.GetBehaviour<MainController>();
         if (!success) {
             if (menu && then == &MainController::SyncSignedIn) {
+                CloudSave::Outcome(CloudSave::NotSignedInTerm);
                 menu->LoadDone();
             }
             return;
@@ -309,10 +311,13 @@ void MainController::SignIn(void (MainController::*then)()) {
 void MainController::Sync() {
     ButtonSound();
     ShowCover();
+    // The player hears what the sync came to, even over the menu it reloads.
+    engine::Engine* eng = &GetEngine();
+    CloudSave::AwaitOutcome([eng](const char* term) {
+        PlayFeedback::Tell(*eng, clients::Localization::Main().GetTranslation(term));
+    });
     if (SignedIn()) {
-        if (!CloudSave::Sync()) {
-            LoadDone();
-        }
+        SyncSignedIn();
         return;
     }
     SignIn(&MainController::SyncSignedIn);
@@ -321,6 +326,7 @@ void MainController::Sync() {
 void MainController::SyncSignedIn() {
     // The cloud save calls LoadDone by name when it ends.
     if (!CloudSave::Sync()) {
+        CloudSave::Outcome(CloudSave::NotSignedInTerm);
         LoadDone();
     }
 }

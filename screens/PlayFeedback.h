@@ -11,7 +11,11 @@ namespace vemo::PlayFeedback {
 
 inline constexpr const char* ClearedMarkName = "ClearedMark";
 inline constexpr const char* PhotoNoticeName = "PhotoNotice";
-inline constexpr const char* PhotoSavedTerm = "Photo Saved";
+inline constexpr const char* PhotoSavedTerm = "Photo Saved In";  // "{0}": the picture's path
+// The photo notice's text: smaller, three wrapped lines for a long path.
+inline constexpr float PhotoTextSize = 32, PhotoTextHeight = 130;
+// A long path as the tests measure it.
+inline constexpr const char* WidestPhotoPath = "/home/someone/.local/share/orvane/vemo/200.png";
 inline constexpr double PhotoNoticeSeconds = 2.5;
 
 inline constexpr const char* FeedbackNoticeName = "FeedbackNotice";
@@ -29,8 +33,9 @@ void Tell(engine::Engine& engine, const std::string& text);
 // Shows the tick when `level` is at most the pack's cleared level.
 void ShowClearedMark(engine::Engine& engine, int level);
 
-// The photo button flashes and a notice says "Photo saved: 12.png" (in the
-// player's language) for a few seconds; a new photo replaces the notice.
+// The photo button flashes and a notice says where the picture went ("Photo
+// saved in /home/.../vemo/12.png", in the player's language) for a few
+// seconds; a new photo replaces the notice.
 void PhotoTaken(engine::Engine& engine, const std::string& fileName);
 
 }  // namespace vemo::PlayFeedback

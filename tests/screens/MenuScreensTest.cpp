@@ -307,6 +307,10 @@ TEST_F(MenuScreens, JourneyOpensWithSevenStampsOrOneClearedLevel) {
         Load("Main");
         EXPECT_EQ(ImageColour("JourneyLockBG").a == 0, c.open);
         EXPECT_EQ(ImageColour("JourneyLock").a == 0, c.open);
+        if (const engine::SceneObject old = engine.Find("FeedbackNotice")) {
+            old.Destroy();  // the last case's word, kept across loads
+            Frames(1);
+        }
         Click("JourneyButton");
         // Locked, the tap says what opens the pack.
         EXPECT_EQ(static_cast<bool>(engine.Find("FeedbackNotice")), !c.open);

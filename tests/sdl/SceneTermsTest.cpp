@@ -21,6 +21,7 @@
 #include "platform/clients/TermTable.h"
 #include "platform/clients/desktop/HouseAds.h"
 #include "platform/sdl/FontLibrary.h"
+#include "screens/CloudSave.h"
 #include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
@@ -197,13 +198,18 @@ std::vector<std::pair<std::string, std::pair<float, float>>> SlotSizes(const std
 std::vector<std::pair<std::string, std::string>> ComposedTerms() {
     return {{MenuController::CaptionTerm, MenuController::WidestLevel},
             {PlayFeedback::LevelLockedTerm, "199"},
-            {PlayFeedback::JourneyLockedTerm, "6"}};
+            {PlayFeedback::JourneyLockedTerm, "6"},
+            {PlayFeedback::PhotoSavedTerm, PlayFeedback::WidestPhotoPath}};
 }
 
 // Terms shown in boxes made in code (the feedback notice), as layout texts.
 std::vector<LayoutText> CodeBoxTexts() {
     std::vector<LayoutText> out;
-    for (const char* term : {PlayFeedback::LevelLockedTerm, PlayFeedback::JourneyLockedTerm}) {
+    std::vector<const char*> terms = {PlayFeedback::LevelLockedTerm,
+                                      PlayFeedback::JourneyLockedTerm};
+    terms.insert(terms.end(), std::begin(CloudSave::OutcomeTerms),
+                 std::end(CloudSave::OutcomeTerms));
+    for (const char* term : terms) {
         LayoutText t{term, "", "en", false, "FeedbackNotice"};
         t.fontSize = PlayFeedback::NoticeTextSize;
         t.width = PlayFeedback::NoticeTextWidth;
@@ -211,6 +217,12 @@ std::vector<LayoutText> CodeBoxTexts() {
         t.wrap = true;
         out.push_back(t);
     }
+    LayoutText photo{PlayFeedback::PhotoSavedTerm, "", "en", false, "PhotoNotice"};
+    photo.fontSize = PlayFeedback::PhotoTextSize;
+    photo.width = PlayFeedback::NoticeTextWidth;
+    photo.height = PlayFeedback::PhotoTextHeight;
+    photo.wrap = true;
+    out.push_back(photo);
     return out;
 }
 
