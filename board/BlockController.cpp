@@ -6,6 +6,7 @@
 #include "board/BlockColor.h"
 #include "board/BoardColoring.h"
 #include "board/BoardHooks.h"
+#include "board/BoardPhase.h"
 #include "board/BoardRules.h"
 #include "board/Loader.h"
 #include "board/LoaderBehaviour.h"
@@ -37,6 +38,8 @@ void BlockController::Describe(engine::BehaviourType<BlockController>& type) {
     type.Operation("Undo", &BlockController::Undo);
     type.Operation("Redo", &BlockController::Redo);
     type.Operation("RecordReset", &BlockController::RecordReset);
+    type.Operation("ResetBoard", &BlockController::ResetBoard);
+    type.Operation("ResetDone", &BlockController::ResetDone);
 }
 
 void BlockController::Start() {
@@ -352,6 +355,65 @@ void BlockController::RecordReset() {
     }
 }
 
+void BlockController::ResetBoard() {
+    // Only a board in play is reset. From the start of a reload until the
+    // new board has flown in, the snapshot is cleared or not yet taken:
+    // copying it would wipe the level's preset strengths for good. Out of
+    // play the blocks are already on their way somewhere: the board is
+    // still sliding in, an earlier reset is still bringing them home, or the
+    // level is cleared and its replay draws them on their places.
+    if (Board::Phase() != BoardPhase::InPlay || BlockList::instance == nullptr || carrying_) {
+        return;
+    }
+    RecordReset();
+    std::vector<BlockData>& blocks = BlockList::instance->blockList;
+    BoardRules::ResetToStart(blocks, VemoData::MapData, VemoData::MapDataInit);
+    // Input comes back 0.7 s from now whatever happens below, so a broken
+    // palette can never leave the board locked.
+    Board::EnterPhase(BoardPhase::Resetting);
+    ResetDone();
+    engine::Engine& eng = GetEngine();
+    for (const BlockData& block : blocks) {
+        if (BlockColor::instance) {
+            const engine::Color color = BlockColor::instance->ColorSelect(block.blockColor);
+            for (const SingleBlockData& cell : block.shadowBlockList) {
+                if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
+                    image->color = color;
+                }
+            }
+            // Home in the tray, in the shade the level opened with.
+            BoardColoring::ShowResting(eng, static_cast<int>(&block - blocks.data()));
+        }
+        const std::string id = std::to_string(block.blockId);
+        const SceneObject blockObject = Find("Block_" + id);
+        const SceneObject shadowObject = Find("ShadowBlock_" + id);
+        const SceneObject startCell = Find("MapBG_" + std::to_string(block.PositionRow) + "_" +
+                                           std::to_string(block.PositionColumn));
+        if (!blockObject || !startCell) {
+            continue;
+        }
+        const Vector3 from = blockObject.WorldPosition();
+        const Vector3 to = startCell.WorldPosition();
+        for (const SceneObject& moved : {blockObject, shadowObject}) {
+            if (moved) {
+                eng.Tween(moved, from, to, 0.3, engine::Ease::InOutCubic)
+                    .OnStep([moved](Vector3 p) { moved.SetWorldPosition(p); });
+            }
+        }
+    }
+}
+
+void BlockController::ResetDone() {
+    StartSequence(ResetDoneSequence());
+}
+
+engine::Task BlockController::ResetDoneSequence() {
+    co_await engine::Wait(0.7);
+    if (Board::Phase() == BoardPhase::Resetting) {
+        Board::EnterPhase(BoardPhase::InPlay);
+    }
+}
+
 void BlockController::Undo() {
     if (!VemoData::touchEnabled || carrying_ || BlockList::instance == nullptr) {
         return;
@@ -428,7 +490,7 @@ void BlockController::Update(float) {
     HandleKeys();
     ShowHintFrame();
     StrengthMarks::Refresh(GetEngine());
-    const int board = Loader::boardInPlay ? (StrengthMarks::On() ? 1 : 0) : -1;
+    const int board = Board::Landed() ? (StrengthMarks::On() ? 1 : 0) : -1;
     if (board != boardMarks_ && board >= 0) {
         StrengthMarks::RefreshBoard(GetEngine());
     }
@@ -603,7 +665,7 @@ void BlockController::HintNudgeCheck() {
 }
 
 void BlockController::ClearPath() {
-    VemoData::touchEnabled = false;
+    Board::EnterPhase(BoardPhase::Cleared);
     // The cleared level is over: from now on only the clear menu (and the
     // dialogs above it) take presses. The banner's layer covers the rest of
     // the screen at once, so a reset cannot pull the records back to the

@@ -65,6 +65,12 @@ public:
     // Sent by the menu's reset just before it sends every block home, so
     // that the reset can be undone.
     void RecordReset();
+    // The menu's reset: a board in play sends every block home (the grid to
+    // its start, each block and shadow flown to its start cell in 0.3 s, in
+    // its own colour) and takes input again 0.7 s later (ResetDone). The
+    // move can be undone.
+    void ResetBoard();
+    void ResetDone();
     MoveHistory history;
 
     // Keyboard carries: pick up the block (shadow on its own place, no
@@ -104,6 +110,7 @@ private:
     void PutDown();
     engine::SceneObject Probe(engine::Vector3 blockWorld) const;
     void ClearPath();
+    engine::Task ResetDoneSequence();
     void HintNudgeCheck();
     void ShowShadow(bool shown);
     engine::SceneObject BlockOfCell(engine::SceneObject cell, int& index) const;

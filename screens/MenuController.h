@@ -80,7 +80,6 @@ public:
     static void Hide(const engine::SceneObject& group);
 
 private:
-    engine::Task ResetDoneSequence();
     // Leaves the board for `scene` (the play screen itself for a reload):
     // from this moment the board takes no touch and no reset.
     void LeaveBoard(std::string_view scene);
