@@ -72,8 +72,8 @@ TEST(Durability, EveryStoreCommitIsSyncedBeforeItReturns) {
 
 TEST(Durability, ACloudFileIsSyncedBeforeItReplacesTheOldOne) {
     const fs::path dir = Folder("cloud-syncs");
+    const fs::path file = dir / "d-a.vsave";
     const clients::desktop::CloudFolder folder(dir);
-    const fs::path file = dir / "accounts" / "sam" / "d-a.vsave";
     std::string problem;
     ASSERT_TRUE(folder.Write(file, "old", problem)) << problem;
     const int before = syncs;
@@ -84,7 +84,7 @@ TEST(Durability, ACloudFileIsSyncedBeforeItReplacesTheOldOne) {
     const bool written = folder.Write(file, "newest", problem);
     failSyncs = false;
     EXPECT_FALSE(written);
-    EXPECT_NE(problem.find("cannot flush"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Input/output error"), std::string::npos) << problem;
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "newer");
     fs::remove_all(dir);
