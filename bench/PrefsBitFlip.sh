@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# bench/PrefsBitFlip.sh build/app/vemoctl [RUNS]: flips one bit at a random
-# offset of a saved prefs.db per run and counts the runs that read back
-# unchanged, that the store reported (set aside, damage noticed) and that
-# changed values silently. The last must stay 0.
+# bench/PrefsBitFlip.sh build/app/vemoctl [RUNS]: damages a store saved at a
+# clean exit once per run (one flipped bit at a random offset, or the file
+# cut to a random length or a page boundary) and reads it back with vemoctl.
+# Each entry of the saved store is then kept (read back as saved), reported
+# (it differs, and the store said it was damaged) or silently changed (it
+# differs and nothing was said). The last must stay 0. Rows: the store's
+# file, its backup, and the file of a store without a backup (one from
+# before backups, or whose backup was lost as well).
 ctl="$1"; runs="${2:-100}"
 base="$(mktemp -d)"; trap 'rm -rf "$base"' EXIT
 good="$base/good"; mkdir "$good"
@@ -11,20 +15,44 @@ for k in NumJoyLevel CurrentJoyLevel ClearedJoyLevel NumHint HintGetCount Sound 
 done
 "$ctl" prefs set ClearedLevel 196 --data-dir "$good"; "$ctl" prefs set FirstLaunch 1 --data-dir "$good"
 "$ctl" prefs set PlayedTime 3600000 --string --data-dir "$good"
-"$ctl" prefs list --data-dir "$good" >"$base/expected"
-same=0; reported=0; silent=0
-size=$(stat -c %s "$good/prefs.db")
-for i in $(seq "$runs"); do
-  run="$base/run"; rm -rf "$run"; mkdir "$run"; cp "$good"/prefs.db* "$run"/
-  python3 - "$run/prefs.db" "$size" "$i" <<'PY'
-import sys, random
-path, size, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-r = random.Random(seed); bit = r.randrange(size * 8)
-b = bytearray(open(path, 'rb').read()); b[bit // 8] ^= 1 << (bit % 8); open(path, 'wb').write(b)
+"$ctl" prefs list --data-dir "$good" | grep ' = ' | grep -v '(absent)' >"$base/expected"
+entries=$(wc -l <"$base/expected")
+
+# damage FILE MODE SEED: one flipped bit or one cut of the file.
+damage() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import os, sys, random
+path, mode, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
+r = random.Random(seed); b = bytearray(open(path, 'rb').read())
+if mode == 'flip':
+    bit = r.randrange(len(b) * 8); b[bit // 8] ^= 1 << (bit % 8)
+else:  # every fourth run a page boundary, the others any length
+    pages = len(b) // 4096
+    size = r.randrange(pages) * 4096 if seed % 4 == 0 else r.randrange(len(b))
+    b = b[:size]
+open(path, 'wb').write(b)
 PY
-  "$ctl" prefs list --data-dir "$run" >"$base/got" 2>"$base/err"
-  if grep -q -e "unreadable" -e "changed outside" -e "missing" "$base/err"; then reported=$((reported + 1))
-  elif cmp -s "$base/expected" "$base/got"; then same=$((same + 1))
-  else silent=$((silent + 1)); fi
+}
+
+printf '%-26s %-6s %5s | %8s %8s %8s | entries: %6s %8s %8s\n' \
+  file damage runs kept reported silent kept reported silent
+for row in "prefs.db flip" "prefs.db cut" "prefs.db-backup flip" "prefs.db-backup cut" \
+           "prefs.db,no-backup flip" "prefs.db,no-backup cut"; do
+  set -- $row; file="$1"; mode="$2"
+  rk=0; rr=0; rs=0; ek=0; er=0; es=0
+  for i in $(seq "$runs"); do
+    run="$base/run"; rm -rf "$run"; mkdir "$run"; cp "$good"/prefs.db* "$run"/
+    target="$file"
+    if [ "$file" = "prefs.db,no-backup" ]; then target=prefs.db; rm -f "$run/prefs.db-backup"; fi
+    damage "$run/$target" "$mode" "$i"
+    "$ctl" prefs list --data-dir "$run" 2>"$base/err" | grep ' = ' >"$base/got"
+    said=0
+    grep -q -e "unreadable" -e "changed outside" -e "missing" -e "went back" "$base/err" && said=1
+    differ=$(grep -vxFf "$base/got" "$base/expected" | wc -l)
+    if [ "$differ" = 0 ]; then rk=$((rk + 1)); elif [ "$said" = 1 ]; then rr=$((rr + 1)); else rs=$((rs + 1)); fi
+    ek=$((ek + entries - differ))
+    if [ "$said" = 1 ]; then er=$((er + differ)); else es=$((es + differ)); fi
+  done
+  printf '%-26s %-6s %5s | %8s %8s %8s | entries: %6s %8s %8s\n' \
+    "$file" "$mode" "$runs" "$rk" "$rr" "$rs" "$ek" "$er" "$es"
 done
-echo "runs $runs: unchanged $same, reported $reported, silently changed $silent"

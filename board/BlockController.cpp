@@ -14,11 +14,8 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
-#include "platform/clients/Clients.h"
-#include "platform/clients/GameServicesClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
-#include "services/GPGIDs.h"
 
 namespace vemo {
 
@@ -234,6 +231,15 @@ void BlockController::OnPointerUp(const engine::PointerEvent&) {
     HintNudgeCheck();
 }
 
+void BlockController::OnAnyPointerUp(const engine::PointerEvent&) {
+    // Touch as the release found it: a release that ends a carry is checked
+    // again once the block is down (OnPointerUp), which changes nothing when
+    // this check already nudged.
+    if (VemoData::touchEnabled) {
+        HintNudgeCheck();
+    }
+}
+
 void BlockController::PutDown() {
     carrying_ = false;
     keyCarry_ = false;
@@ -256,7 +262,7 @@ void BlockController::PutDown() {
         record->PositionColumn = cell[1];
     }
     BoardRules::AddRGBtoMap(*record, VemoData::MapData);
-    BoardColoring::ModifyBlockColor(GetEngine(), blockIndex);
+    BoardColoring::ShowResting(GetEngine(), blockIndex);
     ShowShadow(false);
     const CellPosition landed{record->PositionRow, record->PositionColumn};
     if (landed != picked_) {
@@ -382,7 +388,7 @@ void BlockController::ShowMoved(const Move& move) {
     }
     for (size_t i = 0; i < blocks.size(); ++i) {
         BoardColoring::ResetColor(eng, static_cast<int>(i));
-        BoardColoring::ModifyBlockColor(eng, static_cast<int>(i));
+        BoardColoring::ShowResting(eng, static_cast<int>(i));
     }
     UpdateHistoryButtons();
     if (isClear()) {
@@ -608,17 +614,9 @@ void BlockController::ClearPath() {
     const ClearRules::ClearReport report =
         ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
     hintEarned = report.hintEarned;
-    if (clients::GameServicesClient* services = clients::Clients::Installed().gameServices) {
-        if (report.leaderboardScore) {
-            services->ReportScore(*report.leaderboardScore, GPGIDs::leaderboard_cleared_level,
-                                  [](bool) {});
-        }
-        if (report.achievementLevels) {
-            if (const char* id = GPGIDs::AchievementFor(*report.achievementLevels)) {
-                services->ReportProgress(id, 100.0, [](bool) {});
-            }
-        }
-    }
+    // What the services make of it happens now, once, whatever becomes of
+    // the replay below.
+    BoardHooks::ReportClear({VemoData::CurrentPack, progress.currentLevel, report});
     ClearEffect();
 }
 
@@ -709,11 +707,6 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
             Tween(engine::Vector2{1.1f, 1.1f}, engine::Vector2{1, 1}, 0.2, engine::Ease::InCubic)
                 .OnStep([menu](engine::Vector2 s) {
                     menu.SetLocalScale({s.x, s.y, 1});
-                })
-                .OnComplete([] {
-                    if (BoardHooks::SignedIn()) {
-                        BoardHooks::RequestCloudSave();
-                    }
                 });
         });
     if (progress.needIncreaseHintGetCount) {

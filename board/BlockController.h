@@ -33,6 +33,9 @@ public:
     void OnPointerDown(const engine::PointerEvent& e) override;
     void OnDrag(const engine::PointerEvent& e) override;
     void OnPointerUp(const engine::PointerEvent& e) override;
+    // The hint nudge check ends every release made while touch is on, not
+    // only those of presses on a block.
+    void OnAnyPointerUp(const engine::PointerEvent& e) override;
 
     // Placement test for the carried block with its origin cell at (row, col).
     bool CheckMoveAvailable(int row, int col) const;

@@ -99,6 +99,22 @@ void ResetColor(engine::Engine& engine, int index) {
     }
 }
 
+void ShowResting(engine::Engine& engine, int index) {
+    BlockData* block = Record(index);
+    if (block == nullptr) {
+        return;
+    }
+    if (!BoardRules::InTray(*block, VemoData::MapShapeData)) {
+        ModifyBlockColor(engine, index);
+        return;
+    }
+    engine::Color own = BlockColor::instance->ColorSelect(block->blockColor);
+    own.a = VemoData::BlockOpacity;
+    for (const SingleBlockData& cell : block->singleBlockList) {
+        Paint(Cell(engine, cell), own);
+    }
+}
+
 void FillColor(engine::Engine& engine, int index) {
     if (BlockData* block = Record(index)) {
         const engine::Color full = BlockColor::instance->ColorSelect(Block::STEP3);

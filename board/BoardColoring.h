@@ -33,6 +33,10 @@ void ResetBlockColor(engine::Engine& engine, int index);
 void SubRGBfromBlock(engine::Engine& engine, int index);
 // Block `index` in its own palette colour (palette alpha).
 void ResetColor(engine::Engine& engine, int index);
+// A block at rest: on the board it shows the mix under each cell
+// (ModifyBlockColor); wholly in the tray it wears the shade the level opened
+// with, its own colour at BlockOpacity, however it came back there.
+void ShowResting(engine::Engine& engine, int index);
 // Block `index` in the full (step 3) colour.
 void FillColor(engine::Engine& engine, int index);
 

@@ -1,5 +1,7 @@
 #include "board/BoardHooks.h"
 
+#include <utility>
+
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/MobileAdsClient.h"
@@ -9,9 +11,9 @@
 namespace vemo::BoardHooks {
 
 namespace {
-CloudSave& Save() {
-    static CloudSave save;
-    return save;
+ClearHandler& Handler() {
+    static ClearHandler handler;
+    return handler;
 }
 }  // namespace
 
@@ -20,15 +22,15 @@ bool PlayEffect(engine::Engine& engine, std::string_view effect) {
     return audio && audio.Send(effect) > 0;
 }
 
-void SetCloudSave(CloudSave save) {
-    Save() = std::move(save);
+ClearHandler SetClearHandler(ClearHandler handler) {
+    return std::exchange(Handler(), std::move(handler));
 }
 
-bool RequestCloudSave() {
-    if (!Save()) {
+bool ReportClear(const LevelCleared& clear) {
+    if (!Handler()) {
         return false;
     }
-    Save()();
+    Handler()(clear);
     return true;
 }
 

@@ -70,6 +70,17 @@ bool isOverlap(int Arow1, int Arow2, int Acol1, int Acol2, int Brow1, int Brow2,
     return isOverlap(CellRect{Arow1, Arow2, Acol1, Acol2}, CellRect{Brow1, Brow2, Bcol1, Bcol2});
 }
 
+bool InTray(const BlockData& block, const Grid& shape) {
+    for (const SingleBlockData& cell : block.singleBlockList) {
+        const int r = block.PositionRow + cell.rowId;
+        const int c = block.PositionColumn + cell.columnId;
+        if (VemoData::InGrid(r, c) && shape[r][c] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsSolved(const Grid& map, const Grid& shape, int rowMin, int rowMax, int colMin, int colMax) {
     for (int r = rowMin; r <= rowMax; ++r) {
         for (int c = colMin; c <= colMax; ++c) {

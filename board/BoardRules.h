@@ -46,6 +46,10 @@ bool isOverlap(int Arow1, int Arow2, int Acol1, int Acol2, int Brow1, int Brow2,
                int Bcol2);
 bool isOverlap(const CellRect& a, const CellRect& b);
 
+// No cell of the block at its current position lies on a board cell (shape
+// 1): it rests in the tray.
+bool InTray(const BlockData& block, const Grid& shape);
+
 // Every board cell (shape 1) inside the bounding box holds exactly 3.
 bool IsSolved(const Grid& map, const Grid& shape, int rowMin, int rowMax, int colMin, int colMax);
 // The same test over the shared state of the loaded level.

@@ -62,7 +62,7 @@ void MapColor::LoadFrom(const std::string& resource) {
              {std::pair{Map::STEP0, "STEP0"}, std::pair{Map::BG, "BG"},
               std::pair{Map::OUTLINE, "OUTLINE"}, std::pair{Map::OUTLINE_BLOCK, "OUTLINE_BLOCK"}}) {
             if (std::none_of(out.mapColorData.begin(), out.mapColorData.end(),
-                             [role](const MapColorData& c) { return c.map == role; })) {
+                             [want = role](const MapColorData& c) { return c.map == want; })) {
                 throw GameError("palette \"" + resource + "\", set \"" + set.name +
                                 "\": no colour for " + name);
             }

@@ -63,6 +63,10 @@ bool AndroidBackButtonCtrl::DialogOpen() const {
 
 void AndroidBackButtonCtrl::Back() {
     AudioManager::Play(&AudioManager::BtnEffect);
+    if (GetEngine().Find(OverlayName)) {
+        GetEngine().Click(GetEngine().Find(OverlayCloseName));
+        return;
+    }
     const SettingsRules::BackAction action =
         SettingsRules::BackKeyAction(sceneToGo, VemoData::prevScene);
     if (!action.toggleExitDialog) {

@@ -12,6 +12,12 @@ namespace vemo {
 
 class AndroidBackButtonCtrl : public engine::Behaviour {
 public:
+    // A screen drawn over every scene (the services' leaderboard, achievements
+    // and saved-game chooser): the back key closes it, as its close button
+    // does, before anything of the scene beneath.
+    static constexpr const char* OverlayName = "ServicesScreen";
+    static constexpr const char* OverlayCloseName = "ServicesClose";
+
     static void Describe(engine::BehaviourType<AndroidBackButtonCtrl>& type);
 
     std::string sceneToGo;

@@ -7,6 +7,7 @@
 #include "Deployment.h"
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
+#include "board/BoardColoring.h"
 #include "board/Loader.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
@@ -292,13 +293,14 @@ void MenuController::Reset() {
             block.PositionColumn = block.initialPositionColumn;
             if (BlockColor::instance) {
                 const Color color = BlockColor::instance->ColorSelect(block.blockColor);
-                for (const auto* cells : {&block.singleBlockList, &block.shadowBlockList}) {
-                    for (const SingleBlockData& cell : *cells) {
-                        if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
-                            image->color = color;
-                        }
+                for (const SingleBlockData& cell : block.shadowBlockList) {
+                    if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
+                        image->color = color;
                     }
                 }
+                // Home in the tray, in the shade the level opened with.
+                BoardColoring::ShowResting(
+                    eng, static_cast<int>(&block - BlockList::instance->blockList.data()));
             }
             const std::string id = std::to_string(block.blockId);
             const SceneObject blockObject = Find("Block_" + id);

@@ -5,8 +5,26 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
 #include "screens/LocalizedText.h"
+#include "screens/SelectRules.h"
 
 namespace vemo {
+
+namespace {
+
+StoreNotice::PackCounts& Restored() {
+    static StoreNotice::PackCounts packs;
+    return packs;
+}
+
+}  // namespace
+
+void StoreNotice::TellRestored(PackCounts packs) {
+    Restored() = std::move(packs);
+}
+
+const StoreNotice::PackCounts& StoreNotice::RestoredToTell() {
+    return Restored();
+}
 
 void StoreNotice::Update(float) {
     if (!showing_.empty()) {
@@ -15,21 +33,31 @@ void StoreNotice::Update(float) {
     const engine::StoreStatus status = engine::Preferences().Status();
     if (status.damaged && !toldDamaged_) {
         toldDamaged_ = true;
-        StartSequence(Show(DamagedTerm, true));
+        StartSequence(Show(DamagedTerm, {}, true));
+    } else if (!Restored().empty()) {
+        // Each pack in its own words, with the count that came back.
+        clients::Localization& l10n = clients::Localization::Main();
+        std::string packs;
+        for (const auto& [pack, count] : std::exchange(Restored(), {})) {
+            packs += (packs.empty() ? "" : ", ") +
+                     l10n.GetTranslation(std::string(SelectRules::PackTerm(pack))) + " " +
+                     std::to_string(count);
+        }
+        StartSequence(Show(RestoredTerm, packs, false));
     } else if (status.writeFailing && !toldUnsaved_) {
         toldUnsaved_ = true;
-        StartSequence(Show(UnsavedTerm, false));
+        StartSequence(Show(UnsavedTerm, {}, false));
     }
 }
 
-engine::Task StoreNotice::Show(std::string term, bool damage) {
+engine::Task StoreNotice::Show(std::string term, std::string detail, bool damage) {
     showing_ = term;
     const engine::SceneObject self = Object();
     // Over whatever the screen shows now, the newest roots included.
     self.SetAsLastSibling();
     if (engine::Text* text = self.FindChild("Message").GetText()) {
         clients::Localization& l10n = clients::Localization::Main();
-        text->text = l10n.GetTranslation(term);
+        text->text = l10n.GetTranslation(term) + (detail.empty() ? "" : "\n" + detail);
         text->language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
     }
     engine::UIGroup* group = self.GetGroup();

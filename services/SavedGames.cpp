@@ -9,16 +9,16 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
+#include "platform/clients/AccountClient.h"
 #include "platform/clients/BannerView.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/GameServicesConfiguration.h"
-#include "platform/clients/desktop/CloudFiles.h"
-#include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "screens/PlayerAccount.h"
+#include "screens/StoreNotice.h"
 #include "services/AdController.h"
 
 namespace vemo {
@@ -64,12 +64,22 @@ void SavedGames::GPGSave() {
     OpenSavedGame(std::string(SavedGameName));
 }
 
+void SavedGames::SaveAfterClear() {
+    isSaving = true;
+    Open(std::string(SavedGameName), true, false);
+}
+
 void SavedGames::OpenSavedGame(const std::string& fileName) {
+    Open(fileName, isSaving, true);
+}
+
+void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch) {
+    // The mode is fixed now, with the request, not read when its answer comes.
     clients::Clients::GameServices().OpenWithAutomaticConflictResolution(
         fileName, clients::DataSource::ReadCacheOrNetwork,
         clients::ConflictResolutionStrategy::UseLongestPlaytime,
-        [this](SavedGameRequestStatus status, const SavedGameMetadata& game) {
-            SavedGameOpened(status, game);
+        [this, saving, addStretch](SavedGameRequestStatus status, const SavedGameMetadata& game) {
+            SavedGameOpened(status, game, saving, addStretch);
         });
 }
 
@@ -97,43 +107,48 @@ std::string SavedGames::ChosenFileName(const SavedGameMetadata& game) {
 }
 
 // The back end's rules decide; the player is told which one the name broke.
-bool SavedGames::RenameAccount(clients::desktop::DesktopGameServices& account,
-                               const std::string& name, std::string& problemTerm) {
+bool SavedGames::RenameAccount(clients::AccountClient& account,
+                               clients::GameServicesClient& services, const std::string& name,
+                               std::string& problemTerm) {
     std::string problem;
-    if (account.SetAccountName(name, problem)) {
-        // Signed in, the player goes on under the new name at once: the
-        // account shows on the shared leaderboard and its saved game holds
-        // the progress. The old name's files stay as they were.
-        if (account.IsAuthenticated()) {
-            account.Authenticate([](bool success) {
-                if (success) {
-                    SavedGames::Instance().GPGSync();
-                }
-            });
-        }
-        return true;
-    }
-    if (name.empty()) {
-        problemTerm = PlayerAccount::EmptyTerm;
-    } else if (name.size() > clients::desktop::PlayerNameLimit) {
-        problemTerm = PlayerAccount::TooLongTerm;
-    } else if (clients::desktop::PlayerNameProblem(name)) {
-        problemTerm = PlayerAccount::BadCharacterTerm;
-    } else {
-        problemTerm = PlayerAccount::NotSavedTerm;
+    switch (account.Rename(name, problem)) {
+        case clients::RenameRefusal::None:
+            // Signed in, the player goes on under the new name at once: the
+            // account shows on the shared leaderboard and its saved game
+            // holds the progress. The old name's files stay as they were.
+            if (services.IsAuthenticated()) {
+                services.Authenticate([](bool success) {
+                    if (success) {
+                        SavedGames::Instance().GPGSync();
+                    }
+                });
+            }
+            return true;
+        case clients::RenameRefusal::Empty:
+            problemTerm = PlayerAccount::EmptyTerm;
+            break;
+        case clients::RenameRefusal::TooLong:
+            problemTerm = PlayerAccount::TooLongTerm;
+            break;
+        case clients::RenameRefusal::BadCharacter:
+            problemTerm = PlayerAccount::BadCharacterTerm;
+            break;
+        case clients::RenameRefusal::NotSaved:
+            problemTerm = PlayerAccount::NotSavedTerm;
+            break;
     }
     engine::Log("vemo services: the name was not changed: " + problem);
     return false;
 }
 
-void SavedGames::SignInDirectly(clients::desktop::DesktopGameServices& services) {
+void SavedGames::SignInDirectly(clients::GameServicesClient& services) {
     services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
     services.SetDebugLogEnabled(false);
     services.Activate();
-    if (!services.IsReachable() || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
+    const bool reachable = services.ReachableWithoutNetwork();
+    if (!reachable || SecurePlayerPrefs::GetInt(VemoData::GPGDenied, 0) != 0) {
         engine::Log("vemo services: not signed in (" +
-                    (services.IsReachable() ? std::string("sign-in was declined")
-                                            : services.LastProblem()) +
+                    (reachable ? std::string("sign-in was declined") : services.LastProblem()) +
                     ")");
         return;
     }
@@ -146,13 +161,14 @@ void SavedGames::SignInDirectly(clients::desktop::DesktopGameServices& services)
     });
 }
 
-void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {
+void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game,
+                                 bool saving, bool addStretch) {
     if (status != SavedGameRequestStatus::Success) {
         FinishingStep();
         return;
     }
     clients::GameServicesClient& services = clients::Clients::GameServices();
-    if (!isSaving) {
+    if (!saving) {
         services.ReadBinaryData(game,
                                 [this](SavedGameRequestStatus s, const std::vector<uint8_t>& data) {
                                     SavedGameLoaded(s, data);
@@ -163,10 +179,12 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
     // metadata the new total.
     const std::string payload = LocalCloudPayload();
     const engine::DateTime now = engine::GetClock().Now();
-    const engine::TimeSpan total =
-        engine::TimeSpan::FromMilliseconds(StoredPlayedMs()) + PlayingStretch();
-    SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
-    VemoData::MarkLoaded(now);
+    engine::TimeSpan total = engine::TimeSpan::FromMilliseconds(StoredPlayedMs());
+    if (addStretch) {
+        total = total + PlayingStretch();
+        SecurePlayerPrefs::SetString(VemoData::PlayedTime, FormatDouble(total.TotalMilliseconds()));
+        VemoData::MarkLoaded(now);
+    }
 
     clients::SavedGameMetadataUpdate update;
     update.playedTime = total;
@@ -261,6 +279,7 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
                           {LevelPack::DELIGHT, cloud.delight},
                           {LevelPack::JOY, cloud.joy}};
     MergeOutcome outcome;
+    StoreNotice::PackCounts cameBack;
     // All that the cloud brings is stored together or not at all: a pack's
     // count never without its current level.
     SecurePlayerPrefs::Transaction merge;
@@ -270,6 +289,7 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
             SecurePlayerPrefs::SetInt(Util::ClearedLevelKeyOf(p.pack), p.count);
             SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(p.pack), p.count + 1);
             outcome.changed = true;
+            cameBack.emplace_back(p.pack, p.count);
         } else if (local > p.count) {
             outcome.localAhead = true;
             outcome.levelsAhead = true;
@@ -291,6 +311,22 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
         }
     }
     merge.Commit();
+    // The store had lost changes and the cloud brought some of them back:
+    // only the cleared levels (and the playing time) live in the cloud, so
+    // the player is told which came back, and that the rest did not.
+    const engine::StoreStatus store = engine::Preferences().Status();
+    if (!cameBack.empty() && store.damaged) {
+        std::string names;
+        for (const auto& [pack, count] : cameBack) {
+            names += (names.empty() ? "" : ", ") + std::string(Util::PackName(pack)) + " " +
+                     std::to_string(count);
+        }
+        engine::Log(
+            "cloud save: the save store had lost changes; the cloud brought back the "
+            "cleared levels of " +
+            names + "; hints and counters are not in the cloud save and stay as they were");
+        StoreNotice::TellRestored(std::move(cameBack));
+    }
     return outcome;
 }
 

@@ -20,9 +20,10 @@ namespace vemo {
 namespace engine {
 class Engine;
 }
-namespace clients::desktop {
-class DesktopGameServices;
-}
+namespace clients {
+class AccountClient;
+class GameServicesClient;
+}  // namespace clients
 
 class SavedGames {
 public:
@@ -43,7 +44,9 @@ public:
 
     static SavedGames& Instance();
 
-    // The next successful open writes (true) or reads (false).
+    // What the last request asked for: a write (true) or a read (false). Each
+    // chain keeps the mode it was asked with, so a save and a sync that
+    // overlap never swap; an open from the saved-game chooser takes this one.
     bool isSaving = false;
 
     // The game the finishing step and the merge act on; none: they only
@@ -53,25 +56,33 @@ public:
     // Signs in at start-up without asking: sets the services up, then, unless
     // they are out of reach or the player declined signing in before,
     // authenticates silently and syncs on success.
-    static void SignInDirectly(clients::desktop::DesktopGameServices& services);
+    static void SignInDirectly(clients::GameServicesClient& services);
     // A new name for the player: the back end's rules decide, and a refusal
     // names the rule broken as a term the settings panel shows. Signed in,
     // the player goes on under the new name at once.
-    static bool RenameAccount(clients::desktop::DesktopGameServices& account,
-                              const std::string& name, std::string& problemTerm);
+    static bool RenameAccount(clients::AccountClient& account,
+                              clients::GameServicesClient& services, const std::string& name,
+                              std::string& problemTerm);
     // The file a saved game chosen in the services' list opens: its own, or
     // a new "save<date>" for the list's new-game entry.
     static std::string ChosenFileName(const clients::SavedGameMetadata& game);
 
     void GPGSync();
     void GPGSave();
+    // The save of a level clear: the clear stored the playing time so far
+    // with its bookkeeping, so this save writes no playing time of its own.
+    void SaveAfterClear();
     void OpenSavedGame(const std::string& fileName);
     void OpenSavedGameUI();
     void OnSavedGameSelected(clients::SelectUIStatus status,
                              const clients::SavedGameMetadata& game);
 
+    // `saving`: the mode the chain was started with; `addStretch`: a save
+    // adds the stretch of play since LoadedTime to "PlayedTime" (false when
+    // a clear just did).
     void SavedGameOpened(clients::SavedGameRequestStatus status,
-                         const clients::SavedGameMetadata& game);
+                         const clients::SavedGameMetadata& game, bool saving,
+                         bool addStretch = true);
     void SavedGameLoaded(clients::SavedGameRequestStatus status, const std::vector<uint8_t>& data);
     void SavedGameWritten(clients::SavedGameRequestStatus status,
                           const clients::SavedGameMetadata& game);
@@ -96,6 +107,7 @@ public:
 
 private:
     SavedGames() = default;
+    void Open(const std::string& fileName, bool saving, bool addStretch);
 
     // The save that ends a sync (see SetLeaving).
     void SaveAfterSync(bool cloudLacksLevels);

@@ -124,8 +124,8 @@ SceneObject Overlay(engine::Engine& engine, const std::string& title, const std:
     Label(engine, panel, "ServicesTitle", {0, -80}, {PanelWidth, 110}, title, 60,
           engine::TextAlign::MiddleCenter, look.ink);
     engine::Engine* e = &engine;
-    Button(engine, panel, "ServicesClose", {250, -(PanelHeight - 150)}, {400, 110}, Term("Close"),
-           Teal, [e] {
+    Button(engine, panel, AndroidBackButtonCtrl::OverlayCloseName, {250, -(PanelHeight - 150)},
+           {400, 110}, Term("Close"), Teal, [e] {
                if (const SceneObject screen = e->Find(ServicesScreenName)) {
                    screen.Destroy();
                }
@@ -153,7 +153,7 @@ std::string DateText(engine::DateTime when) {
 }  // namespace
 
 void ShowLeaderboardScreen(engine::Engine& engine,
-                           const std::vector<clients::desktop::LeaderboardEntry>& entries) {
+                           const std::vector<clients::LeaderboardEntry>& entries) {
     const Look& look = CurrentLook();
     const SceneObject panel = Overlay(engine, Term("Leaderboard"), "icon_leaderboard", Amber);
     if (entries.empty()) {
@@ -182,7 +182,7 @@ void ShowLeaderboardScreen(engine::Engine& engine,
 }
 
 void ShowAchievementsScreen(engine::Engine& engine,
-                            const std::vector<clients::desktop::AchievementEntry>& unlocked) {
+                            const std::vector<clients::AchievementEntry>& unlocked) {
     const Look& look = CurrentLook();
     const SceneObject panel = Overlay(engine, Term("Achievements"), "icon_trophy", Teal);
     const char* ids[] = {GPGIDs::achievement_clear_100_levels, GPGIDs::achievement_clear_200_levels,
@@ -218,7 +218,8 @@ void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
     auto shared = std::make_shared<SavedGameChoice>(std::move(choice));
     engine::Engine* e = &engine;
     // Closing without a choice tells the caller so.
-    if (engine::Button* close = panel.FindChild("ServicesClose").GetButton()) {
+    if (engine::Button* close =
+            panel.FindChild(AndroidBackButtonCtrl::OverlayCloseName).GetButton()) {
         close->listeners.insert(close->listeners.begin(), [shared] {
             if (shared->done) {
                 shared->done(clients::SelectUIStatus::UserClosedUI, {});
@@ -265,20 +266,18 @@ void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
     }
 }
 
-void UseGameScreens(engine::Engine& engine, clients::desktop::DesktopGameServices& services) {
+void UseGameScreens(engine::Engine& engine, clients::AccountClient& account) {
     engine::Engine* e = &engine;
-    clients::desktop::DesktopGameServices* s = &services;
-    clients::desktop::DesktopGameServices::Screens screens;
+    clients::AccountClient* s = &account;
+    clients::AccountScreens screens;
     screens.leaderboard = [e, s](const std::string& leaderboardId) {
-        s->LoadLeaderboard(leaderboardId,
-                           [e](std::vector<clients::desktop::LeaderboardEntry> list) {
-                               ShowLeaderboardScreen(*e, list);
-                           });
+        s->LoadLeaderboard(leaderboardId, [e](std::vector<clients::LeaderboardEntry> list) {
+            ShowLeaderboardScreen(*e, list);
+        });
     };
     screens.achievements = [e, s] {
-        s->LoadAchievements([e](std::vector<clients::desktop::AchievementEntry> list) {
-            ShowAchievementsScreen(*e, list);
-        });
+        s->LoadAchievements(
+            [e](std::vector<clients::AchievementEntry> list) { ShowAchievementsScreen(*e, list); });
     };
     // The chooser lists the games afresh after each deletion.
     auto open = std::make_shared<std::function<void(SavedGameChoice)>>();
@@ -302,7 +301,7 @@ void UseGameScreens(engine::Engine& engine, clients::desktop::DesktopGameService
         (*open)(SavedGameChoice{
             title, maxEntries, allowCreate, allowDelete, {}, std::move(callback), {}});
     };
-    services.SetScreens(std::move(screens));
+    account.SetScreens(std::move(screens));
 }
 
 }  // namespace vemo

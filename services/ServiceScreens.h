@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
-#include "platform/clients/desktop/DesktopGameServices.h"
+#include "screens/AndroidBackButtonCtrl.h"
 
 namespace vemo {
 
@@ -17,12 +18,13 @@ namespace engine {
 class Engine;
 }
 
-inline constexpr const char* ServicesScreenName = "ServicesScreen";
+// The back key closes it through its close button (AndroidBackButtonCtrl).
+inline constexpr const char* ServicesScreenName = AndroidBackButtonCtrl::OverlayName;
 
 void ShowLeaderboardScreen(engine::Engine& engine,
-                           const std::vector<clients::desktop::LeaderboardEntry>& entries);
+                           const std::vector<clients::LeaderboardEntry>& entries);
 void ShowAchievementsScreen(engine::Engine& engine,
-                            const std::vector<clients::desktop::AchievementEntry>& unlocked);
+                            const std::vector<clients::AchievementEntry>& unlocked);
 
 // The chooser's list and what the player does with it.
 struct SavedGameChoice {
@@ -38,7 +40,7 @@ struct SavedGameChoice {
 };
 void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice);
 
-// Wires the desktop client's screens to these.
-void UseGameScreens(engine::Engine& engine, clients::desktop::DesktopGameServices& services);
+// Wires an account back end's screens to these.
+void UseGameScreens(engine::Engine& engine, clients::AccountClient& account);
 
 }  // namespace vemo

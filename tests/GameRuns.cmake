@@ -1,8 +1,8 @@
 # Helpers of the scripts that play the game itself (`vemo --headless`) and
 # read its save store with vemoctl. The including script gives VEMO, VEMOCTL
-# and WORK; including this empties WORK.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+# and WORK; including this makes WORK a fresh folder of this run's own
+# (WorkFolder.cmake), which the script ends with finish_work().
+include(${CMAKE_CURRENT_LIST_DIR}/WorkFolder.cmake)
 
 function(set_key data key value)
   execute_process(COMMAND ${VEMOCTL} prefs set ${key} ${value} --int --data-dir ${data}

@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "Deployment.h"
-#include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesConfiguration.h"
 #include "platform/clients/Localization.h"
-#include "platform/clients/desktop/CloudFiles.h"
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/clients/desktop/DesktopShareSheet.h"
@@ -19,18 +17,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdl/Clipboard.h"
-#include "screens/BannerAd.h"
-#include "screens/CloudSave.h"
 #include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
-#include "screens/PlayerAccount.h"
-#include "services/AdController.h"
-#include "services/Controller.h"
-#include "services/GameHooks.h"
 #include "services/NativeShare.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
-#include "services/ServiceScreens.h"
+#include "services/ServiceWiring.h"
 
 namespace vemo::app {
 
@@ -55,8 +47,9 @@ struct OnlineServices::Parts {
               },
               [&e](const std::string& message) { ShowNotice(e, message); }}),
           ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
-          host(e),
-          installed({&gameServices, ads.get(), &analytics, &share}) {}
+          wiring(e, {&gameServices, &gameServices, ads.get(), &analytics, &share,
+                     ads ? std::function<void()>([house = ads.get()] { house->Relabel(); })
+                         : std::function<void()>()}) {}
 
     // What the house banner promotes, in the player's language.
     static std::vector<desktop::Promotion> Promotions() {
@@ -75,8 +68,8 @@ struct OnlineServices::Parts {
     desktop::DesktopAnalytics analytics;
     desktop::DesktopShareSheet share;
     std::unique_ptr<desktop::HouseAds> ads;
-    EngineSavedGamesHost host;
-    clients::ScopedClients installed;
+    // Last: its doors close before the clients behind them go.
+    ServiceWiring wiring;
 };
 
 OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
@@ -89,38 +82,11 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
         engine::Log("vemo services: " + note);
     }
     parts_ = std::make_unique<Parts>(engine, dataDir, std::move(settings), headless, scripted);
-    RegisterServiceBehaviours(engine);
-    UseGameScreens(engine, parts_->gameServices);
-    desktop::DesktopGameServices* account = &parts_->gameServices;
-    PlayerAccount::Install({[account] { return account->AccountName(); },
-                            [account](const std::string& name, std::string& problemTerm) {
-                                return SavedGames::RenameAccount(*account, name, problemTerm);
-                            }});
-    SavedGames::Instance().SetHost(&parts_->host);
-    CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
-    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
-    BannerAd::InstallShow([] {
-        if (AdController::bannerView) {
-            AdController::bannerView->Show();
-        }
-    });
-    if (desktop::HouseAds* house = parts_->ads.get()) {
-        BannerAd::InstallRelabel([house] { house->Relabel(); });
-    }
-    if (parts_->ads) {
-        // The ads controller of the whole run: it makes the two banner views
-        // at the first frame and keeps the rewarded slot's handlers.
-        const engine::SceneObject ads = engine.CreateObject("AdController");
-        ads.KeepAcrossLoads();
-        ads.AddBehaviour<AdController>();
-    }
-    BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
 
 OnlineServices::~OnlineServices() {
     parts_->gameServices.WaitIdle();
-    GameHooks::UninstallOnlineServices();
 }
 
 void OnlineServices::Finish() {
@@ -140,7 +106,7 @@ void OnlineServices::Finish() {
 }
 
 void OnlineServices::SignInDirectly() {
-    SavedGames::SignInDirectly(parts_->gameServices);
+    parts_->wiring.SignInDirectly();
 }
 
 }  // namespace vemo::app

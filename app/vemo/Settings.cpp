@@ -52,7 +52,8 @@ const PackInfo* FindPack(std::string_view text) {
 
 std::string Usage() {
     return "usage: vemo [options]\n"
-           "  --windowed WxH        window size in screen points (default 540x960)\n"
+           "  --windowed WxH        window size in screen points (default: as it was left,\n"
+           "                        first 540x960); F11 or Alt+Return: full screen\n"
            "  --headless            no window: draw offscreen, silent sound (for scripts, CI)\n"
            "  --data-dir DIR        folder for the save store, screenshots and the log\n"
            "  --screenshot-dir DIR  folder for screenshots (default: the data folder)\n"
@@ -100,6 +101,7 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
             }
             out.width = w;
             out.height = h;  // with --headless: the offscreen canvas's size
+            out.sizeGiven = true;
         } else if (a == "--data-dir") {
             if (!value(v)) {
                 return false;

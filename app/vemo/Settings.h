@@ -23,6 +23,7 @@ struct Settings {
     bool headless = false;
     int width = 540;  // window points, or headless canvas pixels
     int height = 960;
+    bool sizeGiven = false;               // --windowed: else the window reopens as it was left
     std::filesystem::path dataDir;        // empty: the system's folder for the game
     std::filesystem::path screenshotDir;  // empty: the data folder
     std::filesystem::path cloudDir;       // empty: services.cfg's, or cloud/ in the data folder

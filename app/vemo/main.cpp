@@ -30,6 +30,7 @@
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/WindowPlace.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 #include "screens/StoreNotice.h"
@@ -233,6 +234,16 @@ int Run(const Settings& settings) {
     options.headless = settings.headless;
     options.width = settings.width;
     options.height = settings.height;
+    // A window reopens as the player left it, unless a size was asked for.
+    if (!settings.headless) {
+        if (const std::optional<sdl::WindowPlace> place = sdl::ReadWindowPlace(dataDir)) {
+            if (!settings.sizeGiven) {
+                options.width = place->width;
+                options.height = place->height;
+            }
+            options.fullscreen = place->fullscreen;
+        }
+    }
     sdl::SdlBackend backend(options);
     if (!settings.headless && backend.ShowsNothing()) {
         // Nothing would ever be seen (no window, or one on a video driver
@@ -312,6 +323,15 @@ int Run(const Settings& settings) {
                 status = result.signal != 0 ? 128 + result.signal : result.ok ? 0 : 1;
             } else {
                 Play(engine, backend, systemClock);
+            }
+            if (!backend.Headless()) {
+                std::string error;
+                if (!sdl::WriteWindowPlace(
+                        dataDir,
+                        {backend.WindowedWidth(), backend.WindowedHeight(), backend.Fullscreen()},
+                        error)) {
+                    engine::Log("vemo: the window's size is not kept for next time: " + error);
+                }
             }
         }
         // Everything the way out stores (the playing time, what the cloud

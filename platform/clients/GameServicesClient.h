@@ -39,6 +39,8 @@ public:
     // end of local or synced files): start-up signs in when the network is
     // reachable or this says yes.
     virtual bool ReachableWithoutNetwork() const { return false; }
+    // Why the services last failed (for the log); empty when nothing did.
+    virtual std::string LastProblem() const { return {}; }
 
     // Signs the local player in (the services may show their own screen).
     virtual void Authenticate(SignInCallback callback) = 0;

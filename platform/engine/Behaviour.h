@@ -24,6 +24,7 @@
 //   Start()                 before the first Update, once the object is active
 //   Update(dt)              every frame while the object is active
 //   OnApplicationFocus(b)   the window gained or lost focus (active objects)
+//   OnAnyPointerUp(e)       a press ended, wherever it began (active objects)
 //   OnDestroy()             the object is being destroyed (end of frame, scene
 //                           change, engine shut-down)
 // Pointer hooks come through PointerHandler below.
@@ -90,6 +91,9 @@ public:
     virtual void Start() {}
     virtual void Update(float /*dt*/) {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    // Every pointer release anywhere on the screen (active objects), before
+    // the object that took the press hears of it, whatever was pressed.
+    virtual void OnAnyPointerUp(const PointerEvent& /*event*/) {}
     virtual void OnDestroy() {}
 
     // The object this behaviour sits on, and its engine.

@@ -248,6 +248,12 @@ void Engine::DeliverPointer(const InputEvent& e) {
             const Pointer pressed = pointer_;
             const PointerEvent event{SceneObject(this, pressed.target), position,
                                      pressed.pressPosition};
+            const std::vector<Behaviour*> all = behaviours_;
+            for (Behaviour* b : all) {
+                if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {
+                    Guard(b, "OnAnyPointerUp", [b, &event] { b->OnAnyPointerUp(event); });
+                }
+            }
             deliver(&PointerHandler::OnPointerUp, "OnPointerUp", event);
             // A click: released over the object that took the press.
             const Record* r = Get(pressed.handler);

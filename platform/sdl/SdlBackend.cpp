@@ -266,6 +266,38 @@ SdlBackend::SdlBackend(const SdlOptions& options) {
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
 }
 
+bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the browser's own full screen serves.
+    (void)keycode, (void)modifiers, (void)repeat;
+    return false;
+#else
+    if (repeat) {
+        return false;
+    }
+    if (keycode == SDLK_F11) {
+        return true;
+    }
+    const bool alt = (modifiers & KMOD_ALT) != 0 && (modifiers & (KMOD_CTRL | KMOD_SHIFT)) == 0;
+    return alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER);
+#endif
+}
+
+bool SdlBackend::ToggleFullscreen() {
+    if (!window_) {
+        return false;
+    }
+    const bool to = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, to ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::Log(std::string("sdl: cannot switch full screen: ") + SDL_GetError());
+        return false;
+    }
+    fullscreen_ = to;
+    redrawRequested_ = true;
+    mustRender_ = true;
+    return true;
+}
+
 void SdlBackend::CreateWindowed(const SdlOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         engine::Log(std::string("sdl: no display (") + SDL_GetError() + "): drawing offscreen");
@@ -280,6 +312,11 @@ void SdlBackend::CreateWindowed(const SdlOptions& options) {
         engine::Log(std::string("sdl: cannot open a window (") + SDL_GetError() +
                     "): drawing offscreen");
         return;
+    }
+    windowedWidth_ = std::max(options.width, 1);
+    windowedHeight_ = std::max(options.height, 1);
+    if (options.fullscreen) {
+        fullscreen_ = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     }
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     // With no GPU device at all, GL could only draw on the CPU: do not even
@@ -1188,6 +1225,10 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Keycode sym = e.key.keysym.sym;
+                if (IsFullscreenToggle(sym, e.key.keysym.mod, e.key.repeat != 0)) {
+                    ToggleFullscreen();
+                    break;
+                }
                 if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                     if (!e.key.repeat) {
                         out.push_back({Type::Back, 0, 0});
@@ -1232,8 +1273,18 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         out.push_back({Type::FocusLost, 0, 0});
                         break;
-                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The size to reopen with: only a windowed one, and
+                        // not while the window manager maximises it.
+                        if (!fullscreen_ && window_ &&
+                            (SDL_GetWindowFlags(window_) &
+                             (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+                            SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+                        }
+                        redrawRequested_ = true;
+                        mustRender_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                         redrawRequested_ = true;

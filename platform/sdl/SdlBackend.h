@@ -45,7 +45,14 @@ struct SdlOptions {
     // Where set, a quiet audio device sleeps through this rather than being
     // closed (see SdlAudio::SleepHook).
     std::function<void(bool asleep)> audioSleep;
+    // Open the window full screen (on the desktop's own resolution).
+    bool fullscreen = false;
 };
+
+// F11, or Alt with Return (or the keypad's Enter), switches the window
+// between full screen and windowed; held keys repeat nothing. The key
+// never reaches the game.
+bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat);
 
 // Where the canvas sits in the output: `scale` output pixels per canvas
 // pixel, the canvas's top-left corner at (offsetX, offsetY).
@@ -100,6 +107,14 @@ public:
     bool ShowsNothing() const;
     // SDL's video driver in use ("x11", "wayland", "offscreen"...), "" for none.
     std::string VideoDriver() const;
+    // Full screen and back (F11, Alt+Return); false when there is no window
+    // or the window system refused.
+    bool ToggleFullscreen();
+    bool Fullscreen() const { return fullscreen_; }
+    // The window's size in screen points as it was last windowed (the size
+    // to reopen it with), whether or not it is full screen now.
+    int WindowedWidth() const { return windowedWidth_; }
+    int WindowedHeight() const { return windowedHeight_; }
     bool Accelerated() const { return accelerated_; }
     // Frames actually drawn: a frame equal to the one on screen is not drawn
     // again unless the window system lost it.
@@ -185,6 +200,8 @@ private:
     SDL_Surface* canvas_ = nullptr;  // headless render target
     bool accelerated_ = false;
     bool videoUp_ = false;
+    bool fullscreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
     bool redrawRequested_ = true;
     bool presented_ = false;
     bool mustRender_ = true;  // the output lost its pixels (exposed, resized, reset)

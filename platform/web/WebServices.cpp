@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "board/BoardHooks.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
@@ -18,15 +17,9 @@
 #include "platform/web/Browser.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
-#include "screens/BannerAd.h"
-#include "screens/CloudSave.h"
-#include "screens/PlayerAccount.h"
-#include "services/AdController.h"
-#include "services/Controller.h"
-#include "services/GameHooks.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
-#include "services/ServiceScreens.h"
+#include "services/ServiceWiring.h"
 
 namespace vemo::web {
 
@@ -54,19 +47,16 @@ struct WebServices::Parts {
         : gameServices(kDataFolder, Settings(), desktop::DesktopGameServices::Worker::Inline),
           analytics(kDataFolder),
           share([&e](const std::string& message) { ShowNotice(e, message); }),
-          host(e),
-          installed({&gameServices, nullptr, &analytics, &share}) {}
+          wiring(e, {&gameServices, &gameServices, nullptr, &analytics, &share, {}}) {}
 
     desktop::DesktopGameServices gameServices;
     desktop::DesktopAnalytics analytics;
     WebShareSheet share;
-    EngineSavedGamesHost host;
-    clients::ScopedClients installed;
+    // Last: its doors close before the clients behind them go.
+    ServiceWiring wiring;
 };
 
 WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts>(engine)) {
-    RegisterServiceBehaviours(engine);
-    UseGameScreens(engine, parts_->gameServices);
     // The cloud's saved-game screen is, in a browser, the saved game as a
     // file: to keep, or to bring from another browser or phone.
     saveDialogEngine = &engine;
@@ -77,31 +67,16 @@ WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts
         vemo_web_save_dialog(LocalCloudPayload().c_str());
     };
     parts_->gameServices.SetScreens(std::move(screens));
-    desktop::DesktopGameServices* account = &parts_->gameServices;
-    PlayerAccount::Install({[account] { return account->AccountName(); },
-                            [account](const std::string& name, std::string& problemTerm) {
-                                return SavedGames::RenameAccount(*account, name, problemTerm);
-                            }});
-    SavedGames::Instance().SetHost(&parts_->host);
-    CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
-    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
-    BannerAd::InstallShow([] {
-        if (AdController::bannerView) {
-            AdController::bannerView->Show();
-        }
-    });
-    BoardHooks::SetCloudSave([] { SavedGames::Instance().GPGSave(); });
     parts_->analytics.StartSession();
 }
 
 WebServices::~WebServices() {
     saveDialogEngine = nullptr;
     saveDialogDone = {};
-    GameHooks::UninstallOnlineServices();
 }
 
 void WebServices::SignInDirectly() {
-    SavedGames::SignInDirectly(parts_->gameServices);
+    parts_->wiring.SignInDirectly();
 }
 
 }  // namespace vemo::web

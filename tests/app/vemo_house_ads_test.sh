@@ -11,7 +11,7 @@ failures=0
 # its panel, the clip's close button at the top right.
 opening='wait 1.5\npress 966 70\nrelease\nwait 0.6\npress 540 1115\nrelease\n'
 printf "${opening}wait 1\nscreenshot clip.png\nwait 15\ndump full.json\nquit\n" > "$dir/full.vemo"
-printf "${opening}wait 3\npress 970 100\nrelease\nwait 15\ndump early.json\nquit\n" > "$dir/early.vemo"
+printf "${opening}wait 6\npress 970 100\nrelease\nwait 15\ndump early.json\nquit\n" > "$dir/early.vemo"
 for run in full early; do
   mkdir -p "$dir/$run"
   "$vemo" --headless --pack joy --level 5 --script "$dir/$run.vemo" --data-dir "$dir/$run" \

@@ -21,26 +21,33 @@ expect() {  # expect "what" expected-exit line-the-output-must-hold -- command..
   fi
 }
 
-cp -r "$levels" "$dir/Levels"
-expect "the shipped levels" 0 " 0 problems" -- "$ctl" level check "$dir/Levels"
+# The whole shipped collection is checked by the test ShippedLevelsMeetTheirBars;
+# each error here is shown on the smallest folder that has it.
+mkdir -p "$dir/Levels"
+cp -r "$levels/3Happy" "$dir/Levels/3Happy"
 expect "one pack folder" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy"
+# Exit 0 is no problems at all, the curve's bars included; the curve is printed per pack.
+expect "one pack folder's curve" 0 "curve 3Happy (ten-level medians; rank)" -- \
+  "$ctl" level check "$dir/Levels/3Happy"
 expect "one pack folder, with a slash" 0 " 0 problems" -- "$ctl" level check "$dir/Levels/3Happy/"
 
 mv "$dir/Levels/3Happy/17.txt" "$dir/Levels/3Happy/017.txt"
 expect "a name the game never opens" 1 "017.txt: not a level file name" -- \
-  "$ctl" level check "$dir/Levels"
+  "$ctl" level check "$dir/Levels/3Happy/017.txt"
 expect "... leaves its level missing" 1 "3Happy: 1 of 100 levels missing (17)" -- \
   "$ctl" level check "$dir/Levels/3Happy"
 mv "$dir/Levels/3Happy/017.txt" "$dir/Levels/3Happy/17.txt"
 
-cp "$dir/Levels/3Happy/100.txt" "$dir/Levels/3Happy/101.txt"
+mkdir -p "$dir/beyond/3Happy"
+cp "$dir/Levels/3Happy/100.txt" "$dir/beyond/3Happy/101.txt"
 expect "a level beyond the pack" 1 "3Happy: level 101 is beyond the pack's 100 levels" -- \
-  "$ctl" level check "$dir/Levels"
-rm "$dir/Levels/3Happy/101.txt"
+  "$ctl" level check "$dir/beyond/3Happy"
 
-rm -r "$dir/Levels/4Delight"
+# A collection of one level: every other pack is missing, each one told.
+mkdir -p "$dir/few/1Joy"
+cp "$levels/1Joy/1.txt" "$dir/few/1Joy/1.txt"
 expect "a missing pack" 1 "4Delight: 100 of 100 levels missing (1, 2, 3" -- \
-  "$ctl" level check "$dir/Levels"
+  "$ctl" level check "$dir/few"
 
 # Boards that could never clear are refused, naming the file, line and field.
 printf '0 0 0 1\n1 1\n3 3\n0\n' >"$dir/full.txt"

@@ -1,5 +1,7 @@
 # cmake -DVEMO_ART=... -DCOMMITTED=<platform/web/site> -DSCRATCH=... -P CompareWebIcons.cmake
-file(REMOVE_RECURSE ${SCRATCH})
+set(WORK ${SCRATCH})
+include(${CMAKE_CURRENT_LIST_DIR}/../WorkFolder.cmake)
+set(SCRATCH ${WORK})
 execute_process(COMMAND ${VEMO_ART} --web-icons ${SCRATCH} RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -17,4 +19,4 @@ foreach(f ${made})
                         "build/tools/art/vemo_art --web-icons platform/web/site")
   endif()
 endforeach()
-file(REMOVE_RECURSE ${SCRATCH})
+finish_work()

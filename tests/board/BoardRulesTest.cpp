@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace vemo {
 namespace {
 
@@ -45,12 +47,16 @@ TEST(CheckMoveAvailable, EachStrengthFitsOnlyUnderTheCap) {
 }
 
 TEST(CheckMoveAvailable, PlacesOffTheGridOrOutsideTheBlockAreRefused) {
-    const Grid map{};
+    // Free cells follow the grid in memory, so a rule that looks one row past
+    // the bottom finds a place it would take rather than whatever lies there.
+    const std::array<Grid, 2> grids{};
+    const Grid& map = grids[0];
     const BlockData block = Rect(1, 2, 2);
     EXPECT_TRUE(BoardRules::CheckMoveAvailable(block, 18, 10, map));
     EXPECT_FALSE(BoardRules::CheckMoveAvailable(block, 19, 10, map));
     EXPECT_FALSE(BoardRules::CheckMoveAvailable(block, 18, 11, map));
     EXPECT_FALSE(BoardRules::CheckMoveAvailable(block, -1, 0, map));
+    EXPECT_FALSE(BoardRules::CheckMoveAvailable(Rect(3, 1, 1), 20, 0, map));
     BlockData broken = Rect(1, 1, 1);
     broken.shadowBlockList.emplace_back(0, 1, engine::ObjectHandle{});  // past its 1x1 rectangle
     EXPECT_FALSE(BoardRules::CheckMoveAvailable(broken, 5, 5, map));
@@ -133,10 +139,9 @@ TEST(ClampToGrid, TheBlockStaysInsideTheGrid) {
         float w, h;
         BoardRules::UiPoint out;
     } cases[] = {
-        {{-30, 10}, 168, 84, {0, 0}},
-        {{900, -500}, 168, 84, {840, -500}},
-        {{100, -1600}, 84, 252, {100, -1428}},
-        {{300, -700}, 84, 84, {300, -700}},
+        {{-30, 10}, 168, 84, {0, 0}},          {{900, -500}, 168, 84, {840, -500}},
+        {{100, -1600}, 84, 252, {100, -1428}}, {{300, -700}, 84, 84, {300, -700}},
+        {{800, -500}, 168, 84, {800, -500}},  // within a cell of the right edge: stays
     };
     for (const auto& c : cases) {
         const auto p = BoardRules::ClampToGrid(c.in, c.w, c.h, first, last);

@@ -159,6 +159,8 @@ TEST(LevelText, BrokenFilesNameTheLineAndTheField) {
          "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 2 1 0 0 19 0 2\n0 0 1 0\n", 6, "block 0 cell 1"},
         {"cell off the grid at the fit", "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 2 0 11 5 0 2\n0 0 0 1\n",
          6, "block 0 cell 1"},
+        {"cell one row past the bottom at the fit",
+         "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 2 1 19 0 5 0 2\n0 0 1 0\n", 6, "block 0 cell 1"},
         {"a board with no cells", "0 0 0 1\n0 0\n0 0\n0\n", 2, "shape"},
         {"a cell listed twice", "0 0 0 1\n1 1\n0 0\n1\n0 STEP1 1 2 0 0 5 0 2\n0 0 0 0\n", 6,
          "block 0 cell 1"},

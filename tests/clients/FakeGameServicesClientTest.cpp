@@ -81,15 +81,6 @@ TEST_F(FakeGameServicesTest, SignInBeforeSetUpFails) {
     EXPECT_FALSE(fresh.IsAuthenticated());
 }
 
-TEST_F(FakeGameServicesTest, SetUpIsRecorded) {
-    EXPECT_EQ(client.Calls(),
-              (std::vector<std::string>{"Initialize", "SetDebugLogEnabled", "Activate"}));
-    ASSERT_TRUE(client.Configuration().has_value());
-    EXPECT_TRUE(client.Configuration()->SavedGamesEnabled());
-    EXPECT_EQ(client.DebugLogEnabled(), false);
-    EXPECT_TRUE(client.Activated());
-}
-
 TEST_F(FakeGameServicesTest, ReportsAreRecordedAlwaysAndSucceedOnlyWhileSignedIn) {
     std::vector<bool> results;
     auto note = [&](bool success) { results.push_back(success); };

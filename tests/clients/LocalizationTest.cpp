@@ -190,7 +190,9 @@ TEST_F(LocalizationTest, BrokenTablesAreRejectedWithFileAndLine) {
 }
 
 TEST_F(LocalizationTest, BrokenOrMissingFileKeepsTheTableInUse) {
-    const auto dir = std::filesystem::path(VEMO_TEST_BINARY_DIR) / "i18n-content";
+    // A folder of this process's own: test runs may share the build tree.
+    const auto dir = std::filesystem::path(VEMO_TEST_BINARY_DIR) /
+                     ("i18n-content-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "i18n");
     { std::ofstream(dir / "i18n" / "broken.csv") << "Key,English\nA,A,B\n"; }
     const auto previousRoot = engine::Resources::Root();
@@ -200,6 +202,7 @@ TEST_F(LocalizationTest, BrokenOrMissingFileKeepsTheTableInUse) {
     EXPECT_FALSE(localization.LoadResource("i18n/absent"));
     EXPECT_FALSE(localization.LoadResource("../escape"));
     engine::Resources::SetRoot(previousRoot);
+    std::filesystem::remove_all(dir);
 
     EXPECT_EQ(localization.GetTranslation("Night", "German"), "Nacht");
     ASSERT_EQ(logLines.size(), 3u);

@@ -10,10 +10,13 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import tempfile
 
 source = pathlib.Path(sys.argv[1]).resolve()
-scratch = pathlib.Path(sys.argv[2]).resolve()
-shutil.rmtree(scratch, ignore_errors=True)
+# A folder of this run's own: two runs sharing one build tree never touch
+# each other's.
+pathlib.Path(sys.argv[2]).mkdir(parents=True, exist_ok=True)
+scratch = pathlib.Path(tempfile.mkdtemp(prefix="run-", dir=pathlib.Path(sys.argv[2]).resolve()))
 for part in ["tools/scenes", "content/scenes", "content/Prefebs", "screens"]:
     shutil.copytree(source / part, scratch / part)
 subprocess.run([sys.executable, str(scratch / "tools/scenes/make_scenes.py")], check=True,
@@ -32,4 +35,5 @@ if differ:
     for name in differ:
         print("  " + name)
     sys.exit(1)
+shutil.rmtree(scratch, ignore_errors=True)
 print("every scene and template is what its generator writes")

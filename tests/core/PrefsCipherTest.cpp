@@ -59,6 +59,11 @@ TEST(PrefsCipherDecode, AnythingButAWholeUntamperedEntryReadsAsMissing) {
     const std::string plain = "13" + PrefsCipher::MakeHash("12");
     const std::string wrongHash =
         PrefsCipher::Base64Encode(TestCipher().Encrypt({plain.begin(), plain.end()}));
+    // The value's own hash but for its last hex digit.
+    std::string lastDigit = "12" + PrefsCipher::MakeHash("12");
+    lastDigit.back() = lastDigit.back() == '0' ? '1' : '0';
+    const std::string wrongLastDigit =
+        PrefsCipher::Base64Encode(TestCipher().Encrypt({lastDigit.begin(), lastDigit.end()}));
     const std::string shortPlain = "abc";
     const std::string tooShort =
         PrefsCipher::Base64Encode(TestCipher().Encrypt({shortPlain.begin(), shortPlain.end()}));
@@ -76,6 +81,7 @@ TEST(PrefsCipherDecode, AnythingButAWholeUntamperedEntryReadsAsMissing) {
         "QUJD",                           // valid Base64, 3 bytes: not a whole cipher block
         good.substr(0, 22) + "==",        // one cipher block, bad padding
         wrongHash,
+        wrongLastDigit,
         tooShort,
         "=" + good.substr(1),
         strayBits,

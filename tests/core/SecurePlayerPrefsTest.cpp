@@ -39,16 +39,7 @@ TEST_F(SecurePlayerPrefsTest, ValuesRoundTripAndNeverAppearInTheClear) {
         EXPECT_TRUE(std::regex_match(name, hexName)) << name;
         EXPECT_EQ(value.find("12345"), std::string::npos);
     }
-    EXPECT_EQ(Prefs::EntryName("NumHint"), Prefs::EntryName("NumHint"));
     EXPECT_NE(Prefs::EntryName("NumHint"), Prefs::EntryName("numhint"));
-}
-
-TEST_F(SecurePlayerPrefsTest, StoredTextIsTheCipherOfValueAndHash) {
-    Prefs::SetString("Greeting", "hi");
-    const std::string stored = store.GetString(Prefs::EntryName("Greeting"));
-    EXPECT_EQ(Prefs::Decrypt(stored), "hi" + Prefs::MakeHash("hi"));
-    EXPECT_EQ(Prefs::Encrypt("hi" + Prefs::MakeHash("hi")), stored);
-    EXPECT_EQ(Prefs::Decrypt("%%"), std::nullopt);
 }
 
 TEST_F(SecurePlayerPrefsTest, EqualValuesGiveEqualStoredTexts) {

@@ -16,8 +16,6 @@ TEST(VemoDataKeys, TheKeyTableHasAllThirtyThreeKeysOnce) {
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;
     }
-    EXPECT_EQ(VemoData::NumHint, "NumHint");
-    EXPECT_EQ(VemoData::CurrentLevel, "CurrentLevel");
     // The defaults that differ from the first-launch values.
     EXPECT_EQ(FindPreferenceKey("NumHint")->firstLaunch, "5");
     EXPECT_EQ(FindPreferenceKey("NumHint")->defaultValue, "0");

@@ -12,11 +12,14 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import tempfile
 
 vemo, vemoctl, source, work = sys.argv[1:5]
 source = pathlib.Path(source)
-work = pathlib.Path(work)
-shutil.rmtree(work, ignore_errors=True)
+# A folder of this run's own inside WORK_DIR: two runs sharing one build tree
+# never touch each other's. A passing run removes it.
+pathlib.Path(work).mkdir(parents=True, exist_ok=True)
+work = pathlib.Path(tempfile.mkdtemp(prefix="run-", dir=work))
 data = work / "data"
 data.mkdir(parents=True)
 failures = []
@@ -101,3 +104,5 @@ if failures:
     sys.exit("settings flow: " + "; ".join(failures) + "\n" + run.stderr)
 print("settings flow: night mode -> night board -> skins -> panel open -> back keys -> exit: "
       "as expected")
+if "KEEP" not in os.environ:
+    shutil.rmtree(work, ignore_errors=True)

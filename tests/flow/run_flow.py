@@ -12,10 +12,13 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import tempfile
 
 vemo, vemoctl, source, work = sys.argv[1:5]
-work = pathlib.Path(work)
-shutil.rmtree(work, ignore_errors=True)
+# A folder of this run's own inside WORK_DIR: two runs sharing one build tree
+# never touch each other's. A passing run removes it.
+pathlib.Path(work).mkdir(parents=True, exist_ok=True)
+work = pathlib.Path(tempfile.mkdtemp(prefix="run-", dir=work))
 data = work / "data"
 data.mkdir(parents=True)
 failures = []
@@ -113,3 +116,5 @@ if failures:
     sys.exit("flow: " + "; ".join(failures) + "\n" + run.stderr)
 print("flow: title, main, JOY, level 1 cleared, level 2, grid, main, night mode, level 2 by night,"
       " skin 1, back with the panel open, home by the back key, exit: as expected")
+if "KEEP" not in os.environ:
+    shutil.rmtree(work, ignore_errors=True)

@@ -5,6 +5,7 @@
 
 #include "board/BlockColor.h"
 #include "board/BoardRules.h"
+#include "platform/clients/GameServicesConfiguration.h"
 #include "services/GPGIDs.h"
 
 namespace vemo::playtest {
@@ -95,6 +96,38 @@ TEST_F(PlayClear, ReplayingAClearedLevelStoresOnlyTheCurrentLevel) {
     EXPECT_EQ(GroupAlpha("ClearMenu"), 1);
     EXPECT_EQ(GroupAlpha("HintGet"), 0);
     EXPECT_EQ(GroupAlpha("Save"), 0);  // level 2 is not the newest cleared one
+}
+
+// A clear is told to the services once, when it is stored: the score, the
+// cloud save of a signed-in player and the analytics event do not wait for
+// the replay, so a player who leaves during it loses none of them, and the
+// save writes no playing time of its own (the clear stored it).
+TEST_F(PlayClear, AClearIsReportedOnceEvenWhenThePlayerLeavesDuringTheReplay) {
+    InstallServices();
+    services.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+    services.Activate();
+    services.SetSignedIn(true);
+    OpenAndSettle(LevelPack::JOY, 1);
+    for (int i = 0; i < VemoData::NumBlock; ++i) {
+        DragBlockTo(i, Block(i).fitPositionRow, Block(i).fitPositionColumn);
+    }
+    ASSERT_TRUE(BoardRules::isClear());
+    const std::string playedTime = SecurePlayerPrefs::GetString(VemoData::PlayedTime, "?");
+    ASSERT_TRUE(E().LoadScene("Select"));
+    Wait(3.0);
+    ASSERT_EQ(E().ActiveSceneName(), "Select");
+    ASSERT_EQ(services.ScoreReports().size(), 1u);
+    EXPECT_EQ(services.ScoreReports()[0].score, 1);
+    ASSERT_EQ(services.CommitCalls().size(), 1u);
+    EXPECT_EQ(SecurePlayerPrefs::GetString(VemoData::PlayedTime, "?"), playedTime);
+    EXPECT_EQ(std::to_string(static_cast<int64_t>(
+                  services.CommitCalls()[0].update.playedTime->TotalMilliseconds())),
+              playedTime);
+    ASSERT_EQ(analytics.Events().size(), 1u);
+    EXPECT_EQ(analytics.Events()[0].category, "Level Clear");
+    EXPECT_EQ(analytics.Events()[0].action, "JOY");
+    EXPECT_EQ(analytics.Events()[0].label, "1");
+    EXPECT_EQ(analytics.Events()[0].value, 1);
 }
 
 TEST_F(PlayClear, AfterAClearOnlyTheClearMenuTakesPresses) {

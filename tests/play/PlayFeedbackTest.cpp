@@ -3,6 +3,9 @@
 // picture it saved; a level already cleared carries a tick by its caption.
 #include "tests/play/PlayFixture.h"
 
+#include <optional>
+
+#include "board/BoardRules.h"
 #include "screens/PlayFeedback.h"
 
 namespace vemo::playtest {
@@ -44,6 +47,65 @@ TEST_F(PlayFeedbackTest, ARefusedDropShakesAndEndsOnTheLastLegalPlace) {
     Wait(0.4);
     EXPECT_EQ(cell.AnchoredPosition().x, place.x) << "and come to rest on their places";
     ExpectGridInvariant();
+}
+
+// The last legal place may share the row or the column of the refused one:
+// the drop is refused all the same, with its shake and its sound.
+TEST_F(PlayFeedbackTest, ARefusedDropAlongARowOrAColumnShakesToo) {
+    const LevelPack pack = LevelPack::JOY;
+    int level = 0;
+    for (int l = 1; l <= 60 && level == 0; ++l) {
+        const auto text = engine::Resources::LoadText(LevelResourceName(pack, l));
+        const LevelLayout lay = ParseLevel(text.value_or(""), "level");
+        if (lay.blocks.size() >= 2 && lay.blocks[0].Value + lay.blocks[1].Value > 3) {
+            level = l;
+        }
+    }
+    ASSERT_GT(level, 0);
+    for (const bool alongRow : {true, false}) {
+        SCOPED_TRACE(alongRow ? "along a row" : "along a column");
+        OpenAndSettle(pack, level);
+        DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+        // Block 1 over block 0 is refused; a place in the same row (or
+        // column) that block 1 may take is its last legal place.
+        const SingleBlockData& a = Block(0).singleBlockList[0];
+        const SingleBlockData& b = Block(1).singleBlockList[0];
+        const CellPosition refused{Block(0).PositionRow + a.rowId - b.rowId,
+                                   Block(0).PositionColumn + a.columnId - b.columnId};
+        BlockData lifted = Block(1);
+        VemoData::Grid map = VemoData::MapData;
+        BoardRules::SubRGBfromMap(lifted, map);
+        ASSERT_FALSE(BoardRules::CheckMoveAvailable(lifted, refused.row, refused.column, map));
+        std::optional<CellPosition> legal;
+        for (int i = 0; i < (alongRow ? VemoData::Column : VemoData::Row) && !legal; ++i) {
+            const CellPosition p =
+                alongRow ? CellPosition{refused.row, i} : CellPosition{i, refused.column};
+            if (p != refused && BoardRules::CheckMoveAvailable(lifted, p.row, p.column, map)) {
+                legal = p;
+            }
+        }
+        ASSERT_TRUE(legal);
+        DragBlockTo(1, legal->row, legal->column, /*release=*/false);
+        ASSERT_EQ((CellPosition{Block(1).PositionRow, Block(1).PositionColumn}), *legal);
+        const Vector3 at = E().Find("Block_1").WorldPosition();
+        const Vector3 over = CellWorldPosition(E(), refused.row, refused.column);
+        Drag({pointer.x + (over.x - at.x) * 192.0f, pointer.y - (over.y - at.y) * 192.0f});
+        const SceneObject cell = Object(Block(1).singleBlockList.front().blockObject);
+        backend.sounds.clear();
+        Release();
+        EXPECT_EQ(Controller().RefusedDrops(), 1);
+        EXPECT_EQ((CellPosition{Block(1).PositionRow, Block(1).PositionColumn}), *legal);
+        ASSERT_FALSE(backend.sounds.empty());
+        EXPECT_EQ(backend.sounds.back().clip, "audio/refused");
+        const Vector2 place = cell.AnchoredPosition();
+        float swing = 0;
+        for (int i = 0; i < 6; ++i) {
+            Step();
+            swing = std::max(swing, std::fabs(cell.AnchoredPosition().x - place.x));
+        }
+        EXPECT_GT(swing, 3.0f) << "the cells shake";
+        ExpectGridInvariant();
+    }
 }
 
 TEST_F(PlayFeedbackTest, TheHintOutlineOfTheBlockInHandIsFramed) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/BlockController.h"
+#include "board/BoardHooks.h"
 #include "board/LevelText.h"
 #include "board/LoaderBehaviour.h"
 #include "board/RegisterBoard.h"
@@ -21,12 +22,14 @@
 #include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
+#include "platform/clients/fakes/FakeAnalyticsClient.h"
 #include "platform/clients/fakes/FakeGameServicesClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MemoryPreferenceStore.h"
 #include "platform/engine/NullBackend.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
+#include "services/LevelClears.h"
 #ifdef VEMO_PLAY_WITH_SCREENS
 #include "screens/ScreenBehaviours.h"
 #endif
@@ -71,6 +74,7 @@ protected:
 
     void TearDown() override {
         engine_.reset();
+        BoardHooks::SetClearHandler(previousClearHandler);
         clientsScope.reset();
         engine::Resources::SetRoot(fs::path(VEMO_SOURCE_DIR) / "content");
     }
@@ -89,9 +93,12 @@ protected:
         return *engine_;
     }
 
+    // The fake game services and analytics, with the services' handler of a
+    // level clear, as the game wires them.
     void InstallServices() {
         clientsScope = std::make_unique<clients::ScopedClients>(
-            clients::ClientSet{&services, nullptr, nullptr, nullptr});
+            clients::ClientSet{&services, nullptr, &analytics, nullptr});
+        previousClearHandler = BoardHooks::SetClearHandler(LevelClears::Handle);
     }
 
     // Opens the play screen on a level, as the level grid does.
@@ -218,7 +225,9 @@ protected:
     engine::ScopedServices scoped{&clock, &store};
     engine::NullBackend backend;
     clients::fakes::FakeGameServicesClient services;
+    clients::fakes::FakeAnalyticsClient analytics;
     std::unique_ptr<clients::ScopedClients> clientsScope;
+    BoardHooks::ClearHandler previousClearHandler;
     std::unique_ptr<engine::Engine> engine_;
     fs::path output;
     LevelLayout layout;

@@ -56,34 +56,60 @@ TEST_F(PlayHint, RevealedHintsComeBackOnTopOnlyOnThePacksNewestLevel) {
     }
 }
 
+// Any release counts, wherever its press began: on a block, on the empty
+// board or on the caption, which takes no press at all.
 TEST_F(PlayHint, TheHintButtonIsNudgedAfterMoreThanThreeIdleMinutes) {
     SecurePlayerPrefs::SetInt(VemoData::NumHint, 2);
-    OpenAndSettle(LevelPack::JOY, 2);
-    const Vector2 cell = Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds());
-    const engine::DateTime start = VemoData::startTime;
-    clock.SetNow(start + engine::TimeSpan::FromSeconds(179));
-    Press(cell);
-    Release();
-    EXPECT_FALSE(VemoData::isHintBlinking);  // not yet three minutes
-    clock.SetNow(start + engine::TimeSpan::FromSeconds(181));
-    Press(cell);
-    Release();
-    EXPECT_TRUE(VemoData::isHintBlinking);
-    EXPECT_EQ(VemoData::startTime, clock.Now());
+    for (const char* where : {"block", "empty board", "caption"}) {
+        SCOPED_TRACE(where);
+        OpenAndSettle(LevelPack::JOY, 2);
+        const std::string w = where;
+        const Vector2 at =
+            w == "block" ? Centre(Object(Block(0).singleBlockList[0].blockObject).CanvasBounds())
+            : w == "caption" ? Centre(E().Find("CurrentLevel").CanvasBounds())
+                             : Centre(E().Find("MapBG_15_6").CanvasBounds());
+        const engine::DateTime start = VemoData::startTime;
+        clock.SetNow(start + engine::TimeSpan::FromSeconds(179));
+        Press(at);
+        Release();
+        EXPECT_FALSE(VemoData::isHintBlinking);  // not yet three minutes
+        clock.SetNow(start + engine::TimeSpan::FromSeconds(181));
+        Press(at);
+        Release();
+        EXPECT_TRUE(VemoData::isHintBlinking);
+        EXPECT_EQ(VemoData::startTime, clock.Now());
+    }
 }
 
-TEST_F(PlayHint, TheClearThatMakesOneHundredUnlocksItsAchievement) {
+TEST_F(PlayHint, TheClearsThatMakeOneHundredAndFiveHundredUnlockTheirAchievements) {
     InstallServices();
     services.SetSignedIn(true);
-    SecurePlayerPrefs::SetInt(VemoData::ClearedRelaxLevel, 99);
-    OpenAndSettle(LevelPack::JOY, 1);
-    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
-    ASSERT_FALSE(VemoData::touchEnabled);
-    ASSERT_EQ(services.ScoreReports().size(), 1u);
-    EXPECT_EQ(services.ScoreReports()[0].score, 100);
-    ASSERT_EQ(services.ProgressReports().size(), 1u);
-    EXPECT_EQ(services.ProgressReports()[0].achievementId, GPGIDs::achievement_clear_100_levels);
-    EXPECT_EQ(services.ProgressReports()[0].progress, 100.0);
+    const struct {
+        int relax, happy, delight, journey;  // cleared before JOY 1
+        int total;
+        const char* achievement;
+    } cases[] = {
+        {99, 0, 0, 0, 100, GPGIDs::achievement_clear_100_levels},
+        {200, 100, 100, 99, 500, GPGIDs::achievement_clear_500_levels},
+    };
+    size_t reports = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 0);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedRelaxLevel, c.relax);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedHappyLevel, c.happy);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedDelightLevel, c.delight);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedLevel, c.journey);
+        OpenAndSettle(LevelPack::JOY, 1);
+        DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+        ASSERT_FALSE(VemoData::touchEnabled);
+        ++reports;
+        ASSERT_EQ(services.ScoreReports().size(), reports);
+        EXPECT_EQ(services.ScoreReports().back().score, c.total);
+        ASSERT_EQ(services.ProgressReports().size(), reports);
+        EXPECT_EQ(services.ProgressReports().back().achievementId, std::string(c.achievement));
+        EXPECT_EQ(services.ProgressReports().back().progress, 100.0);
+    }
 }
 
 }  // namespace

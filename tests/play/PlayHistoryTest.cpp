@@ -4,6 +4,7 @@
 #include "tests/play/PlayFixture.h"
 
 #include "board/BlockColor.h"
+#include "board/BoardRules.h"
 
 namespace vemo::playtest {
 namespace {
@@ -83,16 +84,28 @@ TEST_F(PlayHistory, UndoAndRedoLeaveTheBoardAsTheSameMovesMadeDirectly) {
     const BoardState branched = State();
     EXPECT_FALSE(ButtonEnabled("RedoButton"));
     ExpectGridInvariant();
-    // Every block's cells show the mix of the grid under them.
+    // Every block on the board shows the mix of the grid under its cells;
+    // one in the tray its own shade as the level opened.
     for (const BlockData& b : BlockList::instance->blockList) {
+        const bool tray = BoardRules::InTray(b, VemoData::MapShapeData);
         for (const SingleBlockData& cell : b.singleBlockList) {
             const int v =
                 VemoData::MapData[b.PositionRow + cell.rowId][b.PositionColumn + cell.columnId];
-            EXPECT_EQ(
-                Object(cell.blockObject).GetImage()->color,
-                BlockColor::instance->ColorSelect(static_cast<vemo::Block>(std::min(v, 3) - 1)));
+            engine::Color own = BlockColor::instance->ColorSelect(b.blockColor);
+            own.a = VemoData::BlockOpacity;
+            EXPECT_EQ(Object(cell.blockObject).GetImage()->color,
+                      tray ? own
+                           : BlockColor::instance->ColorSelect(
+                                 static_cast<vemo::Block>(std::min(v, 3) - 1)));
         }
     }
+
+    // Two undos from there lead back to the start: B is gone for good.
+    Key({Key::Z});
+    EXPECT_EQ(State(), afterA);
+    Key({Key::Z});
+    EXPECT_EQ(State(), start);
+    EXPECT_FALSE(ButtonEnabled("UndoButton"));
 
     // The same moves made directly: A, then C.
     OpenAndSettle(LevelPack::JOY, level);
@@ -108,6 +121,18 @@ TEST_F(PlayHistory, AResetIsAMoveAndCanBeUndone) {
     const int level = LevelWithThreeBlocks();
     OpenAndSettle(LevelPack::JOY, level);
     const BoardState start = State();
+    // A reset of a board as it started is no move: nothing to undo, and
+    // after an undo back to the start what can be redone stays.
+    Key({Key::R});
+    Wait(0.8);
+    EXPECT_FALSE(ButtonEnabled("UndoButton"));
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+    Key({Key::Z});
+    ASSERT_EQ(State(), start);
+    Key({Key::R});
+    Wait(0.8);
+    EXPECT_TRUE(ButtonEnabled("RedoButton"));
+
     DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
     DragBlockTo(1, Block(1).fitPositionRow, Block(1).fitPositionColumn);
     const BoardState placed = State();
@@ -129,6 +154,46 @@ TEST_F(PlayHistory, AResetIsAMoveAndCanBeUndone) {
     EXPECT_EQ(State(), start);
 }
 #endif
+
+// A block back in the tray, whatever brought it there, wears the shade it
+// had when the level opened.
+TEST_F(PlayHistory, ABlockBackInTheTrayLooksAsItDidAtTheStart) {
+    const int level = LevelWithThreeBlocks();
+    const auto shades = [this] {
+        std::vector<engine::Color> out;
+        for (const BlockData& b : BlockList::instance->blockList) {
+            for (const SingleBlockData& c : b.singleBlockList) {
+                out.push_back(Object(c.blockObject).GetImage()->color);
+            }
+        }
+        return out;
+    };
+    enum class Way { Undo, DraggedBack, Reset };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Undo, "undo"},
+        {Way::DraggedBack, "dragged back"},
+#ifdef VEMO_PLAY_WITH_SCREENS
+        {Way::Reset, "reset"},
+#endif
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        OpenAndSettle(LevelPack::JOY, level);
+        const std::vector<engine::Color> start = shades();
+        DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+        ASSERT_NE(shades(), start);
+        if (way == Way::Undo) {
+            Key({Key::Z});
+        } else if (way == Way::DraggedBack) {
+            DragBlockTo(0, Block(0).initialPositionRow, Block(0).initialPositionColumn);
+        } else {
+            Key({Key::R});
+            Wait(0.8);
+        }
+        EXPECT_EQ(Block(0).PositionRow, Block(0).initialPositionRow);
+        EXPECT_EQ(shades(), start);
+    }
+}
 
 TEST_F(PlayHistory, KeyCarriesFollowTheDragRuleAndAClearEmptiesTheHistory) {
     const int level = LevelWithThreeBlocks();
@@ -179,7 +244,7 @@ TEST_F(PlayHistory, KeyCarriesFollowTheDragRuleAndAClearEmptiesTheHistory) {
 TEST(MoveHistoryRules, UndoingAResetPutsEveryBlockBackThroughTheCap) {
     // Two blocks of strength 2 that swapped places in the tray: put back one
     // at a time the first would land on the second; lifted together both fit.
-    auto make = [](int id, int row) {
+    auto make = [](int id, int row, int column) {
         BlockData b;
         b.blockId = id;
         b.Value = 2;
@@ -187,29 +252,31 @@ TEST(MoveHistoryRules, UndoingAResetPutsEveryBlockBackThroughTheCap) {
         b.shadowBlockList.emplace_back(0, 0, engine::ObjectHandle{});
         b.singleBlockList = b.shadowBlockList;
         b.PositionRow = b.initialPositionRow = row;
+        b.PositionColumn = b.initialPositionColumn = column;
         return b;
     };
-    std::vector<BlockData> blocks{make(0, 10), make(1, 11)};
+    std::vector<BlockData> blocks{make(0, 10, 2), make(1, 11, 5)};
     VemoData::Grid map{};
-    map[10][0] = map[11][0] = 2;
-    // Moved: block 0 to row 12, block 1 to row 10, block 0 to row 11.
-    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {12, 0}));
-    ASSERT_TRUE(MoveHistory::Place(blocks, map, 1, {10, 0}));
-    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {11, 0}));
-    EXPECT_FALSE(MoveHistory::Place(blocks, map, 1, {11, 0})) << "2 + 2 passes the cap";
+    map[10][2] = map[11][5] = 2;
+    // Moved: block 0 aside, block 1 to block 0's place, block 0 to block 1's.
+    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {12, 2}));
+    ASSERT_TRUE(MoveHistory::Place(blocks, map, 1, {10, 2}));
+    ASSERT_TRUE(MoveHistory::Place(blocks, map, 0, {11, 5}));
+    EXPECT_FALSE(MoveHistory::Place(blocks, map, 1, {11, 5})) << "2 + 2 passes the cap";
     const VemoData::Grid swapped = map;
     MoveHistory history;
     Move reset;
     reset.kind = Move::Kind::Reset;
     reset.before = MoveHistory::Positions(blocks);
-    reset.after = {{10, 0}, {11, 0}};
+    reset.after = {{10, 2}, {11, 5}};
     history.Record(reset);
     ASSERT_TRUE(MoveHistory::PlaceAll(blocks, map, reset.after));
     ASSERT_TRUE(history.Undo(blocks, map));
     EXPECT_EQ(map, swapped);
     EXPECT_EQ(MoveHistory::Positions(blocks), reset.before);
-    // A place the cap refuses leaves everything as it was.
-    EXPECT_FALSE(MoveHistory::PlaceAll(blocks, map, {{10, 0}, {10, 0}}));
+    // A place the cap refuses leaves everything as it was: rows, columns
+    // and the grid, also for the block put down before the refusal.
+    EXPECT_FALSE(MoveHistory::PlaceAll(blocks, map, {{3, 7}, {3, 7}}));
     EXPECT_EQ(map, swapped);
     EXPECT_EQ(MoveHistory::Positions(blocks), reset.before);
 }

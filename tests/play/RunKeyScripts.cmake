@@ -12,3 +12,4 @@ foreach(run "joy;4;ClearedJoyLevel;CurrentJoyLevel" "relax;37;ClearedRelaxLevel;
   clear_level("${run}" ${SOURCE}/tests/play/keyscripts "cleared by keys" <name>_keys.png
               orvane_vemo.png)
 endforeach()
+finish_work()

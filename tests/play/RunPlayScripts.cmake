@@ -9,3 +9,4 @@ foreach(run "joy;1;ClearedJoyLevel;CurrentJoyLevel" "joy;2;ClearedJoyLevel;Curre
   clear_level("${run}" ${SOURCE}/tests/play/scripts "cleared" <name>_drag.png <name>_clear.png
               <name>_clear.json orvane_vemo.png)
 endforeach()
+finish_work()

@@ -2,8 +2,7 @@
 # --seed shows the same colours, different seeds can show others, and without
 # --seed every start draws afresh.
 #   cmake -DVEMO=<exe> -DWORK=<dir> -P RunSeeds.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../WorkFolder.cmake)
 file(WRITE ${WORK}/look.vemo "wait 1.5\nscreenshot look.png\n")
 
 # Runs JOY 5 in a fresh data folder and returns the screenshot's hash.
@@ -53,4 +52,4 @@ execute_process(COMMAND ${VEMO} --headless --seed -1 RESULT_VARIABLE rc ERROR_VA
 if(NOT rc EQUAL 2 OR NOT err MATCHES "--seed")
   message(FATAL_ERROR "--seed -1: exit ${rc}, wanted 2 with a reason\n${err}")
 endif()
-file(REMOVE_RECURSE ${WORK})
+finish_work()

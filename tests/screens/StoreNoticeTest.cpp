@@ -57,10 +57,27 @@ TEST_F(StoreNoticeTest, DamageAndFailedWritesAreEachToldOnceOverTheScreen) {
     EXPECT_EQ(Alpha(), 0);
 }
 
-TEST_F(StoreNoticeTest, EveryLanguageHasBothMessages) {
+TEST_F(StoreNoticeTest, WhatTheCloudBroughtBackIsToldWithEachPack) {
+    Open(3);
+    StoreNotice::TellRestored({{LevelPack::JOY, 12}, {LevelPack::JOURNEY, 35}});
+    Frames(2);
+    EXPECT_EQ(behaviour->Showing(), StoreNotice::RestoredTerm);
+    EXPECT_EQ(Alpha(), 1);
+    clients::Localization& l10n = clients::Localization::Main();
+    EXPECT_EQ(Message(), l10n.GetTranslation(StoreNotice::RestoredTerm) + "\n" +
+                             l10n.GetTranslation("Joy Pack") + " 12, " +
+                             l10n.GetTranslation("Journey Pack") + " 35");
+    EXPECT_TRUE(StoreNotice::RestoredToTell().empty());
+    Seconds(StoreNotice::ShowSeconds + StoreNotice::FadeSeconds + 0.2);
+    EXPECT_TRUE(behaviour->Showing().empty());
+    EXPECT_FALSE(store.damageSeen);  // no damage was told
+}
+
+TEST_F(StoreNoticeTest, EveryLanguageHasEveryMessage) {
     clients::Localization& l10n = clients::Localization::Main();
     for (const char* language : {"English", "French", "German", "Japanese", "Korean", "Russian"}) {
-        for (const char* term : {StoreNotice::DamagedTerm, StoreNotice::UnsavedTerm}) {
+        for (const char* term :
+             {StoreNotice::DamagedTerm, StoreNotice::UnsavedTerm, StoreNotice::RestoredTerm}) {
             const std::string text = l10n.GetTranslation(term, language);
             EXPECT_FALSE(text.empty()) << language << " " << term;
             EXPECT_NE(text, term) << language;

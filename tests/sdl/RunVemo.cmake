@@ -1,7 +1,6 @@
 # Runs the game headless end to end and checks what it leaves behind.
 #   cmake -DVEMO=<exe> -DSOURCE=<repo> -DWORK=<scratch dir> -P RunVemo.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../WorkFolder.cmake)
 
 function(run_vemo expected_rc out_var)
   execute_process(COMMAND ${VEMO} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
@@ -55,4 +54,4 @@ run_vemo(1 out --headless --scene NoSuchScene --script ${SOURCE}/tests/sdl/demo.
 if(NOT out MATCHES "NoSuchScene")
   message(FATAL_ERROR "an unknown scene is not named:\n${out}")
 endif()
-file(REMOVE_RECURSE ${WORK})
+finish_work()

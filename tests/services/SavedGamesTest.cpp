@@ -8,6 +8,7 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "screens/StoreNotice.h"
 #include "services/CloudPayload.h"
 #include "services/SavedGames.h"
 #include "tests/services/ServicesFixture.h"
@@ -280,6 +281,74 @@ TEST_F(ServicesFixture, MergeOnTheMainMenuReloadsItToShowTheProgress) {
     saved.GPGSync();
     Settle();
     EXPECT_EQ(host.actions, (std::vector<std::string>{"load Main"}));
+}
+
+// A sync and a save asked before either is answered: each chain keeps the mode
+// it was asked with. (The mode was once one flag read when an open came back,
+// so the later request decided both: two writes, or two reads and no save.)
+TEST_F(ServicesFixture, OverlappingSyncAndSaveEachDoTheirOwnWork) {
+    const struct {
+        bool saveFirst;
+        const char* what;
+    } cases[] = {{true, "save, then sync"}, {false, "sync, then save"}};
+    for (const auto& c : cases) {
+        SecurePlayerPrefs::DeleteAll();
+        WriteFirstLaunchValues();
+        clients::fakes::FakeGameServicesClient fresh;
+        fresh.Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+        fresh.Activate();
+        fresh.SetSignedIn(true);
+        // The cloud is ahead: a sync that reads it takes it and uploads nothing.
+        fresh.PutSavedGame("SavedGame", {Bytes("9:100:9:9:9:9"), "", {}, {}});
+        clients::ScopedClients use{{&fresh, &ads, &analytics, &share}};
+        host.scene = "Play";
+        if (c.saveFirst) {
+            saved.GPGSave();
+            saved.GPGSync();
+        } else {
+            saved.GPGSync();
+            saved.GPGSave();
+        }
+        Settle();
+        EXPECT_EQ(fresh.OpenCalls().size(), 2u) << c.what;
+        EXPECT_EQ(fresh.ReadCalls().size(), 1u) << c.what;
+        EXPECT_EQ(fresh.CommitCalls().size(), 1u) << c.what;
+    }
+}
+
+// The store lost changes (a journal gone) and the cloud brings some back:
+// the player hears which packs came back; the cloud never held the hints.
+TEST_F(ServicesFixture, ProgressTheCloudBringsBackToADamagedStoreIsTold) {
+    const struct {
+        bool damaged;
+        const char* cloud;
+        StoreNotice::PackCounts told;
+    } cases[] = {
+        {true, "35:1000:0:0:0:12", {{LevelPack::JOURNEY, 35}, {LevelPack::JOY, 12}}},
+        {true, "0:0:0:0:0:0", {}},        // nothing came back
+        {false, "35:1000:0:0:0:12", {}},  // an ordinary merge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cloud) + (c.damaged ? " damaged" : ""));
+        StoreNotice::TellRestored({});
+        store = engine::MemoryPreferenceStore();
+        if (c.damaged) {
+            store.ReportDamage("3 saved changes of the last session are missing");
+        }
+        SecurePlayerPrefs::SetInt(VemoData::NumHint, 4);
+        log.clear();
+        gameServices.PutSavedGame("SavedGame", {Bytes(c.cloud), "", {}, {}});
+        saved.GPGSync();
+        Settle();
+        EXPECT_EQ(StoreNotice::RestoredToTell(), c.told);
+        const bool logged = std::any_of(log.begin(), log.end(), [](const std::string& l) {
+            return l.find("the cloud brought back the cleared levels of JOURNEY 35, JOY 12") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(logged, !c.told.empty());
+        EXPECT_EQ(Int(VemoData::NumHint), 4);
+    }
+    StoreNotice::TellRestored({});
 }
 
 TEST_F(ServicesFixture, TwoSavesASecondApartCountThatSecond) {

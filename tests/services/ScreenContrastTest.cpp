@@ -207,5 +207,42 @@ TEST_F(ScreenContrast, EveryTextStandsOutFromItsGroundOnEveryScreenAndDialogByDa
     }
 }
 
+// The blocks waiting in the tray, drawn at the game's block opacity over the
+// play screen's ground: every strength of every colour set stands out from
+// it, by day and by night.
+TEST(TrayContrast, EveryStrengthOfEverySetStandsOutFromTheGroundByDayAndNight) {
+    const auto blocks = LoadPaletteResource(BlockColor::ResourceName);
+    const auto maps = LoadPaletteResource(MapColor::ResourceName);
+    ASSERT_EQ(maps.size(), 2u);
+    const auto role = [](const PaletteSet& set, const std::string& name) {
+        for (const PaletteEntry& e : set.entries) {
+            if (e.role == name) {
+                return e.color;
+            }
+        }
+        ADD_FAILURE() << set.name << " has no " << name;
+        return Color{};
+    };
+    for (const PaletteSet& map : maps) {
+        const Color ground = role(map, "BG");
+        float least = 100;
+        std::string where;
+        for (const PaletteSet& set : blocks) {
+            for (const char* step : {"STEP1", "STEP2", "STEP3"}) {
+                Color c = role(set, step);
+                c.a = VemoData::BlockOpacity;
+                const float d = std::fabs(Lightness(Over(c, ground)) - Lightness(ground));
+                if (d < least) {
+                    least = d;
+                    where = set.name + " " + step;
+                }
+            }
+        }
+        std::cout << map.name << ": least ΔL* of a block in the tray against the ground " << least
+                  << " (" << where << ")\n";
+        EXPECT_GE(least, 15) << map.name << ": " << where;
+    }
+}
+
 }  // namespace
 }  // namespace vemo

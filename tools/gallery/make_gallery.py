@@ -80,6 +80,10 @@ LANGUAGE_BUTTON = (540, 1210)
 RANKING_BUTTON = (420, 1730)
 ACHIEVEMENTS_BUTTON = (660, 1730)
 SHARE_BUTTON = (920, 1415)
+# The play screen's hint button and the hint offer's video button
+# (Prefebs/PlayMenu.json).
+HINT_BUTTON = (966, 70)
+VIDEO_BUTTON = (540, 1115)
 # The close button of the services' screens (services/ServiceScreens.cpp).
 SERVICES_CLOSE = (540, 1585)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
@@ -128,6 +132,10 @@ def main():
             run(data, TO_MAIN + click(RANKING_BUTTON) +
                 f"wait 0.5\nscreenshot leaderboard{suffix}.png\n" + click(SERVICES_CLOSE) + "wait 0.3\n" + click(ACHIEVEMENTS_BUTTON) +
                 f"wait 0.5\nscreenshot achievements{suffix}.png\nquit\n")
+        # The hint offer's rewarded clip, part way through its board.
+        data = player(work, "clip", **settled)
+        run(data, "wait 1.5\n" + click(HINT_BUTTON) + "wait 0.6\n" + click(VIDEO_BUTTON) +
+            "wait 2.3\nscreenshot clip.png\nquit\n", extra=["--pack", "joy", "--level", "5"])
 
         # The settings panel, its language panel, the skins and the exit dialog.
         # By day and by night.

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clients/AccountClient.h"
+
 namespace vemo::clients::desktop {
 
 // Upper bounds of what the folder may hold.
@@ -41,7 +43,7 @@ inline constexpr size_t ListingLimit = 1000;
 std::optional<std::string> NameProblem(std::string_view name);
 // A player's name: 1 to PlayerNameLimit bytes of UTF-8 without control
 // characters.
-inline constexpr size_t PlayerNameLimit = 32;
+using clients::PlayerNameLimit;
 std::optional<std::string> PlayerNameProblem(std::string_view name);
 // The folder name of an account: the name in lower case, letters and digits
 // kept, every other byte as "_" and two hex digits ("Jean Luc" -> "jean_20luc").

@@ -153,6 +153,19 @@ bool DesktopGameServices::SetAccountName(const std::string& name, std::string& p
     return true;
 }
 
+RenameRefusal DesktopGameServices::Rename(const std::string& name, std::string& problem) {
+    if (SetAccountName(name, problem)) {
+        return RenameRefusal::None;
+    }
+    if (name.empty()) {
+        return RenameRefusal::Empty;
+    }
+    if (name.size() > PlayerNameLimit) {
+        return RenameRefusal::TooLong;
+    }
+    return PlayerNameProblem(name) ? RenameRefusal::BadCharacter : RenameRefusal::NotSaved;
+}
+
 void DesktopGameServices::Initialize(const GameServicesConfiguration& configuration) {
     initialised_ = true;
     savedGames_ = configuration.SavedGamesEnabled();

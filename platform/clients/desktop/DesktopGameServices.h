@@ -24,34 +24,20 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/desktop/CloudFiles.h"
 #include "platform/clients/desktop/ServicesSettings.h"
 
 namespace vemo::clients::desktop {
 
-struct LeaderboardEntry {
-    std::string name;
-    int64_t score = 0;
-    bool self = false;
-};
+using clients::AchievementEntry;
+using clients::LeaderboardEntry;
 
-struct AchievementEntry {
-    std::string id;
-    // Local date-time ticks of the unlock; 0 while locked.
-    int64_t unlockedTicks = 0;
-};
-
-class DesktopGameServices final : public GameServicesClient {
+class DesktopGameServices final : public GameServicesClient, public AccountClient {
 public:
     // Where the game's own screens take over what the services would show.
-    struct Screens {
-        std::function<void(const std::string& leaderboardId)> leaderboard;
-        std::function<void()> achievements;
-        std::function<void(const std::string& title, unsigned maxEntries, bool allowCreate,
-                           bool allowDelete, SelectCallback callback)>
-            selectSavedGame;
-    };
+    using Screens = AccountScreens;
 
     enum class Worker { Thread, Inline };
     DesktopGameServices(std::filesystem::path dataDir, ServicesSettings settings,
@@ -74,17 +60,19 @@ public:
     // are reachable whatever the network says.
     bool ReachableWithoutNetwork() const override { return IsReachable(); }
     // Why the last operation failed, for the log and the settings panel.
-    std::string LastProblem() const;
+    std::string LastProblem() const override;
 
-    void SetScreens(Screens screens) { screens_ = std::move(screens); }
+    void SetScreens(Screens screens) override { screens_ = std::move(screens); }
     const Screens& GetScreens() const { return screens_; }
 
-    // ---- What the game's screens show (results on the main thread) ------------
+    // ---- AccountClient (results on the main thread) ---------------------------
+    std::string PlayerName() const override { return settings_.accountName; }
+    RenameRefusal Rename(const std::string& name, std::string& problem) override;
     void LoadLeaderboard(const std::string& leaderboardId,
-                         std::function<void(std::vector<LeaderboardEntry>)> done);
-    void LoadAchievements(std::function<void(std::vector<AchievementEntry>)> done);
-    void LoadSavedGames(std::function<void(std::vector<SavedGameMetadata>)> done);
-    void DeleteSavedGame(const std::string& fileName, std::function<void(bool)> done);
+                         std::function<void(std::vector<LeaderboardEntry>)> done) override;
+    void LoadAchievements(std::function<void(std::vector<AchievementEntry>)> done) override;
+    void LoadSavedGames(std::function<void(std::vector<SavedGameMetadata>)> done) override;
+    void DeleteSavedGame(const std::string& fileName, std::function<void(bool)> done) override;
 
     // Blocks until the worker has done everything asked so far (shut-down,
     // tests, benchmarks); the results are then waiting on the main queue.

@@ -1,6 +1,8 @@
 #include "platform/clients/desktop/HouseAds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -26,36 +28,126 @@ SceneObject TextObject(engine::Engine& engine, SceneObject parent, const std::st
     return object;
 }
 
-// The block colours of the clip's little board.
-const engine::Color ClipColors[] = {{0.91f, 0.29f, 0.37f, 0.7f},
-                                    {0.16f, 0.62f, 0.56f, 0.7f},
-                                    {0.95f, 0.64f, 0.38f, 0.7f},
-                                    {0.36f, 0.45f, 0.82f, 0.7f}};
+// The clip: a 4 x 4 board fills itself. Five translucent blocks slide one
+// by one out of the tray onto it, the cells under each take the shade of the
+// strength they now hold, and the full board flashes "Clear!"; then again in
+// another colour set, twice in the clip's 15 s. The countdown runs at the
+// top, and the close button shows only once closing is allowed.
+constexpr int ClipRows = 4, ClipColumns = 4;
+constexpr float ClipCell = 150, ClipBoardX = 240, ClipBoardY = 520;
+constexpr double RoundSeconds = HouseRewardedVideo::ClipSeconds / 2;
 
-// The clip: four blocks slide from the tray onto a 2 x 2 board one after
-// another, the board fills up and starts again; the countdown runs beside.
-engine::Task PlayClip(engine::Engine* engine, SceneObject overlay, HouseRewardedVideo* video,
-                      std::weak_ptr<int> alive) {
-    const SceneObject countdown = overlay.FindChild("HouseVideoCountdown");
-    for (int second = 0; second < static_cast<int>(HouseRewardedVideo::ClipSeconds); ++second) {
-        if (engine::Text* t = countdown.GetText()) {
-            t->text = std::to_string(static_cast<int>(HouseRewardedVideo::ClipSeconds) - second);
+struct ClipBlock {
+    int row, column, rows, columns, strength;
+    float trayX, trayY;  // top-left in the tray, drawn at half size
+};
+// A solved board: every cell ends at strength 3.
+constexpr ClipBlock ClipBlocks[] = {
+    {0, 0, 2, 4, 1, 40, 1330},  {0, 0, 4, 2, 2, 370, 1330}, {2, 0, 2, 2, 1, 550, 1330},
+    {0, 2, 4, 2, 2, 730, 1330}, {2, 2, 2, 2, 1, 910, 1330},
+};
+// Two colour sets, light to full, as the game's own (lightness steps apart).
+const engine::Color ClipShades[2][3] = {
+    {{0.94f, 0.67f, 0.64f, 1}, {0.93f, 0.25f, 0.18f, 1}, {0.64f, 0.09f, 0.04f, 1}},
+    {{0.6f, 0.8f, 0.92f, 1}, {0.16f, 0.55f, 0.8f, 1}, {0.05f, 0.32f, 0.5f, 1}},
+};
+const engine::Color ClipEmpty{0.95f, 0.94f, 0.92f, 1};
+
+std::string CellName(int r, int c) {
+    return "HouseVideoCell_" + std::to_string(r) + "_" + std::to_string(c);
+}
+
+void Tint(const SceneObject& object, engine::Color color) {
+    if (engine::Image* image = object.GetImage()) {
+        image->color = color;
+    }
+}
+
+// One round: the board empty, the blocks in the tray, then block after block.
+void SetUpRound(const SceneObject& overlay, int set) {
+    for (int r = 0; r < ClipRows; ++r) {
+        for (int c = 0; c < ClipColumns; ++c) {
+            Tint(overlay.FindChild(CellName(r, c)), ClipEmpty);
         }
-        const int block = second % 5;
-        if (block < 4) {
-            const SceneObject piece = overlay.FindChild("HouseVideoBlock_" + std::to_string(block));
-            const engine::Vector3 from{static_cast<float>(140 + block * 210), -1450, 0};
-            const engine::Vector3 to{static_cast<float>(330 + (block % 2) * 210),
-                                     static_cast<float>(-700 - (block / 2) * 210), 0};
-            engine->Tween(piece, from, to, 0.8, engine::Ease::OutCubic)
-                .OnStep([piece](engine::Vector3 p) { piece.SetAnchoredPosition3D(p); });
-        } else {
-            for (int i = 0; i < 4; ++i) {
-                const SceneObject piece = overlay.FindChild("HouseVideoBlock_" + std::to_string(i));
-                piece.SetAnchoredPosition({static_cast<float>(140 + i * 210), -1450});
-            }
+    }
+    for (size_t i = 0; i < std::size(ClipBlocks); ++i) {
+        const ClipBlock& b = ClipBlocks[i];
+        const SceneObject piece = overlay.FindChild("HouseVideoBlock_" + std::to_string(i));
+        piece.SetActive(true);
+        piece.SetAnchoredPosition({b.trayX, -b.trayY});
+        piece.SetLocalScale({0.5f, 0.5f, 1});
+        engine::Color shade = ClipShades[set][b.strength - 1];
+        shade.a = 0.7f;
+        Tint(piece, shade);
+    }
+    if (engine::Text* cleared = overlay.FindChild("HouseVideoClear").GetText()) {
+        cleared->color.a = 0;
+    }
+}
+
+void Land(const SceneObject& overlay, int strengths[ClipRows][ClipColumns], const ClipBlock& b,
+          int set) {
+    for (int r = b.row; r < b.row + b.rows; ++r) {
+        for (int c = b.column; c < b.column + b.columns; ++c) {
+            strengths[r][c] = std::min(3, strengths[r][c] + b.strength);
+            Tint(overlay.FindChild(CellName(r, c)), ClipShades[set][strengths[r][c] - 1]);
+        }
+    }
+}
+
+// The countdown at the top, second by second, and the close button once
+// closing is allowed.
+engine::Task CountDown(SceneObject overlay) {
+    const SceneObject countdown = overlay.FindChild("HouseVideoCountdown");
+    const SceneObject close = overlay.FindChild("HouseVideoClose");
+    const int seconds = static_cast<int>(HouseRewardedVideo::ClipSeconds);
+    for (int second = 0; second < seconds; ++second) {
+        if (engine::Text* t = countdown.GetText()) {
+            t->text = std::to_string(seconds - second);
+        }
+        if (second >= static_cast<int>(HouseRewardedVideo::SkipAfterSeconds)) {
+            close.SetActive(true);
         }
         co_await engine::Wait(1.0);
+    }
+}
+
+engine::Task PlayClip(engine::Engine* engine, SceneObject overlay, HouseRewardedVideo* video,
+                      std::weak_ptr<int> alive) {
+    for (int round = 0; round < 2; ++round) {
+        const int set = round % 2;
+        SetUpRound(overlay, set);
+        int strengths[ClipRows][ClipColumns] = {};
+        double spent = 0;
+        for (size_t i = 0; i < std::size(ClipBlocks); ++i) {
+            const ClipBlock& b = ClipBlocks[i];
+            const SceneObject piece = overlay.FindChild("HouseVideoBlock_" + std::to_string(i));
+            const engine::Vector2 from{b.trayX, -b.trayY};
+            const engine::Vector2 to{ClipBoardX + static_cast<float>(b.column) * ClipCell,
+                                     -(ClipBoardY + static_cast<float>(b.row) * ClipCell)};
+            co_await engine::Wait(0.3);
+            engine->Tween(piece, 0.0f, 1.0f, 0.9, engine::Ease::OutCubic)
+                .OnStep([piece, from, to](float t) {
+                    piece.SetAnchoredPosition(
+                        {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+                    const float scale = 0.5f + 0.5f * t;
+                    piece.SetLocalScale({scale, scale, 1});
+                });
+            co_await engine::Wait(1.0);
+            piece.SetActive(false);
+            Land(overlay, strengths, b, set);
+            spent += 1.3;
+        }
+        // The full board: "Clear!" fades in over it.
+        if (const SceneObject cleared = overlay.FindChild("HouseVideoClear")) {
+            engine->Tween(cleared, 0.0f, 1.0f, 0.4, engine::Ease::OutCubic)
+                .OnStep([cleared](float a) {
+                    if (engine::Text* t = cleared.GetText()) {
+                        t->color.a = a;
+                    }
+                });
+        }
+        co_await engine::Wait(RoundSeconds - spent);
     }
     if (alive.lock()) {
         video->ClipEnded();
@@ -120,16 +212,30 @@ void HouseRewardedVideo::Show() {
     TextObject(engine_, overlay, "HouseVideoCountdown", {60, -40}, {160, 120}, "15", 64,
                {1, 0.85f, 0.4f, 1});
     const SceneObject board = engine_.CreateObject("HouseVideoBoard", overlay);
-    board.SetAnchoredPosition({320, -690});
-    board.SetSize({440, 440});
-    board.AddImage().color = {0.85f, 0.85f, 0.9f, 1};
-    for (int i = 0; i < 4; ++i) {
+    board.SetAnchoredPosition({ClipBoardX - 12, -(ClipBoardY - 12)});
+    board.SetSize({ClipColumns * ClipCell + 24, ClipRows * ClipCell + 24});
+    board.AddImage().color = {0.2f, 0.21f, 0.27f, 1};
+    for (int r = 0; r < ClipRows; ++r) {
+        for (int c = 0; c < ClipColumns; ++c) {
+            const SceneObject cell = engine_.CreateObject(CellName(r, c), overlay);
+            cell.SetAnchoredPosition({ClipBoardX + static_cast<float>(c) * ClipCell + 3,
+                                      -(ClipBoardY + static_cast<float>(r) * ClipCell + 3)});
+            cell.SetSize({ClipCell - 6, ClipCell - 6});
+            cell.AddImage().color = ClipEmpty;
+        }
+    }
+    for (size_t i = 0; i < std::size(ClipBlocks); ++i) {
+        const ClipBlock& b = ClipBlocks[i];
         const SceneObject piece =
             engine_.CreateObject("HouseVideoBlock_" + std::to_string(i), overlay);
-        piece.SetAnchoredPosition({static_cast<float>(140 + i * 210), -1450});
-        piece.SetSize({200, 200});
-        piece.AddImage().color = ClipColors[i];
+        piece.SetSize({static_cast<float>(b.columns) * ClipCell - 6,
+                       static_cast<float>(b.rows) * ClipCell - 6});
+        piece.AddImage();
     }
+    TextObject(engine_, overlay, "HouseVideoClear", {0, -(ClipBoardY + ClipRows * ClipCell + 90)},
+               {1080, 140}, "Clear!", 110, {1, 1, 1, 0})
+        .GetText()
+        ->bold = true;
     const SceneObject close = engine_.CreateObject("HouseVideoClose", overlay);
     close.SetAnchoredPosition({900, -40});
     close.SetSize({140, 120});
@@ -139,7 +245,9 @@ void HouseRewardedVideo::Show() {
             Close();
         }
     });
+    close.SetActive(false);  // until closing is allowed
     TextObject(engine_, close, "HouseVideoCloseText", {0, 0}, {140, 120}, "X", 56, {1, 1, 1, 1});
+    engine_.StartSequence(overlay, CountDown(overlay));
     engine_.StartSequence(overlay, PlayClip(&engine_, overlay, this, alive_));
     Later(&Events::onAdOpened);
     Later(&Events::onAdStarted);

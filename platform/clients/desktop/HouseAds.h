@@ -1,10 +1,10 @@
 // The desktop's advertisements are the game's own: a banner at the bottom and
 // a rectangle in the exit dialog that promote the game itself (a pack not
 // opened yet, night mode, the next skin), drawn by the game, and a rewarded
-// "video" that is a 15-second clip of the game playing by itself, with a
-// countdown and a close button. The events are those of the mobile client:
-// loaded, failed to load, opened, started, rewarded (only when the clip ran to
-// its end), closed; each arrives at the start of a later frame.
+// "video" that is a 15-second clip of a board filling itself, with a
+// countdown and a close button that shows after its first 5 s. The events are those of the mobile
+// client: loaded, failed to load, opened, started, rewarded (only when the clip ran to its end),
+// closed; each arrives at the start of a later frame.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,9 @@ using Promotions = std::function<std::vector<Promotion>()>;
 class HouseRewardedVideo final : public RewardedVideoAd {
 public:
     static constexpr double ClipSeconds = 15.0;
+    // The close button shows from this far into the clip: closing then
+    // skips the rest, and the hint with it.
+    static constexpr double SkipAfterSeconds = 5.0;
     static constexpr const char* OverlayName = "HouseVideo";
 
     explicit HouseRewardedVideo(engine::Engine& engine);

@@ -273,4 +273,76 @@ void FakeGameServicesClient::ShowSelectSavedGameUI(const std::string& title, uns
     });
 }
 
+RenameRefusal FakeGameServicesClient::Rename(const std::string& name, std::string& problem) {
+    calls_.emplace_back("Rename");
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    RenameRefusal refusal = RenameRefusal::None;
+    if (name.empty()) {
+        refusal = RenameRefusal::Empty;
+    } else if (name.size() > PlayerNameLimit) {
+        refusal = RenameRefusal::TooLong;
+    } else if (control) {
+        refusal = RenameRefusal::BadCharacter;
+    } else if (!renameSaves) {
+        refusal = RenameRefusal::NotSaved;
+    }
+    if (refusal == RenameRefusal::None) {
+        playerName_ = name;
+    } else {
+        problem = "the fake refused the name";
+    }
+    return refusal;
+}
+
+void FakeGameServicesClient::LoadLeaderboard(
+    const std::string& leaderboardId, std::function<void(std::vector<LeaderboardEntry>)> done) {
+    calls_.emplace_back("LoadLeaderboard");
+    scheduler_.Schedule(Delivery::NextDrain(), [this, leaderboardId, done = std::move(done)] {
+        std::vector<LeaderboardEntry> entries;
+        if (const auto best = BestScore(leaderboardId)) {
+            entries.push_back({playerName_, *best, true});
+        }
+        done(std::move(entries));
+    });
+}
+
+void FakeGameServicesClient::LoadAchievements(
+    std::function<void(std::vector<AchievementEntry>)> done) {
+    calls_.emplace_back("LoadAchievements");
+    scheduler_.Schedule(Delivery::NextDrain(), [this, done = std::move(done)] {
+        std::vector<AchievementEntry> entries;
+        for (const std::string& id : unlocked_) {
+            entries.push_back({id, 1});
+        }
+        done(std::move(entries));
+    });
+}
+
+void FakeGameServicesClient::LoadSavedGames(
+    std::function<void(std::vector<SavedGameMetadata>)> done) {
+    calls_.emplace_back("LoadSavedGames");
+    scheduler_.Schedule(Delivery::NextDrain(), [this, done = std::move(done)] {
+        std::vector<SavedGameMetadata> games;
+        for (const auto& [name, game] : games_) {
+            games.push_back(MetadataOf(name, openGames_.contains(name)));
+        }
+        std::stable_sort(games.begin(), games.end(), [](const auto& a, const auto& b) {
+            return a.lastModifiedTimestamp.ticks > b.lastModifiedTimestamp.ticks;
+        });
+        done(std::move(games));
+    });
+}
+
+void FakeGameServicesClient::DeleteSavedGame(const std::string& fileName,
+                                             std::function<void(bool)> done) {
+    calls_.emplace_back("DeleteSavedGame");
+    scheduler_.Schedule(Delivery::NextDrain(), [this, fileName, done = std::move(done)] {
+        const bool removed = games_.erase(fileName) > 0;
+        openGames_.erase(fileName);
+        done(removed);
+    });
+}
+
 }  // namespace vemo::clients::fakes

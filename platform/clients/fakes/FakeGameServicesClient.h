@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/fakes/CallTime.h"
 #include "platform/clients/fakes/FakeScheduler.h"
@@ -24,7 +25,7 @@
 
 namespace vemo::clients::fakes {
 
-class FakeGameServicesClient final : public GameServicesClient {
+class FakeGameServicesClient final : public GameServicesClient, public AccountClient {
 public:
     struct StoredGame {
         std::vector<uint8_t> data;
@@ -138,6 +139,21 @@ public:
     void ShowSelectSavedGameUI(const std::string& title, unsigned maxEntries, bool allowCreate,
                                bool allowDelete, SelectCallback callback) override;
 
+    // --- AccountClient ----------------------------------------------------------
+    // The one player of the fake: the leaderboard lists this name alone, with
+    // its best score. Names follow the services' rules; `renameSaves` = false
+    // makes an acceptable name fail as a store that cannot write does.
+    bool renameSaves = true;
+    const AccountScreens& Screens() const { return screens_; }
+    void SetScreens(AccountScreens screens) override { screens_ = std::move(screens); }
+    std::string PlayerName() const override { return playerName_; }
+    RenameRefusal Rename(const std::string& name, std::string& problem) override;
+    void LoadLeaderboard(const std::string& leaderboardId,
+                         std::function<void(std::vector<LeaderboardEntry>)> done) override;
+    void LoadAchievements(std::function<void(std::vector<AchievementEntry>)> done) override;
+    void LoadSavedGames(std::function<void(std::vector<SavedGameMetadata>)> done) override;
+    void DeleteSavedGame(const std::string& fileName, std::function<void(bool)> done) override;
+
 private:
     // The status a saved-game operation ends with: the scripted one, or the
     // failure the services would give whatever was scripted.
@@ -154,6 +170,8 @@ private:
     std::set<std::string> openGames_;
     std::set<std::string> unlocked_;
     std::map<std::string, int64_t> bestScores_;
+    std::string playerName_ = "Player";
+    AccountScreens screens_;
 
     std::vector<std::string> calls_;
     std::vector<CallTime> signInCalls_;

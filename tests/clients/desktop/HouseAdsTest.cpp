@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,50 @@ TEST_F(HouseAdsTest, AClipWatchedToTheEndRewardsThenCloses) {
     EXPECT_FALSE(engine.Find(HouseRewardedVideo::OverlayName));
 }
 
+TEST_F(HouseAdsTest, TheClipFillsItsBoardAndOffersCloseOnlyOnceClosingIsAllowed) {
+    const Subscription sub = Record();
+    RewardedVideoAd& video = ads.RewardBasedVideo();
+    video.LoadAd(AdRequest::Plain(), "unit");
+    Seconds(0.1);
+    video.Show();
+    Seconds(1.0 / 60);
+    const auto cell = [&](int r, int c) {
+        return engine.Find("HouseVideoCell_" + std::to_string(r) + "_" + std::to_string(c))
+            .GetImage()
+            ->color;
+    };
+    const auto shades = [&] {
+        std::vector<engine::Color> seen;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if (std::find(seen.begin(), seen.end(), cell(r, c)) == seen.end()) {
+                    seen.push_back(cell(r, c));
+                }
+            }
+        }
+        return seen;
+    };
+    const engine::Color empty = cell(0, 0);
+    EXPECT_EQ(shades().size(), 1u);
+    // A press where the close button will be does nothing before its time.
+    Seconds(HouseRewardedVideo::SkipAfterSeconds - 1);
+    EXPECT_FALSE(engine.Find("HouseVideoClose").ActiveSelf());
+    engine.HandleEvent({engine::InputEvent::Type::PointerDown, 970, 100});
+    Seconds(1.0 / 60);
+    engine.HandleEvent({engine::InputEvent::Type::PointerUp, 970, 100});
+    Seconds(1.0 / 60);
+    EXPECT_TRUE(engine.Find(HouseRewardedVideo::OverlayName));
+    // Part way through the first round the board is mixed: several shades.
+    EXPECT_GT(shades().size(), 1u);
+    Seconds(1.5);
+    EXPECT_TRUE(engine.Find("HouseVideoClose").ActiveSelf());
+    // The round ends on a board of one full shade.
+    Seconds(7.2 - HouseRewardedVideo::SkipAfterSeconds - 0.5);
+    ASSERT_EQ(shades().size(), 1u);
+    EXPECT_NE(cell(0, 0), empty);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "closed"), 0);
+}
+
 TEST_F(HouseAdsTest, ClosedEarlyGivesNoReward) {
     const Subscription sub = Record();
     RewardedVideoAd& video = ads.RewardBasedVideo();
@@ -65,7 +110,7 @@ TEST_F(HouseAdsTest, ClosedEarlyGivesNoReward) {
     video.LoadAd(AdRequest::Plain(), "unit");
     Seconds(0.1);
     video.Show();
-    Seconds(5);
+    Seconds(HouseRewardedVideo::SkipAfterSeconds + 0.5);
     // The player presses the clip's close button.
     const engine::SceneObject close = engine.Find("HouseVideoClose");
     ASSERT_TRUE(close);

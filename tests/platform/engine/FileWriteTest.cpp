@@ -78,5 +78,18 @@ TEST_F(FileWrite, AFailedReplacementKeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_EQ(Leftovers(), 0u);
 }
 
+// Another game writing the same picture at the same time has its temporary
+// file beside ours: neither write goes into the other's file.
+TEST_F(FileWrite, TemporaryNamesAreTheWritersOwn) {
+    const fs::path file = dir_ / "12.png";
+    const fs::path others = dir_ / (std::string(TemporaryPrefix) + "999999-0-12.png");
+    std::ofstream(others) << "another game's half picture";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, "our picture", error)) << error;
+    EXPECT_EQ(Read(file), "our picture");
+    EXPECT_EQ(Read(others), "another game's half picture");
+    EXPECT_EQ(Leftovers(), 1u);
+}
+
 }  // namespace
 }  // namespace vemo::engine

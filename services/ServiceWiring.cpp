@@ -1,0 +1,84 @@
+#include "services/ServiceWiring.h"
+
+#include "board/BoardHooks.h"
+#include "platform/clients/AccountClient.h"
+#include "platform/clients/BannerView.h"
+#include "platform/clients/GameServicesClient.h"
+#include "platform/engine/Engine.h"
+#include "screens/BannerAd.h"
+#include "screens/CloudSave.h"
+#include "screens/PlayerAccount.h"
+#include "services/AdController.h"
+#include "services/Controller.h"
+#include "services/LevelClears.h"
+#include "services/SavedGames.h"
+#include "services/ServiceScreens.h"
+
+namespace vemo {
+
+struct ServiceWiring::State {
+    State(engine::Engine& e, const Parts& p)
+        : parts(p), host(e), installed({p.gameServices, p.ads, p.analytics, p.share}) {}
+    Parts parts;
+    EngineSavedGamesHost host;
+    clients::ScopedClients installed;
+};
+
+ServiceWiring::ServiceWiring(engine::Engine& engine, Parts parts)
+    : state_(std::make_unique<State>(engine, parts)) {
+    RegisterServiceBehaviours(engine);
+    if (clients::AccountClient* account = parts.account) {
+        UseGameScreens(engine, *account);
+        clients::GameServicesClient* services = parts.gameServices;
+        PlayerAccount::Install(
+            {[account] { return account->PlayerName(); },
+             [account, services](const std::string& name, std::string& problemTerm) {
+                 return SavedGames::RenameAccount(*account, *services, name, problemTerm);
+             }});
+    }
+    SavedGames::Instance().SetHost(&state_->host);
+    CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
+    CloudSave::InstallChooser([] { SavedGames::Instance().OpenSavedGameUI(); });
+    BoardHooks::SetClearHandler(LevelClears::Handle);
+    BannerAd::InstallShow([] {
+        if (AdController::bannerView) {
+            AdController::bannerView->Show();
+        }
+    });
+    if (parts.relabelBanner) {
+        BannerAd::InstallRelabel(parts.relabelBanner);
+    }
+    if (parts.ads) {
+        // The ads controller of the whole run: it makes the two banner views
+        // at the first frame and keeps the rewarded slot's handlers.
+        const engine::SceneObject controller = engine.CreateObject("AdController");
+        controller.KeepAcrossLoads();
+        controller.AddBehaviour<AdController>();
+    }
+}
+
+ServiceWiring::~ServiceWiring() {
+    // The banner views end with the ads client that draws them.
+    AdController::DestroyBanners();
+    if (Controller::bannerView) {
+        Controller::bannerView->Destroy();
+        Controller::bannerView.reset();
+    }
+    if (state_->parts.account) {
+        state_->parts.account->SetScreens({});
+    }
+    PlayerAccount::Install({});
+    BoardHooks::SetClearHandler({});
+    CloudSave::InstallSync({});
+    CloudSave::InstallChooser({});
+    BannerAd::InstallShow({});
+    BannerAd::InstallRelabel({});
+    SavedGames::Instance().SetHost(nullptr);
+    SavedGames::Instance().SetLeaving(false);
+}
+
+void ServiceWiring::SignInDirectly() {
+    SavedGames::SignInDirectly(*state_->parts.gameServices);
+}
+
+}  // namespace vemo
