@@ -4,7 +4,8 @@
 # cut to a random length or a page boundary) and reads it back with vemoctl.
 # Each entry of the saved store is then kept (read back as saved), reported
 # (it differs, and the store said it was damaged) or silently changed (it
-# differs and nothing was said). The last must stay 0. Rows: the store's
+# differs and nothing was said). The last must stay 0 (the exit status says
+# whether it did). Rows: the store's
 # file, its backup, and the file of a store without a backup (one from
 # before backups, or whose backup was lost as well).
 ctl="$1"; runs="${2:-100}"
@@ -34,6 +35,7 @@ open(path, 'wb').write(b)
 PY
 }
 
+silently=0
 printf '%-26s %-6s %5s | %8s %8s %8s | entries: %6s %8s %8s\n' \
   file damage runs kept reported silent kept reported silent
 for row in "prefs.db flip" "prefs.db cut" "prefs.db-backup flip" "prefs.db-backup cut" \
@@ -55,4 +57,6 @@ for row in "prefs.db flip" "prefs.db cut" "prefs.db-backup flip" "prefs.db-backu
   done
   printf '%-26s %-6s %5s | %8s %8s %8s | entries: %6s %8s %8s\n' \
     "$file" "$mode" "$runs" "$rk" "$rr" "$rs" "$ek" "$er" "$es"
+  silently=$((silently + es))
 done
+[ "$silently" = 0 ]

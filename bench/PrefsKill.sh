@@ -6,7 +6,7 @@
 # of it stored), after it (the clear whole: level 1 cleared, level 2 current,
 # the hint count it earns), and the runs with a clear in part, a change of a
 # value the session does not write, damage reported, or a next start that
-# fails. The last four must stay 0.
+# fails. The last four must stay 0 (the exit status says whether they did).
 vemo="$1"; ctl="$2"; runs="${3:-100}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 script="$here/tests/play/scripts/joy1.vemo"
@@ -48,3 +48,4 @@ done
 echo "runs $runs (kill within a ${whole} us session): before the clear $before, clear whole $after," \
      "clear in part $part, other values changed $changed, damage reported $damaged," \
      "next start failed $restart"
+[ $((part + changed + damaged + restart)) = 0 ]

@@ -6,6 +6,7 @@
 #include "board/BlockColor.h"
 #include "board/BoardColoring.h"
 #include "board/BoardHooks.h"
+#include "board/BoardPhase.h"
 #include "board/BoardRules.h"
 #include "board/Loader.h"
 #include "board/LoaderBehaviour.h"
@@ -37,6 +38,8 @@ void BlockController::Describe(engine::BehaviourType<BlockController>& type) {
     type.Operation("Undo", &BlockController::Undo);
     type.Operation("Redo", &BlockController::Redo);
     type.Operation("RecordReset", &BlockController::RecordReset);
+    type.Operation("ResetBoard", &BlockController::ResetBoard);
+    type.Operation("ResetDone", &BlockController::ResetDone);
 }
 
 void BlockController::Start() {
@@ -140,10 +143,14 @@ void BlockController::OnPointerDown(const engine::PointerEvent& e) {
     if (!block) {
         return;
     }
-    PickUp(block, index, engine::Camera::ScreenToWorld(e.position), true);
+    // The lift keeps a finger from hiding the block; a mouse or a pen hides
+    // nothing, so there the block stays where it was grabbed.
+    const bool finger = e.kind == engine::PointerKind::Touch;
+    PickUp(block, index, engine::Camera::ScreenToWorld(e.position),
+           finger ? viewDelta : Vector3{0, 0, 0});
 }
 
-void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, bool mayLift) {
+void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, Vector3 lift) {
     StopShake();
     BoardHooks::PlayEffect(GetEngine(), "BlockUpEffect");
     SelectedObject = block;
@@ -163,9 +170,10 @@ void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, b
     ShadowObject = Find("ShadowBlock_" + std::to_string(index));
     const Vector3 at = block.WorldPosition();
     posDelta = {pressWorld.x - at.x, pressWorld.y - at.y, 0};
-    if (mayLift && record.PositionRow >= 1) {
-        block.SetWorldPosition({pressWorld.x - posDelta.x + viewDelta.x,
-                                pressWorld.y - posDelta.y + viewDelta.y, at.z});
+    lift_ = lift;
+    if (record.PositionRow >= 1) {
+        block.SetWorldPosition(
+            {pressWorld.x - posDelta.x + lift.x, pressWorld.y - posDelta.y + lift.y, at.z});
     }
     picked_ = {record.PositionRow, record.PositionColumn};
     BoardRules::SubRGBfromMap(record, VemoData::MapData);
@@ -206,7 +214,7 @@ void BlockController::OnDrag(const engine::PointerEvent& e) {
     const Vector3 pointer = engine::Camera::ScreenToWorld(e.position);
     const Vector3 at = SelectedObject.WorldPosition();
     SelectedObject.SetWorldPosition(
-        {pointer.x - posDelta.x + viewDelta.x, pointer.y - posDelta.y + viewDelta.y, at.z});
+        {pointer.x - posDelta.x + lift_.x, pointer.y - posDelta.y + lift_.y, at.z});
     const engine::Vector2 size = SelectedObject.Size();
     const engine::Vector2 anchored = SelectedObject.AnchoredPosition();
     const engine::Vector2 first = first_.AnchoredPosition();
@@ -344,6 +352,65 @@ void BlockController::RecordReset() {
     }
 }
 
+void BlockController::ResetBoard() {
+    // Only a board in play is reset. From the start of a reload until the
+    // new board has flown in, the snapshot is cleared or not yet taken:
+    // copying it would wipe the level's preset strengths for good. Out of
+    // play the blocks are already on their way somewhere: the board is
+    // still sliding in, an earlier reset is still bringing them home, or the
+    // level is cleared and its replay draws them on their places.
+    if (Board::Phase() != BoardPhase::InPlay || BlockList::instance == nullptr || carrying_) {
+        return;
+    }
+    RecordReset();
+    std::vector<BlockData>& blocks = BlockList::instance->blockList;
+    BoardRules::ResetToStart(blocks, VemoData::MapData, VemoData::MapDataInit);
+    // Input comes back 0.7 s from now whatever happens below, so a broken
+    // palette can never leave the board locked.
+    Board::EnterPhase(BoardPhase::Resetting);
+    ResetDone();
+    engine::Engine& eng = GetEngine();
+    for (const BlockData& block : blocks) {
+        if (BlockColor::instance) {
+            const engine::Color color = BlockColor::instance->ColorSelect(block.blockColor);
+            for (const SingleBlockData& cell : block.shadowBlockList) {
+                if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
+                    image->color = color;
+                }
+            }
+            // Home in the tray, in the shade the level opened with.
+            BoardColoring::ShowResting(eng, static_cast<int>(&block - blocks.data()));
+        }
+        const std::string id = std::to_string(block.blockId);
+        const SceneObject blockObject = Find("Block_" + id);
+        const SceneObject shadowObject = Find("ShadowBlock_" + id);
+        const SceneObject startCell = Find("MapBG_" + std::to_string(block.PositionRow) + "_" +
+                                           std::to_string(block.PositionColumn));
+        if (!blockObject || !startCell) {
+            continue;
+        }
+        const Vector3 from = blockObject.WorldPosition();
+        const Vector3 to = startCell.WorldPosition();
+        for (const SceneObject& moved : {blockObject, shadowObject}) {
+            if (moved) {
+                eng.Tween(moved, from, to, 0.3, engine::Ease::InOutCubic)
+                    .OnStep([moved](Vector3 p) { moved.SetWorldPosition(p); });
+            }
+        }
+    }
+}
+
+void BlockController::ResetDone() {
+    StartSequence(ResetDoneSequence());
+}
+
+engine::Task BlockController::ResetDoneSequence() {
+    co_await engine::Wait(0.7);
+    if (Board::Phase() == BoardPhase::Resetting) {
+        Board::EnterPhase(BoardPhase::InPlay);
+    }
+}
+
 void BlockController::Undo() {
     if (!VemoData::touchEnabled || carrying_ || BlockList::instance == nullptr) {
         return;
@@ -420,7 +487,7 @@ void BlockController::Update(float) {
     HandleKeys();
     ShowHintFrame();
     StrengthMarks::Refresh(GetEngine());
-    const int board = Loader::boardInPlay ? (StrengthMarks::On() ? 1 : 0) : -1;
+    const int board = Board::Landed() ? (StrengthMarks::On() ? 1 : 0) : -1;
     if (board != boardMarks_ && board >= 0) {
         StrengthMarks::RefreshBoard(GetEngine());
     }
@@ -471,7 +538,7 @@ bool BlockController::KeyPickUp(int index) {
     if (record == nullptr || !block) {
         return false;
     }
-    PickUp(block, index, block.WorldPosition(), false);
+    PickUp(block, index, block.WorldPosition(), Vector3{0, 0, 0});
     keyCarry_ = true;
     keyCell_ = picked_;
     return true;
@@ -595,7 +662,7 @@ void BlockController::HintNudgeCheck() {
 }
 
 void BlockController::ClearPath() {
-    VemoData::touchEnabled = false;
+    Board::EnterPhase(BoardPhase::Cleared);
     // The cleared level is over: from now on only the clear menu (and the
     // dialogs above it) take presses. The banner's layer covers the rest of
     // the screen at once, so a reset cannot pull the records back to the

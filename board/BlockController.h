@@ -65,6 +65,12 @@ public:
     // Sent by the menu's reset just before it sends every block home, so
     // that the reset can be undone.
     void RecordReset();
+    // The menu's reset: a board in play sends every block home (the grid to
+    // its start, each block and shadow flown to its start cell in 0.3 s, in
+    // its own colour) and takes input again 0.7 s later (ResetDone). The
+    // move can be undone.
+    void ResetBoard();
+    void ResetDone();
     MoveHistory history;
 
     // Keyboard carries: pick up the block (shadow on its own place, no
@@ -85,7 +91,10 @@ public:
     engine::SceneObject Clear, ClearMenu, HintGet, Save;
 
 private:
-    void PickUp(engine::SceneObject block, int index, engine::Vector3 pressWorld, bool mayLift);
+    // `lift` is viewDelta for a finger (the block shows above it), zero for
+    // a mouse, a pen or the keys (the block stays where it was grabbed).
+    void PickUp(engine::SceneObject block, int index, engine::Vector3 pressWorld,
+                engine::Vector3 lift);
     void HandleKeys();
     // Shows the records as they stand after an undo or redo: blocks and
     // shadows on their cells, every block coloured by the grid under it.
@@ -101,12 +110,14 @@ private:
     void PutDown();
     engine::SceneObject Probe(engine::Vector3 blockWorld) const;
     void ClearPath();
+    engine::Task ResetDoneSequence();
     void HintNudgeCheck();
     void ShowShadow(bool shown);
     engine::SceneObject BlockOfCell(engine::SceneObject cell, int& index) const;
 
     bool carrying_ = false;
     bool keyCarry_ = false;
+    engine::Vector3 lift_{0, 0, 0};  // of the carry in hand
     CellPosition picked_, keyCell_;
     engine::SceneObject first_, last_;
     engine::SceneObject undoButton_, redoButton_;

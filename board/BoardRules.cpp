@@ -113,4 +113,12 @@ UiPoint ClampToGrid(UiPoint p, float width, float height, UiPoint first, UiPoint
     return p;
 }
 
+void ResetToStart(std::vector<BlockData>& blocks, Grid& map, const Grid& initial) {
+    map = initial;
+    for (BlockData& block : blocks) {
+        block.PositionRow = block.initialPositionRow;
+        block.PositionColumn = block.initialPositionColumn;
+    }
+}
+
 }  // namespace vemo::BoardRules

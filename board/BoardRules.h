@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "core/BlockData.h"
 #include "core/Enums.h"
@@ -29,6 +30,10 @@ bool CheckMoveAvailable(const BlockData& block, int row, int col, const Grid& ma
 // so a broken record can never write outside it.
 void AddRGBtoMap(const BlockData& block, Grid& map);
 void SubRGBfromMap(const BlockData& block, Grid& map);
+
+// A reset: the grid back to its snapshot of the level's start (`initial`,
+// MapDataInit) and every block's position back to its start cell.
+void ResetToStart(std::vector<BlockData>& blocks, Grid& map, const Grid& initial);
 
 // The palette step a cell of strength v shows; none for v <= 0 (the cell
 // keeps its colour).

@@ -1,6 +1,7 @@
 #include "board/Loader.h"
 
 #include "board/BlockColor.h"
+#include "board/BoardPhase.h"
 #include "board/LevelError.h"
 #include "board/LevelText.h"
 #include "core/BlockList.h"
@@ -11,8 +12,7 @@
 namespace vemo {
 
 void Loader::PrepareState() {
-    boardInPlay = false;
-    VemoData::touchEnabled = false;
+    Board::EnterPhase(BoardPhase::Loading);
     if (!VemoData::fixColorSet) {
         if (BlockColor::instance == nullptr || BlockColor::instance->ColorSetList.empty()) {
             throw GameError("the block palette must exist before a level is loaded");

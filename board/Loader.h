@@ -14,11 +14,9 @@ public:
     // `random` draws the block colour set; null uses GameRandom().
     explicit Loader(RandomSource* random = nullptr) : random_(random) {}
 
-    // Whether a built board is in play: false from the start of every load,
-    // which clears the grids and the MapDataInit snapshot, until the new
-    // board has been built and has flown in. Until then nothing may move
-    // blocks or put the snapshot back.
-    static inline bool boardInPlay = false;
+    // Every load starts the board's loading phase (BoardPhase.h): the grids
+    // and the MapDataInit snapshot are cleared until the new board has flown
+    // in, and nothing may move blocks or put the snapshot back meanwhile.
 
     // The scene's camera; the board build colours its background.
     engine::ObjectHandle cam{};

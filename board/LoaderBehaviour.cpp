@@ -2,6 +2,7 @@
 
 #include "board/BlockColor.h"
 #include "board/BoardOverlays.h"
+#include "board/BoardPhase.h"
 #include "board/BoardRules.h"
 #include "board/LevelError.h"
 #include "board/MapColor.h"
@@ -59,7 +60,7 @@ void LoaderBehaviour::Awake() {
 }
 
 void LoaderBehaviour::ShowLoadError() {
-    VemoData::touchEnabled = false;
+    Board::EnterPhase(BoardPhase::Loading);
     const SceneObject panel = Find("LoadError");
     if (engine::UIGroup* group = panel.GetGroup()) {
         group->alpha = 1;
@@ -221,17 +222,14 @@ engine::Task LoaderBehaviour::ObjectsGeneration() {
     VemoData::MapDataInit = VemoData::MapData;
     VemoData::startTime = engine::GetClock().Now();
     VemoData::isHintBlinking = false;
-    VemoData::touchEnabled = false;
+    Board::EnterPhase(BoardPhase::Loading);
 
     const Vector3 rest = board_.WorldPosition();
     board_.SetWorldPosition({0, -10, 90});
     const SceneObject board = board_;
     Tween(Vector3{0, -10, 90}, rest, 1.0, engine::Ease::OutCubic)
         .OnStep([board](Vector3 p) { board.SetWorldPosition(p); })
-        .OnComplete([] {
-            Loader::boardInPlay = true;
-            VemoData::touchEnabled = true;
-        });
+        .OnComplete([] { Board::EnterPhase(BoardPhase::InPlay); });
     co_await engine::Wait(1.0);
 
     if (!VemoData::HintList.empty() && Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {

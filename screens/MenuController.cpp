@@ -7,7 +7,7 @@
 #include "Deployment.h"
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
-#include "board/BoardColoring.h"
+#include "board/BoardPhase.h"
 #include "board/Loader.h"
 #include "core/BlockList.h"
 #include "core/SecurePlayerPrefs.h"
@@ -24,6 +24,7 @@
 #include "screens/AudioManager.h"
 #include "screens/CloudSave.h"
 #include "screens/HintBehaviours.h"
+#include "screens/LocalizedText.h"
 #include "screens/MenuRules.h"
 #include "screens/PlayFeedback.h"
 
@@ -144,7 +145,13 @@ void MenuController::Start() {
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
-        caption->text = "Level " + std::to_string(level);
+        // "Level 12" in the player's language, again when it changes.
+        if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
+            localized->term = CaptionTerm;
+            localized->Show(std::to_string(level));
+        } else {
+            caption->text = LocalizedText::Compose(CaptionTerm, std::to_string(level));
+        }
     }
     PlayFeedback::ShowClearedMark(GetEngine(), level);
     UpdateLevelSteps();
@@ -261,67 +268,24 @@ void MenuController::Next() {
 }
 
 void MenuController::LeaveBoard(std::string_view scene) {
-    Loader::boardInPlay = false;
-    VemoData::touchEnabled = false;
+    Board::EnterPhase(BoardPhase::Loading);
     LoadScene(scene);
 }
 
 // ---- Reset ------------------------------------------------------------------------
 
 void MenuController::Reset() {
-    // Only a board in play is reset. From the start of a reload until the
-    // new board has flown in, the snapshot is cleared or not yet taken:
-    // copying it would wipe the level's preset strengths for good. While
-    // touch is off the blocks are already on their way somewhere: the board
-    // is still sliding in (the blocks would fly to where their cells were,
-    // not where they come to rest, and input would come back before the
-    // board has landed), or an earlier reset is still bringing them home.
-    if (!Loader::boardInPlay || !VemoData::touchEnabled) {
+    // The board owns its phase and its records: the menu asks, and only a
+    // board in play is reset (see BlockController::ResetBoard).
+    if (Board::Phase() != BoardPhase::InPlay) {
         return;
     }
     AudioManager::Play(&AudioManager::ResetEffect);
-    // The board keeps the level's moves: a reset is one, and can be undone.
-    Find("BlockBoard").Send("RecordReset");
-    MenuRules::RestoreInitialGrid();
-    // Input comes back 0.7 s from now whatever happens below, so a broken
-    // palette can never leave the board locked.
-    ResetDone();
-    engine::Engine& eng = GetEngine();
-    if (BlockList::instance) {
-        for (BlockData& block : BlockList::instance->blockList) {
-            block.PositionRow = block.initialPositionRow;
-            block.PositionColumn = block.initialPositionColumn;
-            if (BlockColor::instance) {
-                const Color color = BlockColor::instance->ColorSelect(block.blockColor);
-                for (const SingleBlockData& cell : block.shadowBlockList) {
-                    if (engine::Image* image = SceneObject(&eng, cell.blockObject).GetImage()) {
-                        image->color = color;
-                    }
-                }
-                // Home in the tray, in the shade the level opened with.
-                BoardColoring::ShowResting(
-                    eng, static_cast<int>(&block - BlockList::instance->blockList.data()));
-            }
-            const std::string id = std::to_string(block.blockId);
-            const SceneObject blockObject = Find("Block_" + id);
-            const SceneObject shadowObject = Find("ShadowBlock_" + id);
-            const SceneObject startCell = Find("MapBG_" + std::to_string(block.PositionRow) + "_" +
-                                               std::to_string(block.PositionColumn));
-            VemoData::touchEnabled = false;
-            if (!blockObject || !startCell) {
-                continue;
-            }
-            const Vector3 from = blockObject.WorldPosition();
-            const Vector3 to = startCell.WorldPosition();
-            for (const SceneObject& moved : {blockObject, shadowObject}) {
-                if (moved) {
-                    eng.Tween(moved, from, to, 0.3, Ease::InOutCubic).OnStep([moved](Vector3 p) {
-                        moved.SetWorldPosition(p);
-                    });
-                }
-            }
-        }
-    }
+    Find("BlockBoard").Send("ResetBoard");
+}
+
+void MenuController::ResetDone() {
+    Find("BlockBoard").Send("ResetDone");
 }
 
 void MenuController::Undo() {
@@ -330,15 +294,6 @@ void MenuController::Undo() {
 
 void MenuController::Redo() {
     Find("BlockBoard").Send("Redo");
-}
-
-void MenuController::ResetDone() {
-    StartSequence(ResetDoneSequence());
-}
-
-engine::Task MenuController::ResetDoneSequence() {
-    co_await engine::Wait(0.7);
-    VemoData::touchEnabled = true;
 }
 
 // ---- Pages outside the game ----------------------------------------------------------

@@ -6,29 +6,31 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/session/GameSession.h"
+
 namespace vemo::engine {
 class Engine;
 }
 
 namespace vemo::app {
 
-class OnlineServices {
+class OnlineServices final : public SessionServices {
 public:
     // `scripted`: a run on the stepped clock. Its cloud folder work is done in
     // place (the answers still come on a later frame), so a script sees the
     // same sync at the same frame however busy the machine is.
     OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
                    const std::filesystem::path& cloudDirOption, bool headless, bool scripted);
-    ~OnlineServices();
+    ~OnlineServices() override;
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;
 
     // A run that opens past the title screen (--pack/--level, --scene) signs
     // in and syncs as the title screen would.
-    void SignInDirectly();
+    void SignInDirectly() override;
 
     // Leaves the cloud folder with everything asked of it (the exit).
-    void Finish();
+    void Finish() override;
 
 private:
     struct Parts;

@@ -12,28 +12,20 @@
 #include <mutex>
 #include <thread>
 
+#include "app/session/GameSession.h"
 #include "app/vemo/DataFolderLock.h"
 #include "app/vemo/OnlineServices.h"
 #include "app/vemo/Settings.h"
-#include "board/RandomSource.h"
-#include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
-#include "core/Util.h"
-#include "core/VemoData.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/MemoryPreferenceStore.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ScriptRunner.h"
-#include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/WindowPlace.h"
-#include "screens/AdSlots.h"
-#include "screens/RegisterGame.h"
-#include "screens/StoreNotice.h"
 
 namespace vemo::app {
 namespace {
@@ -120,7 +112,8 @@ void FindContent() {
 // The interactive loop: frames at up to 60 per second, paced by vsync where
 // the renderer has it; when nothing moves and no input comes, it sleeps in
 // the event queue until something does (or a timed sequence is due).
-void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock& clock) {
+void Play(GameSession& session, sdl::SdlBackend& backend, engine::SystemClock& clock) {
+    engine::Engine& engine = session.Engine();
     using namespace std::chrono;
     double last = clock.Seconds();
     bool idle = false;
@@ -134,7 +127,7 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
         if (!idle) {
             dt = std::min(dt, 0.25);
         }
-        engine.RunFrame(dt);
+        session.Step(dt);
         const bool redraw = backend.TakeRedrawRequest();
         idle = !engine.IsAnimating() && !redraw;
         if (idle) {
@@ -156,16 +149,6 @@ void Play(engine::Engine& engine, sdl::SdlBackend& backend, engine::SystemClock&
             nextFrame = t;
         }
     }
-}
-
-// The game ends as a player leaving it does: the focus goes (the playing time
-// is added to "PlayedTime"; nothing twice if it had gone already), then the
-// scene's objects end with the engine and the store is saved by the caller.
-// No frame runs for it: a scene load that was waiting (the title's move to
-// the main menu) would only be built to be torn down.
-void LeaveGame(engine::Engine& engine) {
-    engine.BeginLeaving();
-    engine.SetFocus(false);
 }
 
 // Start-up work done on a thread of its own, joined when it goes out of scope.
@@ -220,16 +203,6 @@ int Run(const Settings& settings) {
     std::string storeError;
     std::unique_ptr<engine::SqlitePreferenceStore> store =
         engine::SqlitePreferenceStore::Open(dataDir, &storeError);
-    // Without a store on disk the game still runs, on one in memory that
-    // says it cannot save, so the player is told.
-    engine::MemoryPreferenceStore standIn;
-    if (!store) {
-        engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
-        standIn.StandInFor(storeError);
-    }
-    engine::SetPreferences(store ? static_cast<engine::PreferenceStore*>(store.get()) : &standIn);
-    const std::string& scene = settings.scene;
-
     sdl::SdlOptions options;
     options.headless = settings.headless;
     options.width = settings.width;
@@ -254,7 +227,6 @@ int Run(const Settings& settings) {
                          ? std::string("see above")
                          : "SDL's video driver \"" + driver + "\" shows nothing") +
                     "); run with --headless to play offscreen, as scripts and tests do");
-        engine::SetPreferences(nullptr);
         return 1;
     }
 
@@ -266,63 +238,31 @@ int Run(const Settings& settings) {
     if (scripted) {
         steppedClock.SetNow(systemClock.Now());
     }
-    engine::SetClock(&clock);
-    // The title screen starts the first counted stretch of play and writes a
-    // new player's starting values; a run that opens another screen straight
-    // away (a level link, a demo) does it here.
-    if (scene != "Init") {
-        VemoData::MarkLoaded(clock.Now());
-        WriteFirstLaunchValues();
-    }
-    // --pack P --level N: that level becomes the pack's current one and the
-    // play screen (or the scene asked for, such as "AutoPlay") opens on it.
-    // (ParseSettings picks the play screen when no --scene is given.)
-    if (settings.pack) {
-        VemoData::CurrentPack = *settings.pack;
-        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
-    }
     int status = 0;
     {
-        engine::Engine engine(backend, clock);
-        engine.SetDataFolder(dataDir);
-        // The palette of every level is drawn from these dice; the log keeps
-        // the seed so that a run can be shown again with --seed.
-        const uint64_t seed = settings.seed ? *settings.seed : engine::Random::PlatformSeed();
-        engine.Random().Seed(seed);
-        const ScopedGameRandom dice(engine.Random());
-        engine::Log("vemo: random seed " + std::to_string(seed));
-        RegisterGameBehaviours(engine);
-        // The save store's notices to the player, over every screen.
-        if (const engine::SceneObject notice = engine.Instantiate(StoreNotice::TemplatePath)) {
-            notice.KeepAcrossLoads();
-        }
-        OnlineServices online(engine, dataDir, settings.cloudDir, settings.headless, scripted);
+        GameSession session({backend, clock, store.get(), storeError, dataDir, settings.seed,
+                             [&](engine::Engine& engine) {
+                                 return std::make_unique<OnlineServices>(
+                                     engine, dataDir, settings.cloudDir, settings.headless,
+                                     scripted);
+                             }},
+                            settings);
         // The first frame builds the opening scene.
-        const bool requested = engine.LoadScene(scene);
         if (scripted) {
             steppedClock.Advance(engine::ScriptRunner::FrameSeconds);
         }
-        engine.RunFrame(scripted ? engine::ScriptRunner::FrameSeconds : 0.0);
-        bool opened = false;
-        if (!requested || engine.ActiveSceneName() != scene) {
-            engine::Log("vemo: cannot open scene \"" + scene + "\": " +
-                        (engine.LastLoadError().empty() ? std::string("no such scene")
-                                                        : engine.LastLoadError()));
+        session.Step(scripted ? engine::ScriptRunner::FrameSeconds : 0.0);
+        if (!session.Opened()) {
             status = 1;
         } else {
-            opened = true;
-            // Past the title screen the player is signed in all the same.
-            if (scene != "Init") {
-                online.SignInDirectly();
-            }
             if (scripted) {
-                engine::ScriptRunner runner(engine, steppedClock, shotDir);
+                engine::ScriptRunner runner(session.Engine(), steppedClock, shotDir);
                 runner.SetInterruptCheck([] { return static_cast<int>(stopSignal); });
                 const engine::ScriptResult result = runner.RunFile(settings.script);
                 engine::Log(settings.script.string() + ": " + result.Message());
                 status = result.signal != 0 ? 128 + result.signal : result.ok ? 0 : 1;
             } else {
-                Play(engine, backend, systemClock);
+                Play(session, backend, systemClock);
             }
             if (!backend.Headless()) {
                 std::string error;
@@ -334,20 +274,7 @@ int Run(const Settings& settings) {
                 }
             }
         }
-        // Everything the way out stores (the playing time, what the cloud
-        // save brings) is one commit, durable before the process ends; one
-        // that fails stays in memory and the store's last save tries it again.
-        SecurePlayerPrefs::Transaction leaving;
-        if (opened) {
-            LeaveGame(engine);
-        }
-        online.Finish();
-        leaving.Commit();
-        // However the game ends (the exit dialog, the window's close button,
-        // the end of a script) it ends as a confirmed exit: the banners go;
-        // every setting and all progress were stored as they were made.
-        AdSlots::DestroyAll();
-        engine::SetClock(nullptr);
+        session.Leave();
     }
     const bool saved = store && store->SaveAtExit();
     if (store && !saved) {
@@ -362,7 +289,6 @@ int Run(const Settings& settings) {
         engine::Log("vemo: nothing of this session was saved: " + storeError);
         status = 1;
     }
-    engine::SetPreferences(nullptr);
     if (const int sig = stopSignal; sig != 0) {
         engine::Log(std::string("vemo: stopped by ") + SignalName(sig) +
                     (saved ? ", progress stored" : ", progress not all stored (see above)"));

@@ -381,6 +381,19 @@ int Generate(const Invocation& call) {
         call.err << kUsage;
         return ExitUsage;
     }
+    // Every pack's folder first: one that cannot be made fails at once, not
+    // after all the levels were made.
+    for (LevelPack p : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
+                        LevelPack::JOURNEY}) {
+        const fs::path dir = fs::path(out) / tools::PackFolder(p);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            call.err << "vemoctl level: cannot make the folder " << dir.string() << ": "
+                     << ec.message() << "\n";
+            return ExitFailed;
+        }
+    }
     options.progress = [&](const std::string& line) { call.err << line << "\n"; };
     std::vector<std::string> seen;
     std::vector<tools::GeneratedLevel> before;
@@ -476,7 +489,7 @@ int Daily(const Invocation& call) {
         call.err << kUsage;
         return ExitUsage;
     }
-    const auto date = tools::ParseDate(dateText);
+    const auto date = ParseDate(dateText);
     if (!date) {
         call.err << "vemoctl level: " << PrintableText(dateText)
                  << " is no date (YYYY-MM-DD, from 2000-01-01)\n";
@@ -506,7 +519,7 @@ int Daily(const Invocation& call) {
         }
         static const char* const days[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                             "Friday", "Saturday", "Sunday"};
-        call.out << tools::FormatDate(*date) << " (" << days[tools::Weekday(*date)]
+        call.out << FormatDate(*date) << " (" << days[Weekday(*date)]
                  << "): " << daily.signals.blocks << " blocks, " << daily.signals.cells
                  << " cells, effort " << daily.signals.effort << ", choices "
                  << daily.signals.choices << "\n";

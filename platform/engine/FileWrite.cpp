@@ -40,9 +40,11 @@ void SetDiskSpaceForTesting(std::optional<size_t> bytes) {
 
 namespace {
 // 0, or the errno of the first thing that failed.
-int WriteAll(const std::filesystem::path& file, std::string_view bytes, bool fresh) {
+// `fresh`: a new file of this writer's own (a temporary one), never a link.
+int WriteAll(int dir, const std::filesystem::path& file, std::string_view bytes, bool fresh) {
     const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC), 0644);
+        ::openat(dir, file.c_str(),
+                 O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL | O_NOFOLLOW : O_TRUNC), 0644);
     if (fd < 0) {
         return errno;
     }
@@ -78,7 +80,7 @@ int WriteAll(const std::filesystem::path& file, std::string_view bytes, bool fre
 }  // namespace
 
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
-    if (const int failure = WriteAll(file, bytes, false); failure != 0) {
+    if (const int failure = WriteAll(AT_FDCWD, file, bytes, false); failure != 0) {
         error = Reason(file, failure);
         return false;
     }
@@ -95,21 +97,34 @@ std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string& error) {
-    const std::filesystem::path temp = TemporaryFileFor(file);
-    std::error_code ec;
-    if (const int failure = WriteAll(temp, bytes, true); failure != 0) {
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        error = Reason(file, errno);
+        return false;
+    }
+    const bool written = WriteFileAtomicallyAt(dir, file, bytes, error);
+    ::close(dir);
+    return written;
+}
+
+bool WriteFileAtomicallyAt(int dir, const std::filesystem::path& file, std::string_view bytes,
+                           std::string& error) {
+    const std::string name = file.filename().string();
+    const std::string temp = TemporaryFileFor(file).filename().string();
+    if (const int failure = WriteAll(dir, temp, bytes, true); failure != 0) {
         if (failure != EEXIST) {
-            std::filesystem::remove(temp, ec);
+            ::unlinkat(dir, temp.c_str(), 0);
         }
         error = Reason(file, failure);
         return false;
     }
     // The folder is not flushed: after a crash of the machine the rename may
     // be undone, which leaves the old file, still whole.
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        error = "cannot write " + file.string() + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
+    if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+        error = Reason(file, errno);
+        ::unlinkat(dir, temp.c_str(), 0);
         return false;
     }
     return true;

@@ -20,6 +20,12 @@ namespace vemo::engine {
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string& error);
 
+// The same inside the folder open as `dir` (a descriptor): `file` names the
+// file for messages, its last part is written in `dir`. For callers that
+// reach folders without following links (the cloud folder).
+bool WriteFileAtomicallyAt(int dir, const std::filesystem::path& file, std::string_view bytes,
+                           std::string& error);
+
 // The temporary file a write of `file` goes through: TemporaryPrefix, the
 // program's id, a count and the file's own name, in the same folder. A
 // program killed mid-write leaves one; folders others read skip (and may

@@ -436,6 +436,11 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (ready_ && !readOnly_ && fs::file_size(WithSuffix(path_, "-wal"), ec) > 0 && !ec) {
         Fold();
     }
+    // A store closed before its checks were done (damaged, about to be
+    // rebuilt or set aside) is left exactly as it was found.
+    if (!ready_) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     if (!pending_.empty()) {
         Log("Vemo: preference store closed with " + std::to_string(pending_.size()) +
             " changes that could not be written");

@@ -10,6 +10,9 @@ extern "C" {
 // last state always lands. Each write calls vemo_web_on_persisted or
 // vemo_web_on_persist_failed.
 void vemo_web_persist();
+// Calls vemo_web_flush once the current task is over (once for any number
+// of calls before then).
+void vemo_web_flush_soon();
 // 1 while the browser believes it is online.
 int vemo_web_online();
 // Opens an address in a new tab; 0 when the browser would not.
@@ -19,12 +22,15 @@ void vemo_web_keep_awake(int awake);
 // Fetches a file of the site (a URL relative to the page) into the virtual
 // file system at `path`, once; vemo_web_on_file_arrived says how it went.
 void vemo_web_fetch_file(const char* url, const char* path);
+// Suspends (1) or resumes (0) the page's audio output, which SDL opened.
+void vemo_web_audio_sleep(int asleep);
 // Visibility, page hide and the back button start calling the vemo_web_on_*
 // functions below.
 void vemo_web_install_page_hooks();
 // A frame is on the screen (the page hides its loading text at the first).
 void vemo_web_frame_drawn(const char* scene);
-// The game has ended: the page says so and offers to start again.
+// The game has ended: the page says so and offers to start again, and lets
+// another tab play once the last write to IndexedDB is done.
 void vemo_web_closed();
 // Shares text and, when `image` is not null, that PNG of the file system:
 // the browser's share sheet where there is one, else the clipboard and a
@@ -51,6 +57,10 @@ char* vemo_web_arguments();
 void vemo_web_on_page_hidden();
 void vemo_web_on_page_shown();
 void vemo_web_on_back();
+// Another tab of the game takes over: the game loses focus, writes what it
+// has and ends; the page hands the player over once it is written.
+void vemo_web_step_aside();
+void vemo_web_flush();
 void vemo_web_on_file_arrived(const char* path, int ok);
 void vemo_web_on_persisted();
 void vemo_web_on_persist_failed(const char* why);

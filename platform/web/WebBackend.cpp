@@ -14,6 +14,10 @@ sdl::SdlOptions CanvasOptions() {
     // the device pixel ratio) and the game letter-boxes its canvas inside.
     o.width = 540;
     o.height = 960;
+    // Closing the page's audio and opening it again in one frame leaves the
+    // old output's queued callbacks calling into the freed device: a quiet
+    // device is suspended instead, and resumed for the next sound.
+    o.audioSleep = [](bool asleep) { vemo_web_audio_sleep(asleep ? 1 : 0); };
     return o;
 }
 
@@ -77,6 +81,9 @@ void WebBackend::Stop(engine::VoiceId voice) {
 }
 bool WebBackend::IsPlaying(engine::VoiceId voice) const {
     return sdl_.IsPlaying(voice);
+}
+double WebBackend::TickAudio() {
+    return sdl_.TickAudio();
 }
 
 std::string WebBackend::SystemLanguage() const {

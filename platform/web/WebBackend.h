@@ -41,6 +41,9 @@ public:
     // redraw the page asked for.
     bool HasWork() const;
     bool TakeRedrawRequest();
+    // Puts a quiet audio device to sleep; the seconds until it wants to be
+    // asked again, so an idle page wakes for it.
+    double TickAudio();
 
 private:
     void Focus(bool focused, std::vector<engine::InputEvent>& out);

@@ -35,6 +35,7 @@
 #include "platform/web/WebStore.h"
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
+#include "screens/StoreNotice.h"
 
 namespace vemo::web {
 namespace {
@@ -96,7 +97,7 @@ void Step(bool force) {
     const bool redraw = g.backend->TakeRedrawRequest();
     g.idle = !g.engine->IsAnimating() && !redraw;
     if (g.idle) {
-        const double wake = g.engine->SecondsUntilNextWake();
+        const double wake = std::min(g.engine->SecondsUntilNextWake(), g.backend->TickAudio());
         g.wakeAt = std::isinf(wake) ? std::numeric_limits<double>::infinity() : now + wake;
     }
     if (g.engine->QuitRequested()) {
@@ -170,6 +171,11 @@ int Start() {
     g.dice = std::make_unique<ScopedGameRandom>(g.engine->Random());
     engine::Log("vemo: random seed " + std::to_string(seed));
     RegisterGameBehaviours(*g.engine);
+    // The save store's notices to the player (a write the browser refused),
+    // over every screen, as on the desktop.
+    if (const engine::SceneObject notice = g.engine->Instantiate(StoreNotice::TemplatePath)) {
+        notice.KeepAcrossLoads();
+    }
     g.services = std::make_unique<WebServices>(*g.engine);
     const bool requested = g.engine->LoadScene(scene);
     g.last = g.clock.Seconds();
@@ -222,6 +228,26 @@ EMSCRIPTEN_KEEPALIVE void vemo_web_on_back() {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void vemo_web_flush() {
+    using vemo::web::game;
+    if (game && game->store) {
+        game->store->Flush();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vemo_web_step_aside() {
+    using vemo::web::game;
+    if (!game || game->closed) {
+        return;
+    }
+    // As when the page is hidden (the playing time is stored), then ended:
+    // from here on only the other tab writes the saved game.
+    game->backend->PageVisible(false);
+    vemo::web::Step(true);
+    vemo::engine::Log("vemo: the game goes on in another tab");
+    vemo::web::Close();
+}
+
 EMSCRIPTEN_KEEPALIVE void vemo_web_on_file_arrived(const char* path, int ok) {
     using vemo::web::game;
     if (!game || game->closed) {
@@ -264,6 +290,7 @@ EMSCRIPTEN_KEEPALIVE void vemo_web_on_persist_failed(const char* why) {
                       "): it is kept in this page and written again at the next change");
     if (game && game->store) {
         game->store->PersistFailed(why);
+        game->idle = false;  // a frame, so the player is told now
     }
 }
 }

@@ -2,21 +2,28 @@
 
 #include <emscripten.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Deployment.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/Localization.h"
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
+#include "platform/clients/desktop/HouseAds.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/web/Browser.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
+#include "screens/HousePromotions.h"
+#include "screens/LocalizedText.h"
 #include "services/Notice.h"
 #include "services/SavedGames.h"
 #include "services/ServiceWiring.h"
@@ -47,11 +54,28 @@ struct WebServices::Parts {
         : gameServices(kDataFolder, Settings(), desktop::DesktopGameServices::Worker::Inline),
           analytics(kDataFolder),
           share([&e](const std::string& message) { ShowNotice(e, message); }),
-          wiring(e, {&gameServices, &gameServices, nullptr, &analytics, &share, {}}) {}
+          ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
+          wiring(e, {&gameServices, &gameServices, ads.get(), &analytics, &share,
+                     ads ? std::function<void()>([house = ads.get()] { house->Relabel(); })
+                         : std::function<void()>()}) {}
+
+    // What the house banner promotes, in the player's language (as on the
+    // desktop: the strip under every screen and the exit dialog's panel).
+    static std::vector<desktop::Promotion> Promotions() {
+        std::vector<desktop::Promotion> shown;
+        clients::Localization& l10n = clients::Localization::Main();
+        const std::string language = LocalizedText::LanguageCode(l10n.CurrentLanguage());
+        const bool night = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0;
+        for (const std::string& term : HousePromotions::Current()) {
+            shown.push_back({l10n.GetTranslation(term), language, night});
+        }
+        return shown;
+    }
 
     desktop::DesktopGameServices gameServices;
     desktop::DesktopAnalytics analytics;
     WebShareSheet share;
+    std::unique_ptr<desktop::HouseAds> ads;
     // Last: its doors close before the clients behind them go.
     ServiceWiring wiring;
 };

@@ -18,12 +18,12 @@ bool WebStore::HasKey(std::string_view name) const {
 }
 
 bool WebStore::Apply(std::span<const engine::PreferenceChange> changes) {
-    changed_ = true;
+    MarkChanged();
     return store_->Apply(changes) && persistError_.empty();
 }
 
 bool WebStore::DeleteAll() {
-    changed_ = true;
+    MarkChanged();
     return store_->DeleteAll() && persistError_.empty();
 }
 
@@ -52,8 +52,14 @@ void WebStore::ReportDamage(std::string_view what) {
 }
 
 void WebStore::DamageSeen() {
-    changed_ = true;  // the notice owed goes from IndexedDB too
+    MarkChanged();  // the notice owed goes from IndexedDB too
     store_->DamageSeen();
+}
+
+void WebStore::MarkChanged() {
+    if (!std::exchange(changed_, true)) {
+        vemo_web_flush_soon();  // a no-op when the frame's own flush comes first
+    }
 }
 
 void WebStore::Flush() {

@@ -31,11 +31,14 @@ public:
     // Writes what changed since the last flush through to IndexedDB; nothing
     // when nothing changed.
     void Flush();
+
     // What the browser said of the last write to IndexedDB.
     void Persisted();
     void PersistFailed(const std::string& why);
 
 private:
+    void MarkChanged();
+
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     bool changed_ = false;
     std::string persistError_;

@@ -7,12 +7,14 @@ mergeInto(LibraryManager.library, {
     persistAgain: false,
     saved: 0,        // writes to IndexedDB that completed
     failed: 0,       // and those that did not
+    flushSoon: 0,    // the timer of vemo_web_flush_soon
     fetching: {},
+    afterWrite: [],  // run once no write to IndexedDB is under way
     wakeLock: null,
     wantAwake: false,
   },
 
-  vemo_web_persist__deps: ['$vemoState', '$FS', 'malloc', 'free'],
+  vemo_web_persist__deps: ['$vemoState', '$FS', '$IDBFS', 'malloc', 'free'],
   vemo_web_persist: function () {
     var s = vemoState;
     if (s.persisting) {
@@ -20,6 +22,29 @@ mergeInto(LibraryManager.library, {
       return;
     }
     s.persisting = true;
+    // IndexedDB's file system keeps its connection for the whole page;
+    // when the browser closes it under us (the player clears the site's
+    // data, or the browser evicts it), every later write fails on the dead
+    // handle. A failed write drops the handle and tries again, which opens
+    // (and, after a clear, creates) the database anew and writes the whole
+    // data folder into it: at once, then after a moment, as the browser may
+    // still be deleting the old database.
+    var write = function (then) {
+      var waits = [0, 250, 1000];
+      var attempt = function () {
+        FS.syncfs(false, function (err) {
+          if (err) {
+            delete IDBFS.dbs['/vemo'];
+          }
+          if (err && waits.length) {
+            setTimeout(attempt, waits.shift());
+          } else {
+            then(err);
+          }
+        });
+      };
+      attempt();
+    };
     var done = function (err) {
       if (err) {
         s.failed++;
@@ -33,9 +58,10 @@ mergeInto(LibraryManager.library, {
       }
       if (s.persistAgain) {
         s.persistAgain = false;
-        FS.syncfs(false, done);
+        write(done);
       } else {
         s.persisting = false;
+        s.afterWrite.splice(0).forEach(function (f) { f(); });
       }
       tell();
     };
@@ -46,8 +72,37 @@ mergeInto(LibraryManager.library, {
       v.saveFailures = s.failed;
       v.saving = s.persisting;
     };
-    FS.syncfs(false, done);
+    write(done);
     tell();
+  },
+
+  vemo_web_flush_soon__deps: ['$vemoState'],
+  vemo_web_flush_soon: function () {
+    var s = vemoState;
+    if (!s.flushSoon) {
+      s.flushSoon = setTimeout(function () {
+        s.flushSoon = 0;
+        _vemo_web_flush();
+      }, 0);
+    }
+  },
+
+  vemo_web_audio_sleep: function (asleep) {
+    // SDL's output on the page: one audio context with one processing node.
+    // Suspended, the node asks for no more sound and calls nothing.
+    var sdl = Module['SDL2'];
+    var context = sdl && sdl.audioContext;
+    var v = Module.vemo || (Module.vemo = {});
+    v.audioAsleep = !!asleep;
+    if (!context) {
+      return;
+    }
+    var ignore = function () {};
+    if (asleep) {
+      context.suspend().catch(ignore);
+    } else {
+      context.resume().catch(ignore);
+    }
   },
 
   vemo_web_online: function () {
@@ -159,6 +214,17 @@ mergeInto(LibraryManager.library, {
         show();
       }
     });
+    // Another tab of the game asks to play ("Play here"): this one writes
+    // what it has and ends, and hands the player over (pre.js).
+    if (typeof BroadcastChannel !== 'undefined') {
+      var channel = new BroadcastChannel('vemo-player');
+      channel.onmessage = function (e) {
+        if (e.data === 'step-aside' && !(Module.vemo && Module.vemo.closed)) {
+          (Module.vemo || (Module.vemo = {})).steppedAside = true;
+          _vemo_web_step_aside();
+        }
+      };
+    }
     // The back button or gesture: one page state of our own is kept on top
     // of the history; going back from it is the game's back key, and the
     // state is put back for the next time.
@@ -316,8 +382,20 @@ mergeInto(LibraryManager.library, {
     document.body.appendChild(cover);
   },
 
+  vemo_web_closed__deps: ['$vemoState'],
   vemo_web_closed: function () {
     (Module.vemo || (Module.vemo = {})).closed = true;
+    // Another tab may play once what this one wrote is in IndexedDB.
+    var release = function () {
+      if (Module.vemoReleasePlayer) {
+        Module.vemoReleasePlayer();
+      }
+    };
+    if (vemoState.persisting) {
+      vemoState.afterWrite.push(release);
+    } else {
+      release();
+    }
     if (Module.onClosed) {
       Module.onClosed();
     }

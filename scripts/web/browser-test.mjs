@@ -1,26 +1,37 @@
 // The web build end to end in Debian's Chromium, headless, against our own
 // server on 127.0.0.1 (nothing else is ever asked for):
 //
-//   node scripts/web/browser-test.mjs [--site build-web]
-//        [--script tests/flow/scripts/flow.vemo] [--out DIR] [--input touch|mouse]
+//   node scripts/web/browser-test.mjs [--site build-web] [--out DIR] [--only touch|mouse|keys]
 //
-// 1. A fresh browser profile opens the page on a phone-sized screen; the time
-//    from navigation to the game's first frame is measured, and the title
-//    must draw (a screenshot that is not blank).
-// 2. The desktop's scripted end-to-end session (the title, the main menu, the
-//    JOY grid, level 1 cleared with real drags, level 2, back to the menus)
-//    is played with real input events of the DevTools protocol (touch by
-//    default), in real time; `expect-scene` waits a little for the scene, as
-//    a browser's frames come when they come; `dump` has no browser form and
-//    is skipped.
-// 3. Once the page has written the saved game to IndexedDB, the page is
-//    loaded again: the progress must still be there, and the game draws.
+// Three sessions, each in a fresh browser profile:
 //
-// Chromium is driven through --remote-debugging-pipe (no port is opened).
-// Screenshots and the page's console go to --out. Exits non-zero on the
-// first failure, with what the page said.
+// 1. A phone (390 x 844 at 3x) with touch. The first visit is counted from
+//    the server's log: the offline cache installs from the files the page
+//    already fetched, so no file of the game is downloaded twice. The
+//    desktop's scripted session (tests/flow/scripts/flow.vemo: the title,
+//    the menus, JOY 1 cleared with real drags, level 2, settings, skins, the
+//    exit dialog) is played with real input events in real time; the saved
+//    game must be in IndexedDB and survive a reload. Then, in that profile:
+//    a second tab opened while this one plays waits and writes nothing; the
+//    offline cache answers only the game's own files; the sound device goes
+//    to sleep when quiet and the output that plays is the only one that
+//    reaches the game (callbacks of a closed output once called the freed
+//    device: a trap); the site's storage cleared mid-session is written
+//    again at the next change; and a browser that refuses every write has
+//    the game say so on screen.
+// 2. A desktop window (1920 x 1080) with the mouse: the same session.
+// 3. Keys alone (1280 x 800): one tab sits on the main menu, a second one
+//    opens JOY 4 and waits; "Play here" (the Enter key) makes the first
+//    step aside; JOY 4 is solved with keys; the first tab, shown and hidden
+//    again, writes nothing; the clear is there after a reload.
+//
+// Every session fails on any uncaught error of the page (a trap in the
+// game's code is one), named through the build's symbol map
+// (vemo.js.symbols). Chromium is driven through --remote-debugging-pipe (no
+// port is opened). Screenshots, the page's console and the server's log go
+// to --out. Exits non-zero on the first failure, with what the page said.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -30,58 +41,83 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
+const here = path.dirname(new URL(import.meta.url).pathname);
+const repo = path.resolve(here, '..', '..');
 const site = path.resolve(option('--site', 'build-web'));
-const scriptFile = path.resolve(option('--script', 'tests/flow/scripts/flow.vemo'));
 const out = path.resolve(option('--out', path.join(site, '..', 'build-web-test')));
-const input = option('--input', 'touch');
 const browser = option('--browser', 'chromium');
-// A phone held upright by default: CSS pixels and device pixel ratio
-// (--view WxH@DPR for others, a landscape desktop window say).
-const VIEW = (() => {
-  const m = /^(\d+)x(\d+)(?:@(\d+(?:\.\d+)?))?$/.exec(option('--view', '390x844@2'));
-  if (!m) {
-    console.error('--view wants WIDTHxHEIGHT or WIDTHxHEIGHT@RATIO, such as 1280x720@1');
-    process.exit(2);
-  }
-  return { width: Number(m[1]), height: Number(m[2]), scale: Number(m[3] || 1) };
-})();
+const only = option('--only', null);  // touch, mouse or keys: that session alone
+const FLOW = path.join(repo, 'tests', 'flow', 'scripts', 'flow.vemo');
+const KEYS_LEVEL = path.join(repo, 'tests', 'play', 'keyscripts', 'joy4.vemo');
 
 mkdirSync(out, { recursive: true });
-const consoleLines = [];
-let pageTarget = null;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let failures = 0;
+const started = Date.now();
 function ok(what) {
-  console.log(`ok - ${what}`);
+  console.log(`ok - ${what} [${((Date.now() - started) / 1000).toFixed(1)} s]`);
 }
 function fail(what) {
-  failures++;
   throw new Error(what);
 }
 
+// The wasm's function numbers to names (emcc --emit-symbol-map), so that a
+// trace reads "wasm-function[123] (SDL_RunAudio)".
+const symbols = (() => {
+  const names = new Map();
+  const file = path.join(site, 'vemo.js.symbols');
+  if (existsSync(file)) {
+    for (const line of readFileSync(file, 'utf8').split('\n')) {
+      const m = /^(\d+):(.*)$/.exec(line);
+      if (m) {
+        names.set(m[1], m[2]);
+      }
+    }
+  }
+  return names;
+})();
+const named = (text) => String(text).replace(/wasm-function\[(\d+)\]/g, (all, n) =>
+  symbols.has(n) ? `${all} (${symbols.get(n)})` : all);
+
 // ---------------------------------------------------------------- server
 
+const serverLog = path.join(out, 'server.log');
+
 async function startServer() {
+  rmSync(serverLog, { force: true });
   // The site players build is served by the very command they use.
-  const here = path.dirname(new URL(import.meta.url).pathname);
-  const repo = path.resolve(here, '..', '..');
-  const [command, args] = path.resolve(site) === path.join(repo, 'build-web')
-    ? ['bash', [path.join(repo, 'scripts', 'serve-web'), '--port', '0', '--quiet']]
-    : [process.execPath, [path.join(here, 'serve.mjs'), '--root', site, '--port', '0', '--quiet']];
-  const server = spawn(command, args, { cwd: repo, stdio: ['ignore', 'pipe', 'inherit'] });
+  const [command, argv] = site === path.join(repo, 'build-web')
+    ? ['bash', [path.join(repo, 'scripts', 'serve-web')]]
+    : [process.execPath, [path.join(here, 'serve.mjs'), '--root', site]];
+  const server = spawn(command, [...argv, '--port', '0', '--quiet', '--log', serverLog],
+                       { cwd: repo, stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let text = '';
+    const timer = setTimeout(() => reject(new Error('the server did not start')), 10000);
     server.stdout.on('data', (d) => {
       text += d;
       const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
       if (m) {
+        clearTimeout(timer);
         resolve(m[1]);
       }
     });
-    server.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-    setTimeout(() => reject(new Error('the server did not start')), 10000);
+    server.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the server stopped (${code})`));
+    });
   });
   return { server, url };
+}
+
+// The server's answers so far: { method, path, status, bytes }.
+function served() {
+  if (!existsSync(serverLog)) {
+    return [];
+  }
+  return readFileSync(serverLog, 'utf8').split('\n').filter(Boolean).map((line) => {
+    const [method, where, status, bytes] = line.split(' ');
+    return { method, path: where, status: Number(status), bytes: Number(bytes) };
+  });
 }
 
 // ---------------------------------------------------------------- browser
@@ -100,7 +136,8 @@ class Cdp {
         const message = JSON.parse(buffer.slice(0, end));
         buffer = buffer.slice(end + 1);
         if (message.id && this.waiting.has(message.id)) {
-          const { resolve, reject } = this.waiting.get(message.id);
+          const { resolve, reject, timer } = this.waiting.get(message.id);
+          clearTimeout(timer);
           this.waiting.delete(message.id);
           if (message.error) {
             reject(new Error(`${message.error.message} (${message.error.code})`));
@@ -123,32 +160,34 @@ class Cdp {
     }
     this.proc.stdio[3].write(JSON.stringify(message) + '\0');
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject });
-      setTimeout(() => {
-        if (this.waiting.has(id)) {
-          this.waiting.delete(id);
-          reject(new Error(`${method}: no answer from the browser`));
-        }
+      // A browser that stops answering fails the call, and an answer clears
+      // the timer, so nothing of a finished run lingers.
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`${method}: no answer from the browser`));
       }, 60000);
+      this.waiting.set(id, { resolve, reject, timer });
     });
   }
 }
 
-async function startBrowser() {
+async function startBrowser(view) {
   const profile = mkdtempSync(path.join(tmpdir(), 'vemo-chromium-'));
   const flags = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-extensions', '--disable-default-apps', '--no-default-browser-check',
     '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required',
-    `--user-data-dir=${profile}`, `--window-size=${VIEW.width},${VIEW.height}`,
+    `--user-data-dir=${profile}`, `--window-size=${view.width},${view.height}`,
     '--remote-debugging-pipe',
   ];
   // Chromium's sandbox cannot run as root (CI runs as root): only then.
   if (process.getuid && process.getuid() === 0) {
     flags.push('--no-sandbox');
   }
-  const proc = spawn(browser, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  // A process group of its own, so that its helpers end with it.
+  const proc = spawn(browser, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
+                                       detached: true });
   let stderr = '';
   proc.stdio[2].on('data', (d) => { stderr += d; });
   proc.on('error', (e) => { console.error(`cannot start ${browser}: ${e.message}`); });
@@ -158,37 +197,76 @@ async function startBrowser() {
   return cdp;
 }
 
-async function openPage(cdp) {
+async function stopBrowser(cdp) {
+  if (cdp.proc.exitCode === null) {
+    const exited = new Promise((resolve) => cdp.proc.once('exit', resolve));
+    process.kill(-cdp.proc.pid, 'SIGTERM');
+    await Promise.race([exited, sleep(5000)]);
+  }
+  // Its helper processes may still be letting go of the profile.
+  rmSync(cdp.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+}
+
+// One tab of the session: `page(method, params)` talks to it; its console
+// lines and uncaught errors are kept (`errors` fails the session).
+async function openTab(session, name) {
+  const { cdp, view, input } = session;
   const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank' });
-  pageTarget = targetId;
   const { sessionId } = await cdp.send('Target.attachToTarget', { targetId, flatten: true });
   const page = (method, params) => cdp.send(method, params, sessionId);
+  page.targetId = targetId;
+  page.tab = name;
   cdp.listeners.push((m) => {
     if (m.sessionId !== sessionId) {
       return;
     }
     if (m.method === 'Runtime.consoleAPICalled') {
-      consoleLines.push(`[${m.params.type}] ` + m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+      const text = m.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
+      session.console.push(`${name} [${m.params.type}] ${named(text)}`);
+      // The runtime's own report of a trap or an abort.
+      if (/RuntimeError|Aborted\(|memory access out of bounds/.test(text)) {
+        session.errors.push(`${name}: ${named(text)}`);
+      }
     } else if (m.method === 'Runtime.exceptionThrown') {
-      consoleLines.push('[exception] ' + (m.params.exceptionDetails.exception?.description ||
-                                          m.params.exceptionDetails.text));
+      const d = m.params.exceptionDetails;
+      const text = named(d.exception?.description || d.text);
+      session.console.push(`${name} [exception] ${text}`);
+      session.errors.push(`${name}: ${text}`);
     }
   });
   await page('Runtime.enable');
   await page('Page.enable');
   await page('Emulation.setDeviceMetricsOverride', {
-    width: VIEW.width, height: VIEW.height, deviceScaleFactor: VIEW.scale, mobile: true,
+    width: view.width, height: view.height, deviceScaleFactor: view.scale,
+    mobile: input === 'touch',
   });
   if (input === 'touch') {
     await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
   }
+  // Every output the page's sound makes, in order, for the sound checks;
+  // and the first frame of every scene, kept by the page for us.
+  await page('Page.addScriptToEvaluateOnNewDocument', { source: `
+    window.vemoTest = { captureScenes: true, audioNodes: [] };
+    (() => {
+      const make = AudioContext.prototype.createScriptProcessor;
+      AudioContext.prototype.createScriptProcessor = function (...a) {
+        const node = make.apply(this, a);
+        window.vemoTest.audioNodes.push(node);
+        return node;
+      };
+    })();` });
   return page;
+}
+
+async function activate(session, page) {
+  await session.cdp.send('Target.activateTarget', { targetId: page.targetId });
 }
 
 async function evaluate(page, expression) {
   const r = await page('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
   if (r.exceptionDetails) {
-    throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+    throw new Error(named(`${expression}: ${r.exceptionDetails.exception?.description ||
+                                           r.exceptionDetails.text}`));
   }
   return r.result.value;
 }
@@ -289,13 +367,13 @@ async function checkPicture(buffer, name) {
 
 // Canvas pixels of the game (1080 x 1920, y down) to the page's CSS pixels:
 // the game letter-boxes its canvas in the viewport-sized page canvas.
-function toPage(x, y) {
-  const s = Math.min(VIEW.width / 1080, VIEW.height / 1920);
-  return { x: (VIEW.width - 1080 * s) / 2 + x * s, y: (VIEW.height - 1920 * s) / 2 + y * s };
+function toPage(view, x, y) {
+  const s = Math.min(view.width / 1080, view.height / 1920);
+  return { x: (view.width - 1080 * s) / 2 + x * s, y: (view.height - 1920 * s) / 2 + y * s };
 }
 
-async function pointer(page, kind, x, y) {
-  if (input === 'touch') {
+async function pointer(session, page, kind, x, y) {
+  if (session.input === 'touch') {
     const type = { down: 'touchStart', move: 'touchMove', up: 'touchEnd' }[kind];
     await page('Input.dispatchTouchEvent', {
       type, touchPoints: kind === 'up' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
@@ -313,7 +391,41 @@ async function pointer(page, kind, x, y) {
   }
 }
 
-async function playScript(page, file) {
+async function tap(session, page, x, y) {
+  const p = toPage(session.view, x, y);
+  await pointer(session, page, 'down', p.x, p.y);
+  await sleep(34);
+  await pointer(session, page, 'up', p.x, p.y);
+  await sleep(34);
+}
+
+// The script's key names (SDL's, as the desktop's scripts use them) as the
+// browser's keys.
+const KEYS = {
+  tab: { key: 'Tab', code: 'Tab', keyCode: 9 },
+  return: { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' },
+  space: { key: ' ', code: 'Space', keyCode: 32, text: ' ' },
+  escape: { key: 'Escape', code: 'Escape', keyCode: 27 },
+  back: { key: 'Escape', code: 'Escape', keyCode: 27 },
+  up: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
+  down: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 },
+  left: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
+  right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
+};
+
+async function key(page, name) {
+  const k = KEYS[name];
+  if (!k) {
+    fail(`no browser key for "${name}"`);
+  }
+  const base = { key: k.key, code: k.code, windowsVirtualKeyCode: k.keyCode,
+                 nativeVirtualKeyCode: k.keyCode };
+  await page('Input.dispatchKeyEvent', { type: 'keyDown', ...base, ...(k.text ? { text: k.text } : {}) });
+  await page('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  await sleep(34);  // a frame or two, as each input step runs a frame
+}
+
+async function playScript(session, page, file) {
   const lines = readFileSync(file, 'utf8').split('\n');
   let held = null;
   let sceneCursor = 0;
@@ -330,8 +442,8 @@ async function playScript(page, file) {
         break;
       case 'press':
       case 'drag': {
-        const p = toPage(Number(a), Number(b));
-        await pointer(page, command === 'press' ? 'down' : 'move', p.x, p.y);
+        const p = toPage(session.view, Number(a), Number(b));
+        await pointer(session, page, command === 'press' ? 'down' : 'move', p.x, p.y);
         held = p;
         await sleep(34);  // a frame or two, as each input step runs a frame
         break;
@@ -340,7 +452,7 @@ async function playScript(page, file) {
         if (!held) {
           fail(`${where}: release with nothing pressed`);
         }
-        await pointer(page, 'up', held.x, held.y);
+        await pointer(session, page, 'up', held.x, held.y);
         held = null;
         await sleep(34);
         break;
@@ -357,23 +469,16 @@ async function playScript(page, file) {
         break;
       }
       case 'screenshot':
-        await screenshot(page, a);
+        await screenshot(page, `${session.name}_${a}`);
         break;
       case 'key':
-        if (a === 'back') {
-          await page('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Escape', code: 'Escape',
-                                                 windowsVirtualKeyCode: 27 });
-          await page('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape',
-                                                 windowsVirtualKeyCode: 27 });
-          await sleep(34);
-        }
+        await key(page, a);
         break;
       case 'dump':
       case 'clock':
       case 'focus':
         // A scene dump, a pinned clock or a focus change of its own: the
         // browser's page has none of these to offer; the step is skipped.
-        console.log(`skip - ${where}: ${command} (desktop scripts only)`);
         break;
       case 'scene':
         fail(`${where}: "scene" has no browser form`);
@@ -384,128 +489,387 @@ async function playScript(page, file) {
         fail(`${where}: unknown command ${command}`);
     }
   }
+  ok(`${session.name}: ${path.basename(file)} played to its end`);
 }
 
-// ---------------------------------------------------------------- the test
+// ---------------------------------------------------------------- the game
 
-async function main() {
-  const { server, url } = await startServer();
-  const cdp = await startBrowser();
-  let page;
-  try {
-    page = await openPage(cdp);
-    // The first frame of every scene, kept by the page for us.
-    await page('Page.addScriptToEvaluateOnNewDocument',
-               { source: 'window.vemoTest = { captureScenes: true };' });
-    await page('Page.navigate', { url });
-    const firstFrame = await waitFor(page, 'window.Module && Module.vemo && Module.vemo.firstFrameMs',
-                                     'the first frame', 60000);
-    ok(`first frame ${Math.round(firstFrame)} ms after navigation (fresh profile, ${url})`);
-    console.log('     ' + await evaluate(page, `(() => {
-      const t = (n) => { const e = performance.getEntriesByName(location.origin + '/' + n)[0];
-                         return e ? Math.round(e.responseEnd) : '?'; };
-      return 'vemo.js at ' + t('vemo.js') + ' ms, vemo.wasm ' + t('vemo.wasm') + ' ms, vemo.data ' +
-             t('vemo.data') + ' ms, main() ' + Math.round(Module.vemo.runtimeReadyMs) + ' ms';
-    })()`));
-    await screenshot(page, 'web_title.png');
+const storedInt = (page, name) =>
+  evaluate(page, "Module.ccall('vemo_web_stored_int', 'number', ['string', 'number'], " +
+                 `[${JSON.stringify(name)}, -1])`);
+const clearedJoy = (page) => storedInt(page, 'ClearedJoyLevel');
+const loadProgressFile = (page, text) =>
+  evaluate(page, "Module.ccall('vemo_web_on_progress_file', null, ['string'], " +
+                 `[${JSON.stringify(text)}])`);
 
-    await playScript(page, scriptFile);
-    ok(`${path.basename(scriptFile)} played to its end`);
-    // A script that leaves the game (the exit dialog's confirm) ends on the
-    // page's closing cover.
-    if (await evaluate(page, 'Module.vemo.closed === true')) {
-      await waitFor(page, "!document.getElementById('closed').hidden", 'the closing page', 3000);
-      ok('leaving the game shows the closing page');
-    }
-    // The title and the main menu, as each first drew.
-    const captures = await evaluate(page, 'window.vemoTest.captures');
-    for (const scene of ['Init', 'Main', 'Select', 'Play']) {
-      if (!captures || !captures[scene]) {
-        fail(`no first frame of the scene "${scene}" was seen`);
-      }
-      await checkPicture(Buffer.from(captures[scene].replace(/^data:image\/png;base64,/, ''),
-                                     'base64'), `web_first_${scene}.png`);
-    }
+async function firstFrame(page, what, timeoutMs = 60000) {
+  return waitFor(page, '!window.vemoBeforeReload && window.Module && Module.vemo && ' +
+                       'Module.vemo.firstFrameMs', what, timeoutMs);
+}
 
-    // The clear was written to IndexedDB before the page goes.
-    await waitFor(page, 'Module.vemo.saved > 0 && !Module.vemo.saving',
-                  'the saved game written to IndexedDB', 10000);
-    const before = await evaluate(page, 'Module.vemo.saveFailures');
-    if (before) {
-      fail(`the browser refused ${before} writes of the saved game`);
-    }
-    const cleared = () => evaluate(page, "Module.ccall('vemo_web_stored_int', 'number', " +
-                                         "['string', 'number'], ['ClearedJoyLevel', -1])");
-    const beforeReload = await cleared();
-    if (beforeReload < 1) {
-      fail(`JOY 1 is not recorded as cleared (ClearedJoyLevel ${beforeReload})`);
-    }
-    ok(`JOY 1 cleared and written (ClearedJoyLevel ${beforeReload})`);
+async function written(page, what, timeoutMs = 10000) {
+  await waitFor(page, 'Module.vemo.saved > 0 && !Module.vemo.saving', what, timeoutMs);
+}
 
-    await evaluate(page, 'window.vemoBeforeReload = true');
-    await page('Page.reload', { ignoreCache: false });
-    const again = await waitFor(page, '!window.vemoBeforeReload && window.Module && Module.vemo && ' +
-                                      'Module.vemo.firstFrameMs',
-                                'the first frame after a reload', 60000);
-    ok(`first frame ${Math.round(again)} ms after the reload (offline cache)`);
-    const afterReload = await cleared();
-    if (afterReload !== beforeReload) {
-      fail(`after a reload ClearedJoyLevel is ${afterReload}, was ${beforeReload}: progress lost`);
-    }
-    ok(`progress kept across the reload (ClearedJoyLevel ${afterReload})`);
-    await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu after the reload', 10000);
-    await sleep(1500);
-    await screenshot(page, 'web_main_again.png');
+async function reload(page) {
+  await evaluate(page, 'window.vemoBeforeReload = true');
+  await page('Page.reload', { ignoreCache: false });
+  return firstFrame(page, `${page.tab}: the first frame after a reload`);
+}
 
-    // Another tab in front hides the page: the game loses its focus in a
-    // frame of its own (the playing time is stored) and what it wrote goes
-    // to IndexedDB before the browser may stop the page.
-    const savedBefore = await evaluate(page, 'Module.vemo.saved');
-    const other = await cdp.send('Target.createTarget', { url: 'about:blank' });
-    await cdp.send('Target.activateTarget', { targetId: other.targetId });
-    await waitFor(page, "document.visibilityState === 'hidden'", 'the page hidden', 5000);
-    await waitFor(page, `Module.vemo.saved > ${savedBefore} && !Module.vemo.saving`,
-                  'the saved game written when the page was hidden', 5000);
-    ok('hiding the page wrote the saved game to IndexedDB');
-    await cdp.send('Target.closeTarget', { targetId: other.targetId });
-    await cdp.send('Target.activateTarget', { targetId: pageTarget });
-    await waitFor(page, "document.visibilityState === 'visible'", 'the page shown again', 5000);
-
-
-    // A progress file brought from elsewhere (the browser's form of the
-    // cloud's saved game) merges by the per-pack maximum; a file that holds
-    // no progress changes nothing.
-    const load = (text) => evaluate(page, "Module.ccall('vemo_web_on_progress_file', null, " +
-                                          `['string'], [${JSON.stringify(text)}])`);
-    await load('0:5000:0:0:0:3');
-    await sleep(300);
-    const imported = await cleared();
-    if (imported !== 3) {
-      fail(`a progress file with JOY at 3 left ClearedJoyLevel at ${imported}`);
+// The title, the main menu, the grid and the play screen, as each first drew.
+async function checkFirstFrames(session, page) {
+  const captures = await evaluate(page, 'window.vemoTest.captures');
+  for (const scene of ['Init', 'Main', 'Select', 'Play']) {
+    if (!captures || !captures[scene]) {
+      fail(`no first frame of the scene "${scene}" was seen`);
     }
-    await load('0:5000:0:0:0:2');
-    await load('not a progress file');
-    await sleep(300);
-    const kept = await cleared();
-    if (kept !== 3) {
-      fail(`an older or broken progress file moved ClearedJoyLevel to ${kept}`);
-    }
-    ok('a progress file merges by the per-pack maximum; older or broken ones change nothing');
-  } finally {
-    writeFileSync(path.join(out, 'console.txt'), consoleLines.join('\n') + '\n');
-    cdp.proc.kill('SIGTERM');
-    server.kill('SIGTERM');
-    await sleep(300);
-    rmSync(cdp.profile, { recursive: true, force: true });
+    await checkPicture(Buffer.from(captures[scene].replace(/^data:image\/png;base64,/, ''),
+                                   'base64'), `${session.name}_first_${scene}.png`);
   }
 }
 
+// A colour of the page's screenshot at a canvas position of the game.
+async function pixelAt(session, page, x, y) {
+  const { data } = await page('Page.captureScreenshot', { format: 'png' });
+  const png = decodePng(Buffer.from(data, 'base64'));
+  const p = toPage(session.view, x, y);
+  const px = Math.round(p.x * session.view.scale), py = Math.round(p.y * session.view.scale);
+  const i = (py * png.width + px) * png.channels;
+  return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+}
+
+// ---------------------------------------------------------------- sessions
+
+const CORE_FILES = ['index.html', 'vemo.js', 'vemo.wasm', 'vemo.data', 'manifest.webmanifest',
+                    'icon-192.png', 'icon-512.png'];
+
+async function offlineCacheActive(page, what) {
+  await waitFor(page, 'navigator.serviceWorker.getRegistration().then((r) => ' +
+                      "!!(r && r.active && r.active.state === 'activated'))", what, 30000);
+}
+
+// The first visit: each file of the game comes down once, the offline
+// cache's install included.
+async function countFirstVisit(page) {
+  await offlineCacheActive(page, 'the offline cache installed');
+  await waitFor(page, `caches.keys().then((names) => Promise.all(names.map((n) =>
+                         caches.open(n).then((c) => c.keys())))).then((lists) =>
+                         lists.flat().length >= ${CORE_FILES.length})`,
+                'the offline cache filled', 10000);
+  const answers = served();
+  const bodies = new Map();
+  let total = 0;
+  for (const a of answers) {
+    total += a.bytes;
+    const name = a.path === '/' ? 'index.html' : a.path.slice(1);
+    if (a.status === 200 && a.bytes > 0) {
+      bodies.set(name, (bodies.get(name) || 0) + 1);
+    }
+  }
+  const twice = CORE_FILES.filter((f) => (bodies.get(f) || 0) > 1);
+  if (twice.length) {
+    fail(`the first visit downloaded ${twice.join(', ')} more than once ` +
+         `(${(total / 1e6).toFixed(2)} MB in all; see ${serverLog})`);
+  }
+  const once = CORE_FILES.reduce((n, f) => {
+    const gz = path.join(site, `${f}.gz`);
+    return n + statSync(existsSync(gz) ? gz : path.join(site, f)).size;
+  }, 0);
+  ok(`first visit: ${(total / 1e6).toFixed(2)} MB from the server in ${answers.length} answers, ` +
+     `each file of the game once (the files themselves: ${(once / 1e6).toFixed(2)} MB)`);
+}
+
+async function firstLoad(session, page, url) {
+  await page('Page.navigate', { url });
+  const first = await firstFrame(page, `${session.name}: the first frame`);
+  ok(`${session.name}: first frame ${Math.round(first)} ms after navigation (fresh profile)`);
+  console.log('     ' + await evaluate(page, `(() => {
+    const t = (n) => { const e = performance.getEntriesByName(location.origin + '/' + n)[0];
+                       return e ? Math.round(e.responseEnd) : '?'; };
+    return 'vemo.js at ' + t('vemo.js') + ' ms, vemo.wasm ' + t('vemo.wasm') + ' ms, vemo.data ' +
+           t('vemo.data') + ' ms, main() ' + Math.round(Module.vemo.runtimeReadyMs) + ' ms';
+  })()`));
+  await screenshot(page, `${session.name}_title.png`);
+}
+
+// The flow of a new player, its clear written and kept across a reload.
+async function playFlow(session, page, beforeReload = async () => {}) {
+  await playScript(session, page, FLOW);
+  // The script leaves the game through the exit dialog: the closing page.
+  await waitFor(page, "Module.vemo.closed === true && !document.getElementById('closed').hidden",
+                `${session.name}: the closing page after the exit dialog`, 5000);
+  ok(`${session.name}: leaving the game shows the closing page`);
+  await checkFirstFrames(session, page);
+  await written(page, `${session.name}: the saved game written to IndexedDB`);
+  const refused = await evaluate(page, 'Module.vemo.saveFailures');
+  if (refused) {
+    fail(`the browser refused ${refused} writes of the saved game`);
+  }
+  const cleared = await clearedJoy(page);
+  if (cleared < 1) {
+    fail(`JOY 1 is not recorded as cleared (ClearedJoyLevel ${cleared})`);
+  }
+  await beforeReload();
+  const again = await reload(page);
+  ok(`${session.name}: first frame ${Math.round(again)} ms after the reload`);
+  const kept = await clearedJoy(page);
+  if (kept !== cleared) {
+    fail(`after a reload ClearedJoyLevel is ${kept}, was ${cleared}: progress lost`);
+  }
+  ok(`${session.name}: JOY 1 cleared, written and kept across a reload (ClearedJoyLevel ${kept})`);
+  await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu after the reload', 10000);
+}
+
+// A second tab opened while the first plays waits, and writes nothing even
+// when shown and hidden; what the first writes meanwhile stays.
+async function secondTabWaits(session, a, url) {
+  const b = await openTab(session, 'tab2');
+  await b('Page.navigate', { url });
+  await waitFor(b, "Module.vemo && Module.vemo.player === 'elsewhere' && " +
+                   "!document.getElementById('elsewhere').hidden",
+                'the second tab saying the game is open elsewhere', 20000);
+  await screenshot(b, `${session.name}_second_tab.png`);
+  const savedBefore = await evaluate(a, 'Module.vemo.saved');
+  await loadProgressFile(a, '0:5000:0:0:0:3');
+  await waitFor(a, "Module.ccall('vemo_web_stored_int', 'number', ['string', 'number'], " +
+                   `['ClearedJoyLevel', -1]) === 3 && Module.vemo.saved > ${savedBefore} && ` +
+                   '!Module.vemo.saving',
+                'the first tab writing a progress file it was given', 5000);
+  // The second tab shown, the first hidden, then the other way round (a
+  // page that is hidden runs no frames of its own: each is looked at while
+  // it is in front).
+  await activate(session, b);
+  await waitFor(b, "document.visibilityState === 'visible'", 'the second tab in front', 5000);
+  await sleep(500);
+  await activate(session, a);
+  await waitFor(a, "document.visibilityState === 'visible' && !Module.vemo.saving",
+                'the first tab in front again', 5000);
+  await sleep(300);
+  const state = await evaluate(b, '({ frames: Module.vemo.frames || 0, saved: Module.vemo.saved || 0 })');
+  if (state.frames || state.saved) {
+    fail(`the waiting tab ran the game (${state.frames} frames, ${state.saved} writes)`);
+  }
+  await session.cdp.send('Target.closeTarget', { targetId: b.targetId });
+  await reload(a);
+  const kept = await clearedJoy(a);
+  if (kept !== 3) {
+    fail(`after a second tab came and went, ClearedJoyLevel is ${kept}, not 3`);
+  }
+  ok('a second tab waits while the first plays, writes nothing, and the first keeps its progress');
+}
+
+// A progress file brought from elsewhere (the browser's form of the cloud's
+// saved game) merges by the per-pack maximum; one that holds no progress, or
+// less, changes nothing.
+async function progressFilesMerge(page) {
+  await loadProgressFile(page, '0:5000:0:0:0:2');
+  await loadProgressFile(page, 'not a progress file');
+  await sleep(300);
+  const kept = await clearedJoy(page);
+  if (kept !== 3) {
+    fail(`an older or broken progress file moved ClearedJoyLevel from 3 to ${kept}`);
+  }
+  ok('a progress file merges by the per-pack maximum; older or broken ones change nothing');
+}
+
+// Only the game's own files come from the offline cache.
+async function offlineCacheKeepsToItsFiles(session, url) {
+  const c = await openTab(session, 'tab3');
+  const build = readFileSync(path.join(site, 'build.txt'), 'utf8').trim();
+  for (const [where, want] of [['build.txt', build], ['no-such-page', 'not here']]) {
+    await c('Page.navigate', { url: url + where });
+    const text = await waitFor(c, "document.readyState === 'complete' && document.body && " +
+                                  'document.body.innerText.trim()', `the page ${where}`, 10000);
+    if (text !== want) {
+      fail(`/${where} shows "${text.slice(0, 60)}", not the server's answer "${want}"`);
+    }
+  }
+  const controlled = await evaluate(c, '!!navigator.serviceWorker.controller');
+  await session.cdp.send('Target.closeTarget', { targetId: c.targetId });
+  if (!controlled) {
+    fail('the other addresses were not loaded under the offline cache: nothing was shown');
+  }
+  ok('under the offline cache, /build.txt and /no-such-page are the server\'s, not the game');
+}
+
+// The sound's output sleeps when quiet and wakes for the next sound, and is
+// the one output ever made: a tap in the frame where the quiet spell runs
+// out once closed the output and opened another, and the closed one's
+// queued callbacks then ran the game's sound code on the freed device.
+async function soundSleepsAndWakes(session, page) {
+  const state = "(Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none')";
+  await tap(session, page, 900, 1730);  // the settings, with the button's sound
+  await waitFor(page, `${state} === 'running'`, 'the sound playing', 5000);
+  await waitFor(page, `Module.vemo.audioAsleep === true && ${state} === 'suspended'`,
+                'the quiet sound output put to sleep', 6000);
+  await tap(session, page, 908, 398);  // closed again: a sound in the frame it wakes
+  await waitFor(page, `Module.vemo.audioAsleep === false && ${state} === 'running'`,
+                'the sound output woken for the next sound', 5000);
+  // Every output but the live one gets the callback a browser may still
+  // deliver to it; none may reach the game.
+  const stale = await evaluate(page, `(() => {
+    const nodes = window.vemoTest.audioNodes;
+    const live = Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    const marker = { numberOfChannels: 2, getChannelData: () => new Float32Array(1024) };
+    let reached = 0;
+    for (const node of nodes) {
+      if (node !== live && node.onaudioprocess) {
+        node.onaudioprocess({ outputBuffer: marker });
+        if (Module.SDL2.audio && Module.SDL2.audio.currentOutputBuffer === marker) {
+          reached++;
+        }
+      }
+    }
+    return { outputs: nodes.length, reached };
+  })()`);
+  if (stale.outputs !== 1 || stale.reached) {
+    fail(`the sound made ${stale.outputs} outputs, and ${stale.reached} closed ones still ` +
+         'call the game');
+  }
+  ok('the sound output sleeps when quiet, wakes for the next sound and is the only one made');
+}
+
+// The site's storage cleared while the game runs (the browser's "clear site
+// data", an eviction): the next change is written all the same.
+async function storageClearedMidSession(session, page, url) {
+  await page('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'indexeddb' });
+  const before = await evaluate(page, '({ saved: Module.vemo.saved, failed: Module.vemo.saveFailures })');
+  await loadProgressFile(page, '0:5000:0:0:0:5');
+  await waitFor(page, `Module.vemo.saved > ${before.saved} && !Module.vemo.saving`,
+                'the saved game written after the storage was cleared', 10000);
+  const failed = await evaluate(page, 'Module.vemo.saveFailures');
+  if (failed !== before.failed) {
+    fail(`after the storage was cleared, ${failed - before.failed} writes failed`);
+  }
+  await reload(page);
+  const kept = await clearedJoy(page);
+  if (kept !== 5) {
+    fail(`the storage was cleared mid-session and ClearedJoyLevel is ${kept} after a reload, not 5`);
+  }
+  ok('storage cleared mid-session: the next change is written and kept');
+}
+
+// A browser that refuses every write: the game says so on screen.
+async function refusedWritesAreTold(session, page) {
+  await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu', 10000);
+  await sleep(1500);
+  await evaluate(page, `(() => {
+    for (const db of Object.values(IDBFS.dbs)) db.close();
+    IDBFS.dbs = {};
+    indexedDB.open = () => { throw new DOMException('refused by the test', 'UnknownError'); };
+  })()`);
+  await loadProgressFile(page, '0:5000:0:0:0:6');
+  await waitFor(page, 'Module.vemo.saveFailures > 0 && !Module.vemo.saving',
+                'the refused write reported', 5000);
+  await sleep(500);
+  await screenshot(page, `${session.name}_write_refused.png`);
+  // The store's notice: a dark panel across the top of the picture.
+  const [r, g, b] = await pixelAt(session, page, 110, 170);
+  if (Math.abs(r - 41) > 30 || Math.abs(g - 43) > 30 || Math.abs(b - 52) > 30) {
+    fail(`no notice of the refused write on screen (rgb ${r} ${g} ${b} where it shows)`);
+  }
+  ok('a refused write is told to the player on screen');
+}
+
+async function session(name, view, input, body) {
+  if (only && only !== name) {
+    return;
+  }
+  const { server, url } = await startServer();
+  const s = { name, view, input, console: [], errors: [], cdp: await startBrowser(view) };
+  try {
+    await body(s, url);
+    await sleep(300);
+    if (s.errors.length) {
+      fail(`uncaught errors in the page:\n  ${s.errors.join('\n  ')}`);
+    }
+    ok(`${name}: no uncaught error in the page`);
+  } catch (e) {
+    e.session = s;
+    throw e;
+  } finally {
+    writeFileSync(path.join(out, `${name}-console.txt`), s.console.join('\n') + '\n');
+    await stopBrowser(s.cdp).catch((e) => console.error(`cleaning up the browser: ${e.message}`));
+    const stopped = new Promise((resolve) => server.once('exit', resolve));
+    server.kill('SIGTERM');
+    await Promise.race([stopped, sleep(3000)]);
+  }
+}
+
+async function main() {
+  await session('touch', { width: 390, height: 844, scale: 3 }, 'touch', async (s, url) => {
+    const a = await openTab(s, 'tab1');
+    await firstLoad(s, a, url);
+    await playFlow(s, a, () => countFirstVisit(a));
+    await screenshot(a, 'touch_main_again.png');
+    await secondTabWaits(s, a, url);
+    await progressFilesMerge(a);
+    await offlineCacheKeepsToItsFiles(s, url);
+    await soundSleepsAndWakes(s, a);
+    await storageClearedMidSession(s, a, url);
+    await refusedWritesAreTold(s, a);
+  });
+  await session('mouse', { width: 1920, height: 1080, scale: 1 }, 'mouse', async (s, url) => {
+    const a = await openTab(s, 'tab1');
+    await firstLoad(s, a, url);
+    await playFlow(s, a);
+    await screenshot(a, 'mouse_main_again.png');
+  });
+  await session('keys', { width: 1280, height: 800, scale: 1 }, 'keys', async (s, url) => {
+    // The first tab sits on the main menu; the second opens a level.
+    const x = await openTab(s, 'tab1');
+    await firstLoad(s, x, url);
+    await waitFor(x, "Module.vemo.scene === 'Main'", 'the main menu', 10000);
+    const y = await openTab(s, 'tab2');
+    await y('Page.navigate', { url: url + '?pack=joy&level=4&scene=Play' });
+    await waitFor(y, "Module.vemo && Module.vemo.player === 'elsewhere' && " +
+                     "document.activeElement === document.getElementById('play-here')",
+                  'the second tab waiting with "Play here" at hand', 20000);
+    await activate(s, y);
+    await key(y, 'return');
+    // The second tab starts once the first has written what it had and let
+    // go; the first, brought to the front, says where the game went.
+    await firstFrame(y, 'the second tab starting after "Play here"', 20000);
+    await activate(s, x);
+    await waitFor(x, "Module.vemo.closed === true && Module.vemo.steppedAside === true && " +
+                     "!document.getElementById('closed').hidden",
+                  'the first tab stepping aside', 10000);
+    await screenshot(x, 'keys_stepped_aside.png');
+    const xSaved = await evaluate(x, 'Module.vemo.saved || 0');
+    await activate(s, y);
+    await waitFor(y, "document.visibilityState === 'visible'", 'the second tab in front', 5000);
+    await playScript(s, y, KEYS_LEVEL);
+    await waitFor(y, "Module.ccall('vemo_web_stored_int', 'number', ['string', 'number'], " +
+                     "['ClearedJoyLevel', -1]) === 4 && Module.vemo.saved > 0 && !Module.vemo.saving",
+                  'JOY 4 cleared with keys and written', 10000);
+    // The tab that stepped aside is shown and hidden again: it writes nothing.
+    await activate(s, x);
+    await waitFor(x, "document.visibilityState === 'visible'", 'the first tab in front', 5000);
+    await sleep(500);
+    const xAfter = await evaluate(x, 'Module.vemo.saved || 0');
+    await activate(s, y);
+    await waitFor(y, "document.visibilityState === 'visible'", 'the second tab in front', 5000);
+    if (xAfter !== xSaved) {
+      fail('the tab that stepped aside wrote the saved game again');
+    }
+    await reload(y);
+    const kept = await clearedJoy(y);
+    if (kept !== 4) {
+      fail(`after the tabs changed hands, ClearedJoyLevel is ${kept} after a reload, not 4`);
+    }
+    ok('keys: a waiting tab takes over with "Play here", JOY 4 is solved with keys and kept');
+  });
+}
+
 main().then(() => {
-  console.log(`web: 1 passed, 0 failed (screenshots and the page's console in ${out})`);
+  console.log(`web: 3 sessions passed (screenshots, consoles and the server's log in ${out})`);
 }, (e) => {
   console.error(`not ok - ${e.message}`);
-  console.error(`the page's console (${out}/console.txt):`);
-  console.error(consoleLines.slice(-40).join('\n'));
-  console.log('web: 0 passed, 1 failed');
+  if (e.session) {
+    console.error(`the page's console (${out}/${e.session.name}-console.txt):`);
+    console.error(e.session.console.slice(-40).join('\n'));
+  }
+  console.log('web: failed');
   process.exit(1);
 });

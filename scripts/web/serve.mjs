@@ -1,15 +1,18 @@
 // Serves the web build's site on this machine only (127.0.0.1):
 //
-//   node scripts/web/serve.mjs [--root DIR] [--port N] [--quiet]
+//   node scripts/web/serve.mjs [--root DIR] [--port N] [--quiet] [--log FILE]
 //
 // Plain files of DIR (default build-web/) with the types browsers need
 // (application/wasm above all), gzip where the browser takes it, as a real
-// host would, and no caching, so a rebuilt site shows at the next reload.
+// host would. Every answer is checked again at the next use (no-cache), so a
+// rebuilt site shows at the next reload, and carries its validators (ETag,
+// Last-Modified): a copy the browser already has costs a 304 and no body.
+// --log appends one line per answer: method, path, status and body bytes.
 // Nothing outside DIR, and no hidden file or folder (the build's own tree is
 // build-web/.cmake), is ever served. Prints "serving http://127.0.0.1:N/" once
 // listening; port 0 picks a free one.
 import { createServer } from 'node:http';
-import { createReadStream, promises as fs } from 'node:fs';
+import { appendFileSync, createReadStream, promises as fs } from 'node:fs';
 import { createGzip } from 'node:zlib';
 import path from 'node:path';
 
@@ -21,6 +24,12 @@ const option = (name, fallback) => {
 const root = path.resolve(option('--root', 'build-web'));
 const port = Number(option('--port', '8080'));
 const quiet = args.includes('--quiet');
+const logFile = option('--log', null);
+function record(req, pathname, status, bytes) {
+  if (logFile) {
+    appendFileSync(logFile, `${req.method} ${pathname} ${status} ${bytes}\n`);
+  }
+}
 if (!Number.isInteger(port) || port < 0 || port > 65535) {
   console.error(`serve-web: --port wants a number from 0 to 65535, not ${option('--port')}`);
   process.exit(2);
@@ -72,25 +81,45 @@ const server = createServer(async (req, res) => {
     res.writeHead(req.method === 'GET' || req.method === 'HEAD' ? 404 : 405,
                   { 'Content-Type': 'text/plain; charset=utf-8' });
     res.end('not here\n');
+    record(req, url.pathname, res.statusCode, 9);
     if (!quiet) {
       console.log(`${req.method} ${url.pathname} -> not served`);
     }
     return;
   }
   const ext = path.extname(found.file).toLowerCase();
+  const gzip = COMPRESSIBLE.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  // The file's size and time name its version; the gzip form is another
+  // representation, so another tag.
+  const tag = `"${found.stat.size.toString(16)}-${Math.floor(found.stat.mtimeMs).toString(16)}` +
+              `${gzip ? '-gz' : ''}"`;
   const headers = {
     'Content-Type': TYPES[ext] || 'application/octet-stream',
     'Cache-Control': 'no-cache',
+    'ETag': tag,
+    'Last-Modified': found.stat.mtime.toUTCString(),
     'X-Content-Type-Options': 'nosniff',
   };
-  const gzip = COMPRESSIBLE.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+  if (COMPRESSIBLE.has(ext)) {
+    headers['Vary'] = 'Accept-Encoding';
+  }
+  const seen = req.headers['if-none-match'];
+  const since = Date.parse(req.headers['if-modified-since'] || '');
+  const unchanged = seen !== undefined
+    ? seen.split(',').map((t) => t.trim().replace(/^W\//, '')).includes(tag)
+    : Number.isFinite(since) && Math.floor(found.stat.mtimeMs / 1000) <= Math.floor(since / 1000);
+  if (unchanged) {
+    res.writeHead(304, headers);
+    res.end();
+    record(req, url.pathname, 304, 0);
+    return;
+  }
   // The build's own .gz beside the file, when it is as new as the file;
   // else compressed on the way.
   const packed = gzip ? await fs.stat(found.file + '.gz').catch(() => null) : null;
   const ready = packed && packed.isFile() && packed.mtimeMs >= found.stat.mtimeMs;
   if (gzip) {
     headers['Content-Encoding'] = 'gzip';
-    headers['Vary'] = 'Accept-Encoding';
     if (ready) {
       headers['Content-Length'] = packed.size;
     }
@@ -100,11 +129,16 @@ const server = createServer(async (req, res) => {
   res.writeHead(200, headers);
   if (req.method === 'HEAD') {
     res.end();
+    record(req, url.pathname, 200, 0);
     return;
   }
   const stream = createReadStream(ready ? found.file + '.gz' : found.file);
   stream.on('error', () => res.destroy());
-  (gzip && !ready ? stream.pipe(createGzip({ level: 6 })) : stream).pipe(res);
+  const body = gzip && !ready ? stream.pipe(createGzip({ level: 6 })) : stream;
+  let bytes = 0;
+  body.on('data', (chunk) => { bytes += chunk.length; });
+  res.on('close', () => record(req, url.pathname, 200, bytes));
+  body.pipe(res);
   if (!quiet) {
     console.log(`GET ${url.pathname} -> ${path.relative(root, found.file)}${gzip ? ' (gzip)' : ''}`);
   }
@@ -118,5 +152,9 @@ server.listen(port, '127.0.0.1', () => {
   console.log(`serving http://127.0.0.1:${server.address().port}/ from ${root}`);
 });
 for (const signal of ['SIGINT', 'SIGTERM']) {
-  process.on(signal, () => server.close(() => process.exit(0)));
+  process.on(signal, () => {
+    // A browser's open keep-alive connections would hold the close.
+    server.close(() => process.exit(0));
+    server.closeAllConnections();
+  });
 }

@@ -1,3 +1,4 @@
+#include "board/BoardPhase.h"
 #include "board/BoardRules.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,54 @@ TEST(ClampToGrid, TheBlockStaysInsideTheGrid) {
         EXPECT_FLOAT_EQ(p.x, c.out.x);
         EXPECT_FLOAT_EQ(p.y, c.out.y);
     }
+}
+
+}  // namespace
+}  // namespace vemo
+
+namespace vemo {
+namespace {
+
+// The board's phase is the one switch of touch: on exactly in play, whoever
+// moved the board there; and only a board that has flown in counts as landed.
+TEST(BoardPhaseRules, TouchIsOnExactlyInPlay) {
+    const struct {
+        BoardPhase phase;
+        bool touch;
+        bool landed;
+    } cases[] = {{BoardPhase::Loading, false, false},
+                 {BoardPhase::InPlay, true, true},
+                 {BoardPhase::Resetting, false, true},
+                 {BoardPhase::Cleared, false, true}};
+    for (const auto& c : cases) {
+        VemoData::touchEnabled = !c.touch;
+        Board::EnterPhase(c.phase);
+        EXPECT_EQ(VemoData::touchEnabled, c.touch) << static_cast<int>(c.phase);
+        EXPECT_EQ(Board::Landed(), c.landed) << static_cast<int>(c.phase);
+    }
+    Board::EnterPhase(BoardPhase::Loading);
+}
+
+TEST(BoardPhaseRules, AResetPutsTheGridAndEveryBlockBackAtTheStart) {
+    BoardRules::Grid initial{};
+    initial[3][4] = 2;  // a preset strength stays
+    BoardRules::Grid map = initial;
+    std::vector<BlockData> blocks(2);
+    blocks[0].initialPositionRow = 15;
+    blocks[0].initialPositionColumn = 1;
+    blocks[0].PositionRow = 3;
+    blocks[0].PositionColumn = 5;
+    blocks[1].initialPositionRow = 17;
+    blocks[1].initialPositionColumn = 6;
+    blocks[1].PositionRow = 17;
+    blocks[1].PositionColumn = 6;
+    map[3][5] = 1;
+    BoardRules::ResetToStart(blocks, map, initial);
+    EXPECT_EQ(map, initial);
+    EXPECT_EQ(blocks[0].PositionRow, 15);
+    EXPECT_EQ(blocks[0].PositionColumn, 1);
+    EXPECT_EQ(blocks[1].PositionRow, 17);
+    EXPECT_EQ(blocks[1].PositionColumn, 6);
 }
 
 }  // namespace

@@ -89,6 +89,19 @@ TEST_F(FirstLaunchTest, AStoreWithProgressButNoFirstLaunchMarkKeepsItsProgress) 
     engine::SetLogSink(previous);
 }
 
+// Keys only later runs write (the attendance day, the chosen language) are a
+// player's own: a store holding just one of them has progress.
+TEST_F(FirstLaunchTest, AStoreWithOnlyALateKeyIsNoFirstLaunch) {
+    for (const std::string_view key : {VemoData::AttendDay, VemoData::LanguageSelect}) {
+        SCOPED_TRACE(key);
+        store.DeleteAll();
+        SecurePlayerPrefs::SetInt(key, 3);
+        EXPECT_FALSE(WriteFirstLaunchValues());
+        EXPECT_EQ(SecurePlayerPrefs::GetInt(key, 0), 3);
+        EXPECT_EQ(SecurePlayerPrefs::GetInt("FirstLaunch", 0), 1);
+    }
+}
+
 // A store without transactions whose process dies after a number of
 // writes: it applies a batch in order, one entry at a time.
 class DyingStore final : public engine::PreferenceStore {

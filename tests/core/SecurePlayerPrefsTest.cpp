@@ -76,6 +76,15 @@ TEST_F(SecurePlayerPrefsTest, DeleteKeyAndDeleteAll) {
     EXPECT_EQ(Prefs::GetInt("Sound", 0), 1);
     Prefs::DeleteAll();
     EXPECT_TRUE(store.Entries().empty());
+    // Inside a transaction it also drops the writes queued before it.
+    Prefs::Transaction batch;
+    Prefs::SetInt("NumHint", 4);
+    Prefs::DeleteAll();
+    Prefs::SetInt("Sound", 1);
+    EXPECT_EQ(Prefs::GetInt("NumHint", -1), -1);
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(Prefs::GetInt("NumHint", -1), -1);
+    EXPECT_EQ(Prefs::GetInt("Sound", 0), 1);
 }
 
 TEST_F(SecurePlayerPrefsTest, WhatTheReaderWouldRefuseIsNotWritten) {

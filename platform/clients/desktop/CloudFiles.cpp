@@ -233,46 +233,7 @@ bool ReadLimitedAt(int dir, const std::string& name, size_t limit, std::string& 
 
 bool WriteAtomicallyAt(int dir, const fs::path& shown, std::string_view bytes,
                        std::string& problem) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = shown.filename().string();
-    const std::string temp = std::string(engine::TemporaryPrefix) + std::to_string(getpid()) + "-" +
-                             std::to_string(counter++) + "-" + name;
-    const fs::path shownTemp = shown.parent_path() / temp;
-    const int fd =
-        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        problem = "cannot create " + shownTemp.string() + ": " + ErrorText(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            problem = "cannot write " + shownTemp.string() + ": " + ErrorText(errno);
-            ::close(fd);
-            ::unlinkat(dir, temp.c_str(), 0);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        problem = "cannot flush " + shownTemp.string() + ": " + ErrorText(errno);
-        ::close(fd);
-        ::unlinkat(dir, temp.c_str(), 0);
-        return false;
-    }
-    ::close(fd);
-    if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
-        problem = "cannot put " + shown.string() + " in place: " + ErrorText(errno);
-        ::unlinkat(dir, temp.c_str(), 0);
-        return false;
-    }
-    // The folder is not flushed: after a crash of the machine the rename
-    // may be undone, which leaves the old file, still whole.
-    return true;
+    return engine::WriteFileAtomicallyAt(dir, shown, bytes, problem);
 }
 
 // The entries of the folder `dir` inside `root` (reached without links):

@@ -96,6 +96,7 @@ TEST(CloudSavedGameFile, RefusesEveryOtherText) {
         replaced("version 3", "version 99999999999999999999"),
         replaced("played-ms 90000", "played-ms 9e4"),
         replaced("description Saved", "description \x01Saved"),
+        replaced("description Saved", "description \x7fSaved"),  // DEL is a control byte too
         replaced("writer Zoë", "writer "),
         replaced("device d-", "device ../d-"),
         replaced("\nmodified", "\nmodifed"),

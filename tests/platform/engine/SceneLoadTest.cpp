@@ -266,6 +266,15 @@ std::string Objects(size_t count) {
 TEST_F(SceneLoad, LimitsRefuseWhatNoFrameCouldCarry) {
     SceneLoader loader(engine);
     const std::string big(limits::MaxTextBytes + 1, 'x');
+    // Buttons: a button of 33 bindings is one more than one may hold (32).
+    const auto button = [](int bindings) {
+        std::string text = R"({"objects": [{"name": "A", "behaviours": [{"type": "DemoCounter"}], )"
+                           R"("button": {"onClick": [)";
+        for (int i = 0; i < bindings; ++i) {
+            text += std::string(i == 0 ? "" : ",") + R"({"object": "A", "operation": "Increment"})";
+        }
+        return text + "]}}]}";
+    };
     const struct {
         std::string text;
         std::string expected;
@@ -303,6 +312,7 @@ TEST_F(SceneLoad, LimitsRefuseWhatNoFrameCouldCarry) {
          "/objects/0/name: longer than 256 bytes"},
         {R"({"objects": [{"behaviours": [{"type": "DemoCounter", "fields": {"count": 1e300}}]}]})",
          "/objects/0/behaviours/0/fields/count: bad value"},
+        {button(33), "/objects/0/button/onClick: more than 32 bindings on one button"},
     };
     for (const auto& c : cases) {
         try {
@@ -317,6 +327,7 @@ TEST_F(SceneLoad, LimitsRefuseWhatNoFrameCouldCarry) {
     EXPECT_NO_THROW(loader.ParseSceneText(
         R"({"objects": [)" + Nested(limits::MaxObjectDepth - 1) + "]}", "x.json"));
     EXPECT_NO_THROW(loader.ParseSceneText(Objects(limits::MaxObjects), "x.json"));
+    EXPECT_NO_THROW(loader.ParseSceneText(button(32), "x.json"));
     EXPECT_NO_THROW(
         loader.ParseSceneText(R"({"objects": [{"text": {"text": ")" + big.substr(1) +
                                   R"(", "size": 500}, "particles": {"rate": 1000, "max": 5000}}]})",

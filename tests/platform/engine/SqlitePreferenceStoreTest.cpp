@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -316,10 +317,15 @@ TEST_F(SqliteStoreTest, AnyOneCutOrFlipOfTheFileLosesNothing) {
     const std::string good = ReadFile(kept / "prefs.db");
     const fs::path run = dir / "run";
     std::mt19937 rng(20261225);
-    auto check = [&](const char* file, const std::string& bytes, const std::string& what) {
+    auto check = [&](const char* file, const std::optional<std::string>& bytes,
+                     const std::string& what) {
         fs::remove_all(run);
         fs::copy(kept, run);
-        WriteFile(run / file, bytes);
+        if (bytes) {
+            WriteFile(run / file, *bytes);
+        } else {
+            fs::remove(run / file);
+        }
         std::string error;
         auto store = SqlitePreferenceStore::Open(run, &error);
         ASSERT_TRUE(store) << what << ": " << error;
@@ -327,6 +333,9 @@ TEST_F(SqliteStoreTest, AnyOneCutOrFlipOfTheFileLosesNothing) {
         ASSERT_EQ(store->Entries(), saved) << what;
     };
     const std::string backup = ReadFile(kept / "prefs.db-backup");
+    for (const char* file : {"prefs.db", "prefs.db-backup", "prefs.db-commits"}) {
+        check(file, std::nullopt, std::string(file) + " lost");
+    }
     for (const char* file : {"prefs.db", "prefs.db-backup"}) {
         const std::string& bytes = std::string(file) == "prefs.db" ? good : backup;
         for (size_t size = 0; size < bytes.size(); size += size < 4096 ? 997 : 4096) {
