@@ -75,8 +75,14 @@ void SavedGames::OpenSavedGame(const std::string& fileName) {
 }
 
 void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch) {
+    // No game services at all: a failed open, so the screens move on.
+    clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
+    if (services == nullptr) {
+        FinishingStep();
+        return;
+    }
     // The mode is fixed now, with the request, not read when its answer comes.
-    clients::Clients::GameServices().OpenWithAutomaticConflictResolution(
+    services->OpenWithAutomaticConflictResolution(
         fileName, clients::DataSource::ReadCacheOrNetwork,
         clients::ConflictResolutionStrategy::UseLongestPlaytime,
         [this, saving, addStretch](SavedGameRequestStatus status, const SavedGameMetadata& game) {
@@ -85,11 +91,14 @@ void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch)
 }
 
 void SavedGames::OpenSavedGameUI() {
-    clients::Clients::GameServices().ShowSelectSavedGameUI(
-        std::string(SelectTitle), SelectMaxEntries, true, true,
-        [this](SelectUIStatus status, const SavedGameMetadata& game) {
-            OnSavedGameSelected(status, game);
-        });
+    clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
+    if (services == nullptr) {
+        return;
+    }
+    services->ShowSelectSavedGameUI(std::string(SelectTitle), SelectMaxEntries, true, true,
+                                    [this](SelectUIStatus status, const SavedGameMetadata& game) {
+                                        OnSavedGameSelected(status, game);
+                                    });
 }
 
 void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetadata& game) {
@@ -168,7 +177,12 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
         FinishingStep();
         return;
     }
-    clients::GameServicesClient& services = clients::Clients::GameServices();
+    clients::GameServicesClient* installed = clients::Clients::Installed().gameServices;
+    if (installed == nullptr) {
+        FinishingStep();
+        return;
+    }
+    clients::GameServicesClient& services = *installed;
     if (!saving) {
         services.ReadBinaryData(game,
                                 [this](SavedGameRequestStatus s, const std::vector<uint8_t>& data) {

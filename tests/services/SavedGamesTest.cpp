@@ -392,6 +392,18 @@ TEST_F(ServicesFixture, ProgressTheCloudBringsBackToADamagedStoreIsTold) {
     StoreNotice::TellRestored({});
 }
 
+// Without any game-services client the cloud save is absent, not broken:
+// every chain ends in its finishing step, so start-up still reaches the menu.
+TEST_F(ServicesFixture, NoGameServicesClientEndsInTheFinishingStep) {
+    clients::ScopedClients none{{nullptr, &ads, &analytics, &share}};
+    host.scene = "Init";
+    saved.GPGSync();
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"banner", "load Main"}));
+    host.actions.clear();
+    saved.GPGSave();
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"send MainController LoadDone"}));
+}
+
 TEST_F(ServicesFixture, TwoSavesASecondApartCountThatSecond) {
     SecurePlayerPrefs::SetString(VemoData::PlayedTime, "1000");
     host.scene = "Play";
