@@ -760,14 +760,25 @@ async function refusedWritesAreTold(session, page) {
     indexedDB.open = () => { throw new DOMException('refused by the test', 'UnknownError'); };
   })()`);
   await loadProgressFile(page, '0:5000:0:0:0:6');
-  await waitFor(page, 'Module.vemo.saveFailures > 0 && !Module.vemo.saving',
-                'the refused write reported', 5000);
-  await sleep(500);
+  // The store's notice: a dark panel across the top of the picture, shown
+  // for a few seconds from the first refused write on.
+  const panel = ([r, g, b]) => Math.abs(r - 41) <= 30 && Math.abs(g - 43) <= 30 &&
+                               Math.abs(b - 52) <= 30;
+  let seen = null;
+  const start = Date.now();
+  while (Date.now() - start < 8000) {
+    seen = await pixelAt(session, page, 110, 170);
+    if (panel(seen)) {
+      break;
+    }
+    await sleep(100);
+  }
   await screenshot(page, `${session.name}_write_refused.png`);
-  // The store's notice: a dark panel across the top of the picture.
-  const [r, g, b] = await pixelAt(session, page, 110, 170);
-  if (Math.abs(r - 41) > 30 || Math.abs(g - 43) > 30 || Math.abs(b - 52) > 30) {
-    fail(`no notice of the refused write on screen (rgb ${r} ${g} ${b} where it shows)`);
+  if (!panel(seen)) {
+    fail(`no notice of the refused write on screen (rgb ${seen.join(' ')} where it shows)`);
+  }
+  if (!(await evaluate(page, 'Module.vemo.saveFailures > 0'))) {
+    fail('the refused write was not reported as refused');
   }
   ok('a refused write is told to the player on screen');
 }
