@@ -529,14 +529,16 @@ async function checkFirstFrames(session, page) {
   }
 }
 
-// A colour of the page's screenshot at a canvas position of the game.
-async function pixelAt(session, page, x, y) {
+// Colours of one screenshot of the page at canvas positions of the game.
+async function pixelsAt(session, page, points) {
   const { data } = await page('Page.captureScreenshot', { format: 'png' });
   const png = decodePng(Buffer.from(data, 'base64'));
-  const p = toPage(session.view, x, y);
-  const px = Math.round(p.x * session.view.scale), py = Math.round(p.y * session.view.scale);
-  const i = (py * png.width + px) * png.channels;
-  return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+  return points.map(([x, y]) => {
+    const p = toPage(session.view, x, y);
+    const px = Math.round(p.x * session.view.scale), py = Math.round(p.y * session.view.scale);
+    const i = (py * png.width + px) * png.channels;
+    return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+  });
 }
 
 // ---------------------------------------------------------------- sessions
@@ -754,32 +756,37 @@ async function storageClearedMidSession(session, page, url) {
 async function refusedWritesAreTold(session, page) {
   await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu', 10000);
   await sleep(1500);
+  // The store's notice: a dark panel across the top of the picture (colour
+  // 0.16, 0.17, 0.21 at 0.92), shown for a few seconds from the first refused
+  // write on. Three points of its margin, first without it.
+  const points = [[100, 160], [980, 160], [540, 355]];
+  const before = await pixelsAt(session, page, points);
+  const panel = [0.16, 0.17, 0.21].map((c) => c * 255);
+  const shows = (seen) => seen.every((rgb, i) => rgb.every((v, c) => {
+    const want = 0.92 * panel[c] + 0.08 * before[i][c];
+    return Math.abs(v - want) <= 10;
+  })) && seen.some((rgb, i) => rgb.some((v, c) => Math.abs(v - before[i][c]) > 12));
   await evaluate(page, `(() => {
     for (const db of Object.values(IDBFS.dbs)) db.close();
     IDBFS.dbs = {};
     indexedDB.open = () => { throw new DOMException('refused by the test', 'UnknownError'); };
   })()`);
   await loadProgressFile(page, '0:5000:0:0:0:6');
-  // The store's notice: a dark panel across the top of the picture, shown
-  // for a few seconds from the first refused write on.
-  const panel = ([r, g, b]) => Math.abs(r - 41) <= 30 && Math.abs(g - 43) <= 30 &&
-                               Math.abs(b - 52) <= 30;
   let seen = null;
   const start = Date.now();
   while (Date.now() - start < 8000) {
-    seen = await pixelAt(session, page, 110, 170);
-    if (panel(seen)) {
+    seen = await pixelsAt(session, page, points);
+    if (shows(seen)) {
       break;
     }
     await sleep(100);
   }
   await screenshot(page, `${session.name}_write_refused.png`);
-  if (!panel(seen)) {
-    fail(`no notice of the refused write on screen (rgb ${seen.join(' ')} where it shows)`);
+  if (!shows(seen)) {
+    fail(`no notice of the refused write on screen (rgb ${JSON.stringify(seen)} where it shows, ` +
+         `${JSON.stringify(before)} before)`);
   }
-  if (!(await evaluate(page, 'Module.vemo.saveFailures > 0'))) {
-    fail('the refused write was not reported as refused');
-  }
+  await waitFor(page, 'Module.vemo.saveFailures > 0', 'the refused write reported as refused', 5000);
   ok('a refused write is told to the player on screen');
 }
 
