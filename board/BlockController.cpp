@@ -143,10 +143,14 @@ void BlockController::OnPointerDown(const engine::PointerEvent& e) {
     if (!block) {
         return;
     }
-    PickUp(block, index, engine::Camera::ScreenToWorld(e.position), true);
+    // The lift keeps a finger from hiding the block; a mouse or a pen hides
+    // nothing, so there the block stays where it was grabbed.
+    const bool finger = e.kind == engine::PointerKind::Touch;
+    PickUp(block, index, engine::Camera::ScreenToWorld(e.position),
+           finger ? viewDelta : Vector3{0, 0, 0});
 }
 
-void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, bool mayLift) {
+void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, Vector3 lift) {
     StopShake();
     BoardHooks::PlayEffect(GetEngine(), "BlockUpEffect");
     SelectedObject = block;
@@ -166,9 +170,10 @@ void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, b
     ShadowObject = Find("ShadowBlock_" + std::to_string(index));
     const Vector3 at = block.WorldPosition();
     posDelta = {pressWorld.x - at.x, pressWorld.y - at.y, 0};
-    if (mayLift && record.PositionRow >= 1) {
-        block.SetWorldPosition({pressWorld.x - posDelta.x + viewDelta.x,
-                                pressWorld.y - posDelta.y + viewDelta.y, at.z});
+    lift_ = lift;
+    if (record.PositionRow >= 1) {
+        block.SetWorldPosition(
+            {pressWorld.x - posDelta.x + lift.x, pressWorld.y - posDelta.y + lift.y, at.z});
     }
     picked_ = {record.PositionRow, record.PositionColumn};
     BoardRules::SubRGBfromMap(record, VemoData::MapData);
@@ -209,7 +214,7 @@ void BlockController::OnDrag(const engine::PointerEvent& e) {
     const Vector3 pointer = engine::Camera::ScreenToWorld(e.position);
     const Vector3 at = SelectedObject.WorldPosition();
     SelectedObject.SetWorldPosition(
-        {pointer.x - posDelta.x + viewDelta.x, pointer.y - posDelta.y + viewDelta.y, at.z});
+        {pointer.x - posDelta.x + lift_.x, pointer.y - posDelta.y + lift_.y, at.z});
     const engine::Vector2 size = SelectedObject.Size();
     const engine::Vector2 anchored = SelectedObject.AnchoredPosition();
     const engine::Vector2 first = first_.AnchoredPosition();
@@ -533,7 +538,7 @@ bool BlockController::KeyPickUp(int index) {
     if (record == nullptr || !block) {
         return false;
     }
-    PickUp(block, index, block.WorldPosition(), false);
+    PickUp(block, index, block.WorldPosition(), Vector3{0, 0, 0});
     keyCarry_ = true;
     keyCell_ = picked_;
     return true;

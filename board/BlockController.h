@@ -91,7 +91,10 @@ public:
     engine::SceneObject Clear, ClearMenu, HintGet, Save;
 
 private:
-    void PickUp(engine::SceneObject block, int index, engine::Vector3 pressWorld, bool mayLift);
+    // `lift` is viewDelta for a finger (the block shows above it), zero for
+    // a mouse, a pen or the keys (the block stays where it was grabbed).
+    void PickUp(engine::SceneObject block, int index, engine::Vector3 pressWorld,
+                engine::Vector3 lift);
     void HandleKeys();
     // Shows the records as they stand after an undo or redo: blocks and
     // shadows on their cells, every block coloured by the grid under it.
@@ -114,6 +117,7 @@ private:
 
     bool carrying_ = false;
     bool keyCarry_ = false;
+    engine::Vector3 lift_{0, 0, 0};  // of the carry in hand
     CellPosition picked_, keyCell_;
     engine::SceneObject first_, last_;
     engine::SceneObject undoButton_, redoButton_;

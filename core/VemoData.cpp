@@ -69,6 +69,10 @@ const std::vector<PreferenceKey>& PreferenceKeys() {
         {V::AttendDays, K::Int, F::Value, "0", "0"},
         {V::AttendDate, K::Int, F::NotWritten, "", "0"},
         {V::PlayedTime, K::Text, F::Value, "0", "0"},
+        {V::DailySolved, K::Text, F::NotWritten, "", ""},
+        {V::DailyLastDay, K::Int, F::NotWritten, "", "-1"},
+        {V::DailyStreak, K::Int, F::NotWritten, "", "0"},
+        {V::DailyBestStreak, K::Int, F::NotWritten, "", "0"},
     };
     return keys;
 }

@@ -68,6 +68,12 @@ public:
     // needs a later date, so a clock set back stamps nothing.
     static constexpr std::string_view AttendDate = "AttendDate";
     static constexpr std::string_view PlayedTime = "PlayedTime";
+    // The puzzle of the day (core/DailyRecord.h): the days solved, the last
+    // day stamped, the streak that ends on it and the best streak.
+    static constexpr std::string_view DailySolved = "DailySolved";
+    static constexpr std::string_view DailyLastDay = "DailyLastDay";
+    static constexpr std::string_view DailyStreak = "DailyStreak";
+    static constexpr std::string_view DailyBestStreak = "DailyBestStreak";
     // The name of the cloud saved game; not a preference key.
     static constexpr std::string_view SavedGame = "SavedGame";
 

@@ -35,6 +35,7 @@ void Init::Awake() {
 }
 
 void Init::Start() {
+    shownAt_ = GetEngine().Time();
     // The language follows the device's on the very first run only; later
     // the player's own choice stands.
     if (SecurePlayerPrefs::GetInt(VemoData::LanguageSelect, 0) == 0) {
@@ -83,11 +84,27 @@ void Init::SignedIn(bool success) {
         return;
     }
     SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 0);
+    StartSequence(SyncAfterTitle());
+}
+
+engine::Task Init::SyncAfterTitle() {
     // The cloud synchronisation ends by showing the banner and opening the
-    // main menu itself; without a cloud service the title goes on as usual.
+    // main menu itself, at once with local services: the title stands its
+    // moment first. Without a cloud service the title goes on as usual.
+    while (Shown() < TitleSeconds && !tapped_) {
+        co_await engine::NextFrame();
+    }
     if (!CloudSave::Sync()) {
         Play();
     }
+}
+
+double Init::Shown() const {
+    return GetEngine().Time() - shownAt_;
+}
+
+void Init::OnAnyPointerUp(const engine::PointerEvent&) {
+    tapped_ = true;
 }
 
 void Init::Play() {
@@ -99,7 +116,10 @@ void Init::Play() {
 }
 
 engine::Task Init::PlaySequence() {
-    co_await engine::Wait(PauseSeconds);
+    const double from = GetEngine().Time();
+    while (GetEngine().Time() - from < PauseSeconds && !tapped_) {
+        co_await engine::NextFrame();
+    }
     BannerAd::Show();
     LoadScene("Main");
 }

@@ -19,9 +19,13 @@ public:
 
     // How long the title stays when the game goes on without a cloud sync.
     static constexpr double PauseSeconds = 2.0;
+    // The least time the title stands before a cloud sync may end it (a
+    // sync with local services is instant); a tap skips both waits.
+    static constexpr double TitleSeconds = 1.0;
 
     void Awake() override;
     void Start() override;
+    void OnAnyPointerUp(const engine::PointerEvent& event) override;
 
     // The title's shimmer, for as long as the screen lives.
     void Blink();
@@ -31,11 +35,16 @@ public:
 private:
     engine::Task BlinkLoop();
     engine::Task PlaySequence();
+    engine::Task SyncAfterTitle();
     void SignedIn(bool success);
+    // Seconds since the title came up, by the engine's clock.
+    double Shown() const;
     engine::Color RandomColor(float min, float max);
 
     engine::Color blinkFrom_;
     bool leaving_ = false;
+    bool tapped_ = false;
+    double shownAt_ = 0;
 };
 
 // The falling stars behind the menus: one effect for the whole run, in the

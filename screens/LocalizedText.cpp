@@ -17,8 +17,25 @@ void LocalizedText::Refresh() {
         return;
     }
     clients::Localization& l10n = clients::Localization::Main();
-    text->text = l10n.GetTranslation(term);
+    text->text = Fill(l10n.GetTranslation(term), argument);
     text->language = LanguageCode(l10n.CurrentLanguage());
+}
+
+void LocalizedText::Show(std::string value) {
+    argument = std::move(value);
+    Refresh();
+}
+
+std::string LocalizedText::Fill(std::string text, std::string_view value) {
+    const size_t at = text.find("{0}");
+    if (at != std::string::npos) {
+        text.replace(at, 3, value);
+    }
+    return text;
+}
+
+std::string LocalizedText::Compose(std::string_view term, std::string_view value) {
+    return Fill(clients::Localization::Main().GetTranslation(term), value);
 }
 
 std::string LocalizedText::LanguageCode(const std::string& languageName) {

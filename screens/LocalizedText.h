@@ -13,8 +13,15 @@ public:
     static void Describe(engine::BehaviourType<LocalizedText>& type);
 
     std::string term;
+    // What stands for "{0}" in the term's text ("Level {0}"); set by code.
+    std::string argument;
 
     void Awake() override { Refresh(); }
+    // Shows the term with `value` for its placeholder.
+    void Show(std::string value);
+    // The term's text in the current language with `value` for "{0}".
+    static std::string Compose(std::string_view term, std::string_view value);
+    static std::string Fill(std::string text, std::string_view value);
     // Again after the language changed.
     void Refresh();
 

@@ -24,6 +24,7 @@
 #include "screens/AudioManager.h"
 #include "screens/CloudSave.h"
 #include "screens/HintBehaviours.h"
+#include "screens/LocalizedText.h"
 #include "screens/MenuRules.h"
 #include "screens/PlayFeedback.h"
 
@@ -144,7 +145,13 @@ void MenuController::Start() {
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
-        caption->text = "Level " + std::to_string(level);
+        // "Level 12" in the player's language, again when it changes.
+        if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
+            localized->term = CaptionTerm;
+            localized->Show(std::to_string(level));
+        } else {
+            caption->text = LocalizedText::Compose(CaptionTerm, std::to_string(level));
+        }
     }
     PlayFeedback::ShowClearedMark(GetEngine(), level);
     UpdateLevelSteps();

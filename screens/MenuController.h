@@ -13,6 +13,10 @@ class MenuController : public engine::Behaviour {
 public:
     static void Describe(engine::BehaviourType<MenuController>& type);
 
+    // The play screen's caption, "Level {0}", and the widest number it shows.
+    static constexpr const char* CaptionTerm = "Level Caption";
+    static constexpr const char* WidestLevel = "200";
+
     // Set up with the layout.
     engine::SceneObject cam;
     engine::SceneObject numHint;       // text: the hint stock

@@ -73,6 +73,25 @@ bool ReadCount(std::string_view field, LevelPack pack, int32_t& out) {
     return true;
 }
 
+// "LAST/RUN/BEST": plain digits; the run no longer than the days up to the
+// last one, the best no shorter than the run.
+bool ReadDaily(std::string_view field, DailyCloud& out) {
+    const std::vector<std::string_view> parts = SplitFields(field, '/');
+    if (parts.size() != 3) {
+        return false;
+    }
+    int32_t values[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!AllDigits(parts[i]) || parts[i].size() > 7) {
+            return false;
+        }
+        values[i] = *ParseInt32(parts[i]);
+    }
+    out = {values[0], values[1], values[2]};
+    return out.lastDay <= 3'000'000 && out.run <= out.lastDay + 1 && out.best >= out.run &&
+           out.best <= 3'000'001;
+}
+
 CloudPayloadResult Oversized(size_t size) {
     return Refused("the saved game is " + std::to_string(size) + " bytes, more than the " +
                    std::to_string(CloudPayloadLimit) + " a saved game of progress can be");
@@ -86,9 +105,9 @@ CloudPayloadResult ParseCloudPayload(std::string_view text) {
     }
     const std::vector<std::string_view> fields = SplitFields(text, ':');
     const size_t n = fields.size();
-    if (n != 2 && n != 5 && n != 6) {
+    if (n != 2 && n != 5 && n != 6 && n != 7) {
         return Refused("the saved game has " + std::to_string(n) +
-                       " fields; it must have 2, 5 or 6 separated by \":\"");
+                       " fields; it must have 2, 5, 6 or 7 separated by \":\"");
     }
     CloudProgress progress;
     progress.fields = static_cast<int>(n);
@@ -119,6 +138,14 @@ CloudPayloadResult ParseCloudPayload(std::string_view text) {
         return Refused("field 2 (playing time) is not a number of milliseconds");
     }
     progress.playedMs = std::llround(*ms);
+    if (n == 7) {
+        DailyCloud daily;
+        if (!ReadDaily(fields[6], daily)) {
+            return Refused(
+                "field 7 (puzzle of the day) is not last day/streak/best streak in whole numbers");
+        }
+        progress.daily = daily;
+    }
     return {progress, {}};
 }
 
@@ -128,13 +155,18 @@ CloudPayloadResult ParseCloudPayload(const std::vector<uint8_t>& bytes) {
 }
 
 std::string BuildCloudPayload(int32_t journey, std::string_view playedTime, int32_t relax,
-                              int32_t happy, int32_t delight, int32_t joy) {
+                              int32_t happy, int32_t delight, int32_t joy,
+                              const std::optional<DailyCloud>& daily) {
     std::string text = std::to_string(journey);
     text += ':';
     text += playedTime;
     for (const int32_t count : {relax, happy, delight, joy}) {
         text += ':';
         text += std::to_string(count);
+    }
+    if (daily) {
+        text += ':' + std::to_string(daily->lastDay) + '/' + std::to_string(daily->run) + '/' +
+                std::to_string(daily->best);
     }
     return text;
 }

@@ -1,8 +1,11 @@
 // The text of the cloud saved game "SavedGame": the cleared levels of every
 // pack and the playing time, "JOURNEY:ms:RELAX:HAPPY:DELIGHT:JOY". Saves
 // written by older versions of the game carry only "JOURNEY:ms" or the first
-// five fields. The cloud folder is outside input, so the reader is strict:
-// anything that is not exactly one of the three forms is refused with the
+// five fields. A player who has solved a puzzle of the day adds a seventh,
+// "LAST/RUN/BEST" (the last day stamped, the streak ending on it, the best
+// streak); a player who has not writes the six fields as before, which every
+// version reads. The cloud folder is outside input, so the reader is strict:
+// anything that is not exactly one of the four forms is refused with the
 // reason, never half-read.
 #pragma once
 
@@ -11,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/DailyRecord.h"
 
 namespace vemo {
 
@@ -23,7 +28,9 @@ struct CloudProgress {
     int32_t happy = 0;
     int32_t delight = 0;
     int32_t joy = 0;
-    // 2, 5 or 6.
+    // Only in the seven-field form.
+    std::optional<DailyCloud> daily;
+    // 2, 5, 6 or 7.
     int fields = 6;
 };
 
@@ -45,8 +52,10 @@ inline constexpr double PlayedTimeLimitMs = 1e14;
 CloudPayloadResult ParseCloudPayload(std::string_view text);
 CloudPayloadResult ParseCloudPayload(const std::vector<uint8_t>& bytes);
 
-// The six-field text; `playedTime` is the stored "PlayedTime" text itself.
+// The six-field text, or the seven-field one with `daily`; `playedTime` is
+// the stored "PlayedTime" text itself.
 std::string BuildCloudPayload(int32_t journey, std::string_view playedTime, int32_t relax,
-                              int32_t happy, int32_t delight, int32_t joy);
+                              int32_t happy, int32_t delight, int32_t joy,
+                              const std::optional<DailyCloud>& daily = std::nullopt);
 
 }  // namespace vemo

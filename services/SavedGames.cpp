@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/DailyRecord.h"
 #include "core/Enums.h"
 #include "core/GameProgress.h"
 #include "core/NumberText.h"
@@ -299,6 +300,15 @@ MergeOutcome MergeCloudProgress(const CloudProgress& cloud) {
     if (localMs > static_cast<double>(cloud.playedMs)) {
         outcome.localAhead = true;
     }
+    // The puzzle of the day merges on its own: a later streak or a better best
+    // from the cloud is taken in quietly (no prompt flags, no time), and one
+    // ahead here goes up with the next save.
+    if (cloud.daily) {
+        DailyRecord::MergeFromCloud(*cloud.daily);
+    }
+    if (DailyRecord::ForCloud() != cloud.daily) {
+        outcome.localAhead = true;
+    }
     if (outcome.changed) {
         SecurePlayerPrefs::SetInt(VemoData::ReviewReq, 1);
         SecurePlayerPrefs::SetInt(VemoData::FacebookReq, 1);
@@ -336,7 +346,8 @@ std::string LocalCloudPayload() {
                              SecurePlayerPrefs::GetInt(VemoData::ClearedRelaxLevel, 0),
                              SecurePlayerPrefs::GetInt(VemoData::ClearedHappyLevel, 0),
                              SecurePlayerPrefs::GetInt(VemoData::ClearedDelightLevel, 0),
-                             SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0));
+                             SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0),
+                             DailyRecord::ForCloud());
 }
 
 std::string GeneralDateTimeText(engine::DateTime local) {

@@ -10,22 +10,10 @@
 #include <string>
 
 #include "board/LevelText.h"
+#include "core/CalendarDate.h"
 #include "tools/Signals.h"
 
 namespace vemo::tools {
-
-struct CalendarDate {
-    int year = 0, month = 0, day = 0;
-    friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
-
-// "YYYY-MM-DD", a real day of the years 2000 to 9999; nothing otherwise.
-std::optional<CalendarDate> ParseDate(const std::string& text);
-std::string FormatDate(const CalendarDate& date);
-// Days since 2000-01-01 (day 0).
-int DayNumber(const CalendarDate& date);
-// 0 Monday ... 6 Sunday.
-int Weekday(const CalendarDate& date);
 
 struct DailyLevel {
     CalendarDate date;

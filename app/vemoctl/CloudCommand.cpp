@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/vemoctl/Command.h"
+#include "core/CalendarDate.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -124,6 +125,11 @@ nlohmann::ordered_json GameJson(const desktop::SavedGameFile& f, bool chosen) {
             const CloudProgress& p = *parsed.progress;
             j["progress"] = {{"JOURNEY", p.journey}, {"RELAX", p.relax}, {"HAPPY", p.happy},
                              {"DELIGHT", p.delight}, {"JOY", p.joy},     {"playedMs", p.playedMs}};
+            if (p.daily) {
+                j["progress"]["daily"] = {{"lastDay", FormatDate(DateOfDay(p.daily->lastDay))},
+                                          {"streak", p.daily->run},
+                                          {"bestStreak", p.daily->best}};
+            }
         } else if (!f.data.empty()) {
             j["problem"] = parsed.problem;
         }

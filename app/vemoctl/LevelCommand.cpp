@@ -489,7 +489,7 @@ int Daily(const Invocation& call) {
         call.err << kUsage;
         return ExitUsage;
     }
-    const auto date = tools::ParseDate(dateText);
+    const auto date = ParseDate(dateText);
     if (!date) {
         call.err << "vemoctl level: " << PrintableText(dateText)
                  << " is no date (YYYY-MM-DD, from 2000-01-01)\n";
@@ -519,7 +519,7 @@ int Daily(const Invocation& call) {
         }
         static const char* const days[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                             "Friday", "Saturday", "Sunday"};
-        call.out << tools::FormatDate(*date) << " (" << days[tools::Weekday(*date)]
+        call.out << FormatDate(*date) << " (" << days[Weekday(*date)]
                  << "): " << daily.signals.blocks << " blocks, " << daily.signals.cells
                  << " cells, effort " << daily.signals.effort << ", choices "
                  << daily.signals.choices << "\n";

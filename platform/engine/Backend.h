@@ -11,6 +11,10 @@
 
 namespace vemo::engine {
 
+// What pressed: a finger on a touch screen, or a mouse (SDL 2 reports a pen
+// or stylus as a mouse, so the game's desktop back end does too).
+enum class PointerKind : uint8_t { Touch, Mouse, Pen };
+
 struct InputEvent {
     enum class Type : uint8_t {
         PointerDown,
@@ -35,6 +39,8 @@ struct InputEvent {
     KeyPress key{};
     // Text: what was typed.
     std::string text = {};
+    // Pointer events: what pressed.
+    PointerKind pointer = PointerKind::Touch;
 };
 
 using SoundId = int;  // -1: could not be loaded

@@ -63,6 +63,7 @@ struct PointerEvent {
     SceneObject target;  // the topmost input-catching object under the pointer at the press
     Vector2 position;
     Vector2 pressPosition;
+    PointerKind kind = PointerKind::Touch;  // what made the press
 };
 
 // Behaviours that take pointer events inherit this too. A press goes to the

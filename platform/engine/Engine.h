@@ -448,6 +448,7 @@ private:
         ObjectHandle target;
         ObjectHandle scroll;  // a scroll view that took over the drag
         Vector2 pressPosition, position;
+        PointerKind kind = PointerKind::Touch;
     } pointer_;
     bool backKeyDown_ = false;
     bool hasFocus_ = true;

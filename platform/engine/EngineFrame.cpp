@@ -187,7 +187,8 @@ void Engine::DeliverPointer(const InputEvent& e) {
             pointer_.target = hit.Handle();
             pointer_.handler = handlerOf(hit);
             pointer_.pressPosition = pointer_.position = position;
-            const PointerEvent event{hit, position, position};
+            pointer_.kind = e.pointer;
+            const PointerEvent event{hit, position, position, e.pointer};
             deliver(&PointerHandler::OnPointerDown, "OnPointerDown", event);
             break;
         }
@@ -198,7 +199,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
             const Vector2 previous = pointer_.position;
             pointer_.position = position;
             const PointerEvent event{SceneObject(this, pointer_.target), position,
-                                     pointer_.pressPosition};
+                                     pointer_.pressPosition, pointer_.kind};
             if (!pointer_.dragging) {
                 const float dx = position.x - pointer_.pressPosition.x;
                 const float dy = position.y - pointer_.pressPosition.y;
@@ -247,7 +248,7 @@ void Engine::DeliverPointer(const InputEvent& e) {
             pointer_.position = position;
             const Pointer pressed = pointer_;
             const PointerEvent event{SceneObject(this, pressed.target), position,
-                                     pressed.pressPosition};
+                                     pressed.pressPosition, pressed.kind};
             const std::vector<Behaviour*> all = behaviours_;
             for (Behaviour* b : all) {
                 if (!b->destroyed_ && IsAlive(b->self_) && ActiveInHierarchy(b->self_.index)) {

@@ -99,7 +99,7 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
             return result;
         };
         const std::string_view verb = w[0];
-        const size_t args = w.size() - 1;
+        size_t args = w.size() - 1;
         auto needArgs = [&](size_t n, const char* usage) -> bool {
             if (args != n) {
                 fail(std::string(verb) + ": expected \"" + usage + "\"");
@@ -119,7 +119,19 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
                             std::to_string(static_cast<int>(MaxWaitSeconds)));
             }
         } else if (verb == "press" || verb == "drag") {
-            if (!needArgs(2, verb == "press" ? "press X Y" : "drag X Y")) {
+            // A press is a finger's unless it names the mouse or a pen.
+            if (verb == "press" && args == 3) {
+                if (w[3] == "mouse") {
+                    c.pointer = PointerKind::Mouse;
+                } else if (w[3] == "pen") {
+                    c.pointer = PointerKind::Pen;
+                } else if (w[3] != "touch") {
+                    return fail("press: " + Quote(std::string(w[3])) +
+                                " is not touch, mouse or pen");
+                }
+                args = 2;
+            }
+            if (!needArgs(2, verb == "press" ? "press X Y [touch|mouse|pen]" : "drag X Y")) {
                 return result;
             }
             c.kind = verb == "press" ? Kind::Press : Kind::Drag;
@@ -334,6 +346,7 @@ void ScriptRunner::Inject(InputEvent::Type type, float x, float y) {
     e.type = type;
     e.x = x;
     e.y = y;
+    e.pointer = pointerKind_;
     engine_.HandleEvent(e);
     Frame();
 }
@@ -354,6 +367,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
             pointerX_ = c.x;
             pointerY_ = c.y;
             pointerDown_ = true;
+            pointerKind_ = c.pointer;
             Inject(Type::PointerDown, c.x, c.y);
             return true;
         case Kind::Drag:

@@ -46,6 +46,7 @@ struct ScriptCommand {
     int line = 0;
     double seconds = 0;
     float x = 0, y = 0;
+    PointerKind pointer = PointerKind::Touch;  // Press
     float notches = 0;
     bool gained = false;
     KeyPress key{};  // Key
@@ -102,6 +103,7 @@ private:
     std::filesystem::path output_;
     float pointerX_ = 0, pointerY_ = 0;
     bool pointerDown_ = false;
+    PointerKind pointerKind_ = PointerKind::Touch;
     std::function<int()> interrupt_;
     int stoppedBy_ = 0;
 };

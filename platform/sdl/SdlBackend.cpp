@@ -1153,9 +1153,11 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
 void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
     using Type = engine::InputEvent::Type;
     SDL_Event e;
-    auto pointer = [&](Type type, float windowX, float windowY) {
+    auto pointer = [&](Type type, float windowX, float windowY,
+                       engine::PointerKind kind = engine::PointerKind::Mouse) {
         engine::InputEvent ev;
         ev.type = type;
+        ev.pointer = kind;
         WindowToCanvas(windowX, windowY, ev.x, ev.y);
         out.push_back(ev);
     };
@@ -1168,7 +1170,8 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
             ww = canvas_->w;  // headless: the canvas stands for the window
             wh = canvas_->h;
         }
-        pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
+        pointer(type, f.x * static_cast<float>(ww), f.y * static_cast<float>(wh),
+                engine::PointerKind::Touch);
     };
     audio_->Tick();
     while (SDL_PollEvent(&e)) {

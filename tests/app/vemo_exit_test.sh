@@ -16,6 +16,17 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Waits (at most 60 s) until file $1 holds a line matching $2.
+wait_for_line() {
+  local i
+  for i in $(seq 1 600); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "FAIL: no \"$2\" in $1 after 60 s"
+  failures=$((failures + 1))
+}
+
 # Starts the game in the background on data folder $1, waits until it has
 # opened its store (its signal handling is in place by then), then sends $2.
 signal_after_start() {
@@ -71,13 +82,36 @@ awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGHUP while playin
 bash -c 'trap "" XFSZ; ulimit -f 2; exec "$@"' full "$vemo" --headless --data-dir "$dir/termfull" \
   >"$dir/out" 2>&1 &
 pid=$!
-sleep 2
+wait_for_line "$dir/out" "random seed"  # the store is open and the game starting
+sleep 1
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
 [ "$rc" = 143 ] || fail "SIGTERM with writes that fail: exit $rc, want 143"
 grep -q "could not all be saved" "$dir/out" || fail "SIGTERM with writes that fail: not said"
 grep -q "progress stored" "$dir/out" && fail "SIGTERM with writes that fail: said progress stored"
+
+# One game per data folder: while one plays, a second start on the same
+# folder (windowed or scripted) says so and exits 1, touching nothing; once
+# the first has ended (even by kill -9) the folder is free again.
+"$vemo" --headless --data-dir "$dir/one" >"$dir/first.out" 2>&1 &
+first=$!
+wait_for_line "$dir/first.out" "random seed"
+printf 'wait 0.1\nquit\n' >"$dir/second.vemo"
+for how in "--windowed 300x500" "--headless --script $dir/second.vemo"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$vemo" $how --data-dir "$dir/one" >"$dir/out" 2>&1
+  rc=$?
+  [ "$rc" = 1 ] || fail "a second game ($how): exit $rc, want 1"
+  grep -q "already running on the data folder .*(process $first)" "$dir/out" ||
+    fail "a second game ($how): not said"
+done
+# Only the first game started (the log has one start-up line).
+[ "$(grep -c "random seed" "$dir/one/vemo.log")" = 1 ] || fail "a second game started"
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+"$vemo" --headless --script "$dir/second.vemo" --data-dir "$dir/one" >"$dir/out" 2>&1 ||
+  fail "the folder is not free after the first game was killed"
 
 # A normal quit still exits 0.
 printf 'wait 0.1\nquit\n' >"$dir/quit.vemo"

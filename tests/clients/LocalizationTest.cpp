@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clients/Localization.h"
@@ -206,6 +207,40 @@ TEST_F(LocalizationTest, BrokenOrMissingFileKeepsTheTableInUse) {
     EXPECT_EQ(localization.GetTranslation("Night", "German"), "Nacht");
     ASSERT_EQ(logLines.size(), 3u);
     EXPECT_NE(logLines[0].find("broken.csv:2:"), std::string::npos) << logLines[0];
+}
+
+// A term table that is no file (a pipe nothing writes to, a link to an
+// endless device) or too large is refused at once, never read for ever.
+TEST_F(LocalizationTest, ATermFileThatIsNoFileOrTooLargeIsRefused) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::path(VEMO_TEST_BINARY_DIR) / ("i18n-odd-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "i18n");
+    ASSERT_EQ(::mkfifo((dir / "i18n" / "pipe.csv").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "i18n" / "zero.csv");
+    {
+        std::ofstream big(dir / "i18n" / "big.csv");
+        big << "Key,English\n";
+        big << std::string(engine::limits::MaxFileBytes, 'x') << ",y\n";
+    }
+    const auto previousRoot = engine::Resources::Root();
+    engine::Resources::SetRoot(dir);
+    Localization localization(SmallTable());
+    const struct {
+        const char* resource;
+        const char* said;
+    } cases[] = {{"i18n/pipe", "not a regular file"},
+                 {"i18n/zero", "not a regular file"},
+                 {"i18n/big", "is larger than"}};
+    for (const auto& c : cases) {
+        logLines.clear();
+        EXPECT_FALSE(localization.LoadResource(c.resource)) << c.resource;
+        ASSERT_EQ(logLines.size(), 1u) << c.resource;
+        EXPECT_NE(logLines[0].find(c.said), std::string::npos) << logLines[0];
+    }
+    engine::Resources::SetRoot(previousRoot);
+    EXPECT_EQ(localization.GetTranslation("Night", "German"), "Nacht");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 namespace vemo {
 namespace {
 
-TEST(VemoDataKeys, TheKeyTableHasAllThirtyThreeKeysOnce) {
+TEST(VemoDataKeys, TheKeyTableHasEveryKeyOnce) {
     const auto& keys = PreferenceKeys();
-    EXPECT_EQ(keys.size(), 33u);
+    // The 32 keys of the game's first version, the attendance date and the
+    // four of the puzzle of the day.
+    EXPECT_EQ(keys.size(), 37u);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;

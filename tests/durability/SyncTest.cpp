@@ -73,17 +73,18 @@ TEST(Durability, EveryStoreCommitIsSyncedBeforeItReturns) {
 TEST(Durability, ACloudFileIsSyncedBeforeItReplacesTheOldOne) {
     const fs::path dir = Folder("cloud-syncs");
     const fs::path file = dir / "d-a.vsave";
+    const clients::desktop::CloudFolder folder(dir);
     std::string problem;
-    ASSERT_TRUE(clients::desktop::WriteAtomically(file, "old", problem)) << problem;
+    ASSERT_TRUE(folder.Write(file, "old", problem)) << problem;
     const int before = syncs;
-    ASSERT_TRUE(clients::desktop::WriteAtomically(file, "newer", problem)) << problem;
+    ASSERT_TRUE(folder.Write(file, "newer", problem)) << problem;
     EXPECT_GT(syncs, before);
     // A sync that fails: the write is refused and the file is still the last one.
     failSyncs = true;
-    const bool written = clients::desktop::WriteAtomically(file, "newest", problem);
+    const bool written = folder.Write(file, "newest", problem);
     failSyncs = false;
     EXPECT_FALSE(written);
-    EXPECT_NE(problem.find("cannot flush"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Input/output error"), std::string::npos) << problem;
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "newer");
     fs::remove_all(dir);

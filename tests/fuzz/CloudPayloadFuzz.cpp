@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const vemo::CloudProgress& p = *result.progress;
-    if (p.fields != 2 && p.fields != 5 && p.fields != 6) {
+    if (p.fields != 2 && p.fields != 5 && p.fields != 6 && p.fields != 7) {
         __builtin_trap();
     }
     if (p.playedMs < 0 || p.journey < 0 || p.journey > 200 || p.relax < 0 || p.relax > 200 ||
@@ -26,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     const std::string again = vemo::BuildCloudPayload(p.journey, std::to_string(p.playedMs),
-                                                      p.relax, p.happy, p.delight, p.joy);
+                                                      p.relax, p.happy, p.delight, p.joy, p.daily);
     const vemo::CloudPayloadResult back = vemo::ParseCloudPayload(again);
     if (!back.progress || back.progress->journey != p.journey || back.progress->joy != p.joy ||
         back.progress->relax != p.relax || back.progress->happy != p.happy ||
-        back.progress->delight != p.delight || back.progress->playedMs != p.playedMs) {
+        back.progress->delight != p.delight || back.progress->playedMs != p.playedMs ||
+        back.progress->daily != p.daily) {
         __builtin_trap();
     }
     return 0;

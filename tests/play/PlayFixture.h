@@ -146,11 +146,15 @@ protected:
         e.type = type;
         e.x = at.x;
         e.y = at.y;
+        e.pointer = pointerKind;
         E().HandleEvent(e);
         Step();
     }
-    void Press(Vector2 at) {
+    // A finger, unless another kind is given; the drags and the release of
+    // the press come from the same kind.
+    void Press(Vector2 at, engine::PointerKind by = engine::PointerKind::Touch) {
         pointer = at;
+        pointerKind = by;
         Send(engine::InputEvent::Type::PointerDown, at);
     }
     void Drag(Vector2 at) {
@@ -232,6 +236,7 @@ protected:
     fs::path output;
     LevelLayout layout;
     Vector2 pointer;
+    engine::PointerKind pointerKind = engine::PointerKind::Touch;
     int skin = 1;  // as the first launch stores it
 };
 

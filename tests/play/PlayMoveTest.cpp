@@ -87,6 +87,37 @@ TEST_F(PlayMove, APressAndReleaseWithoutDragLiftsTheBlockOneRowWhenThatIsLegal) 
     EXPECT_TRUE(VemoData::touchEnabled);
 }
 
+// A finger lifts the block above itself; a mouse or a pen carries it where
+// it was grabbed, so a press without a drag leaves it in place and a drag
+// by one row's height moves it one row.
+TEST_F(PlayMove, OnlyAFingerLiftsTheBlockAMouseOrPenCarriesItWhereItWasGrabbed) {
+    using engine::PointerKind;
+    for (const PointerKind by : {PointerKind::Mouse, PointerKind::Pen}) {
+        SCOPED_TRACE(by == PointerKind::Mouse ? "mouse" : "pen");
+        OpenAndSettle(LevelPack::JOY, 2);
+        const int row = Block(0).PositionRow, col = Block(0).PositionColumn;
+        const SceneObject cell = Object(Block(0).singleBlockList[0].blockObject);
+        const Vector2 at = Centre(cell.CanvasBounds());
+        const Vector3 before = E().Find("Block_0").WorldPosition();
+        Press(at, by);
+        EXPECT_EQ(E().Find("Block_0").WorldPosition(), before) << "no jump at the press";
+        Release();
+        EXPECT_EQ(Block(0).PositionRow, row);
+        EXPECT_EQ(Block(0).PositionColumn, col);
+
+        // One row up, in steps past the drag threshold.
+        const float rowHeight = cell.CanvasBounds().height;
+        Press(at, by);
+        for (int i = 1; i <= 4; ++i) {
+            Drag({at.x, at.y - rowHeight * static_cast<float>(i) / 4});
+        }
+        Release();
+        EXPECT_EQ(Block(0).PositionRow, row - 1);
+        EXPECT_EQ(Block(0).PositionColumn, col);
+        ExpectGridInvariant();
+    }
+}
+
 TEST_F(PlayMove, ASecondPressDuringACarryIsIgnoredAndStrengthReturnsToTheGrid) {
     OpenAndSettle(LevelPack::JOY, 2);
     ASSERT_GE(VemoData::NumBlock, 2);

@@ -11,6 +11,7 @@
 #include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/clients/Localization.h"
+#include "screens/Init.h"
 #include "services/GPGIDs.h"
 #include "tests/screens/PlayScreenFixture.h"
 
@@ -142,6 +143,7 @@ TEST_F(TitleScreen, LaterRunsSignInOnlyWhenTheyMayAndKeepTheLanguage) {
         Load("Init");
         Frames(2);
         EXPECT_EQ(services->SignInCalls().size(), c.asksToSignIn ? 1u : 0u);
+        Seconds(Init::TitleSeconds);  // the title stands before a sync ends it
         EXPECT_EQ(syncs, c.syncs);
         EXPECT_EQ(clients::Localization::Main().CurrentLanguage(), c.language);
         EXPECT_EQ(Get(VemoData::NumHint), 7);  // nothing written over
@@ -151,6 +153,53 @@ TEST_F(TitleScreen, LaterRunsSignInOnlyWhenTheyMayAndKeepTheLanguage) {
         if (c.signInWorks && c.asksToSignIn) {
             EXPECT_EQ(Get(VemoData::GPGDenied), 0);
         }
+    }
+}
+
+// Signed in at once (local services), the title still stands its second
+// before the sync that ends it; a tap goes on at once, signed in or not.
+TEST_F(TitleScreen, TheTitleStandsASecondBeforeTheSyncAndATapSkipsIt) {
+    const struct {
+        const char* way;
+        bool signIn;
+        double tapAt;           // seconds; 0: no tap
+        double syncAt, mainAt;  // 0: never within the case's 2.5 s
+    } cases[] = {
+        {"signed in", true, 0, Init::TitleSeconds, 0},
+        {"signed in, tap", true, 0.3, 0.3, 0},
+        {"offline, tap", false, 0.5, 0, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        store.DeleteAll();
+        VemoData::ResetRuntimeState();
+        syncs = 0;
+        FreshServices();
+        services->signIns.Always(true);
+        backend.networkReachable = c.signIn;
+        Load("Init");
+        double t = 0;
+        double synced = 0, main = 0;
+        bool tapped = false;
+        while (t < 2.5 && main == 0) {
+            if (c.tapAt > 0 && !tapped && t >= c.tapAt) {
+                tapped = true;
+                engine.HandleEvent({engine::InputEvent::Type::PointerDown, 540, 960});
+                Frames(1);
+                engine.HandleEvent({engine::InputEvent::Type::PointerUp, 540, 960});
+            }
+            Frames(1);
+            t += 1.0 / 60;
+            if (synced == 0 && syncs > 0) {
+                synced = t;
+            }
+            if (engine.ActiveSceneName() == "Main") {
+                main = t;
+            }
+        }
+        // Within a few stepped frames (the tap's own, the load's).
+        EXPECT_NEAR(synced, c.syncAt, 0.1);
+        EXPECT_NEAR(main, c.mainAt, 0.1);
     }
 }
 

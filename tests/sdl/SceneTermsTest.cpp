@@ -7,9 +7,11 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -21,6 +23,7 @@
 #include "platform/sdl/FontLibrary.h"
 #include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
+#include "screens/MenuController.h"
 #include "screens/PlayerAccount.h"
 #include "screens/SettingsController.h"
 
@@ -74,9 +77,29 @@ struct LayoutText {
     std::string where;
     float fontSize = 40, width = 100, height = 100;
     bool wrap = false;
+    std::string align = "MiddleCenter";
+    // The box's left and top within its parent (canvas units, y up), and the
+    // boxes of the siblings that show something (an image or a text).
+    float x = 0, y = 0;
+    std::vector<std::array<float, 4>> neighbours = {};  // x, y, width, height
 };
 
-void Collect(const json& object, const std::string& where, std::vector<LayoutText>& out) {
+// A sibling's rectangle when it shows an image or a text.
+std::optional<std::array<float, 4>> ShownBox(const json& o) {
+    if (!o.is_object() || !(o.contains("image") || o.contains("text")) || !o.contains("size") ||
+        o["size"].size() != 2) {
+        return std::nullopt;
+    }
+    float x = 0, y = 0;
+    if (auto p = o.find("position"); p != o.end() && p->size() >= 2) {
+        x = (*p)[0].get<float>();
+        y = (*p)[1].get<float>();
+    }
+    return std::array<float, 4>{x, y, o["size"][0].get<float>(), o["size"][1].get<float>()};
+}
+
+void Collect(const json& object, const std::string& where, std::vector<LayoutText>& out,
+             const json* siblings = nullptr) {
     if (!object.is_object()) {
         return;
     }
@@ -94,9 +117,23 @@ void Collect(const json& object, const std::string& where, std::vector<LayoutTex
                         t->value("bold", false), here};
         text.fontSize = t->value("size", 40.0f);
         text.wrap = t->value("wrap", false);
+        text.align = t->value("align", std::string("MiddleCenter"));
         if (auto size = object.find("size"); size != object.end() && size->size() == 2) {
             text.width = (*size)[0].get<float>();
             text.height = (*size)[1].get<float>();
+        }
+        if (auto p = object.find("position"); p != object.end() && p->size() >= 2) {
+            text.x = (*p)[0].get<float>();
+            text.y = (*p)[1].get<float>();
+        }
+        if (siblings != nullptr) {
+            for (const json& s : *siblings) {
+                if (&s != &object) {
+                    if (auto box = ShownBox(s)) {
+                        text.neighbours.push_back(*box);
+                    }
+                }
+            }
         }
         out.push_back(std::move(text));
     } else if (!term.empty()) {
@@ -104,7 +141,7 @@ void Collect(const json& object, const std::string& where, std::vector<LayoutTex
     }
     if (auto c = object.find("children"); c != object.end() && c->is_array()) {
         for (const json& child : *c) {
-            Collect(child, here, out);
+            Collect(child, here, out, &*c);
         }
     }
 }
@@ -120,7 +157,7 @@ std::vector<LayoutText> AllLayoutTexts() {
             const std::string name = fs::relative(entry.path(), kContent).generic_string();
             if (auto objects = file.find("objects"); objects != file.end()) {
                 for (const json& o : *objects) {
-                    Collect(o, name, texts);
+                    Collect(o, name, texts, &*objects);
                 }
             } else {
                 Collect(file, name, texts);
@@ -154,6 +191,14 @@ std::vector<std::pair<std::string, std::pair<float, float>>> SlotSizes(const std
     }
     return found;
 }
+
+// Terms whose text the code completes, with the widest value it puts in.
+std::vector<std::pair<std::string, std::string>> ComposedTerms() {
+    return {{MenuController::CaptionTerm, MenuController::WidestLevel}};
+}
+
+// The least room between a line of text and an object beside it.
+constexpr float MinGap = 12;
 
 class ScreenTexts : public ::testing::Test {
 protected:
@@ -272,6 +317,14 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
             }
         } else if (!t.term.empty()) {
             add(t.term);
+            // A term the code fills in shows its widest value.
+            for (const auto& [term, widest] : ComposedTerms()) {
+                if (t.term == term) {
+                    for (auto& entry : shown) {
+                        entry.first = LocalizedText::Fill(entry.first, widest);
+                    }
+                }
+            }
         } else {
             shown.emplace_back(t.text, t.language);
         }
@@ -295,6 +348,26 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
             }
             EXPECT_LE(w, t.width + 2) << t.where << " (" << language << "): \"" << text << "\" is "
                                       << w << " wide in a box of " << t.width;
+            // Drawn where its alignment puts it, a single line keeps clear of
+            // what stands beside it (a switch, a button, an icon).
+            if (!t.wrap) {
+                const float left = t.align.find("Left") != std::string::npos ? t.x
+                                   : t.align.find("Right") != std::string::npos
+                                       ? t.x + t.width - static_cast<float>(w)
+                                       : t.x + (t.width - static_cast<float>(w)) / 2;
+                const float right = left + static_cast<float>(w);
+                for (const auto& [nx, ny, nw, nh] : t.neighbours) {
+                    const bool beside = ny > t.y - t.height && ny - nh < t.y;  // rows overlap
+                    const bool apart = nx >= t.x + t.width - 0.5f || nx + nw <= t.x + 0.5f;
+                    if (!beside || !apart) {
+                        continue;  // above or below it, or the ground it stands on
+                    }
+                    const float gap = nx >= t.x + t.width - 0.5f ? nx - right : left - (nx + nw);
+                    EXPECT_GE(gap, MinGap)
+                        << t.where << " (" << language << "): \"" << text << "\" comes within "
+                        << gap << " of its neighbour at x " << nx;
+                }
+            }
             // Down, only wrapped texts can run out of their box (a single
             // line's leading may stand a little over it).
             EXPECT_TRUE(!t.wrap || h <= t.height + t.fontSize * 0.3f)

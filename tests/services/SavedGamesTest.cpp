@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DailyRecord.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -192,7 +193,47 @@ INSTANTIATE_TEST_SUITE_P(Texts, SavedGamesBrokenCloud,
                                            "201:0", "1:0:201:0:0:0", "1:0:0:101:0:0", "1:-5",
                                            "1:NaN", "1:inf", "1:1e400", "1:1.", "1:.5",
                                            "::", "1:0:0:0:0:0:", "99999999999:0", "1:0\n",
-                                           "1:100000000000000000"));
+                                           "1:100000000000000000", "1:0:0:0:0:0:9",
+                                           "1:0:0:0:0:0:9/1", "1:0:0:0:0:0:9/11/20",
+                                           "1:0:0:0:0:0:9/3/2", "1:0:0:0:0:0:9/-1/2",
+                                           "1:0:0:0:0:0:99999999/1/1", "1:0:0:0:0:0:9/1/1:0"));
+
+// ---- The puzzle of the day in the cloud ----------------------------------------------
+
+TEST_F(ServicesFixture, ThePuzzleOfTheDayRidesInASeventhFieldOnlyOnceThereIsOne) {
+    // Every older form still reads; the seventh field is read too.
+    for (const char* older : {"3:10", "3:10:1:2:3", "3:10:1:2:3:4"}) {
+        const CloudPayloadResult r = ParseCloudPayload(std::string_view(older));
+        ASSERT_TRUE(r.progress) << older;
+        EXPECT_FALSE(r.progress->daily);
+    }
+    const CloudPayloadResult seven = ParseCloudPayload(std::string_view("3:10:1:2:3:4:9855/3/7"));
+    ASSERT_TRUE(seven.progress) << seven.problem;
+    EXPECT_EQ(seven.progress->joy, 4);
+    EXPECT_EQ(seven.progress->daily, (DailyCloud{9855, 3, 7}));
+    EXPECT_EQ(BuildCloudPayload(3, "10", 1, 2, 3, 4, DailyCloud{9855, 3, 7}),
+              "3:10:1:2:3:4:9855/3/7");
+
+    // A player who never solved one uploads the six fields every version reads.
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 4);
+    saved.GPGSave();
+    Settle();
+    ASSERT_EQ(gameServices.CommitCalls().size(), 1u);
+    EXPECT_EQ(Text(gameServices.CommitCalls()[0].data), "0:0:0:0:0:4");
+
+    // Another device is two days further on its streak: taken in quietly
+    // (no prompts, no reload), and the union goes back up.
+    ASSERT_TRUE(DailyRecord::RecordSolved(9853));
+    gameServices.PutSavedGame("SavedGame", {Bytes("0:0:0:0:0:4:9855/3/5"), "", {}, {}});
+    saved.GPGSync();
+    Settle();
+    EXPECT_EQ(DailyRecord::Streaks(9855).current, 3);
+    EXPECT_EQ(DailyRecord::Streaks(9855).best, 5);
+    EXPECT_EQ(Int(VemoData::ReviewReq), 0);
+    EXPECT_FALSE(DailyRecord::RecordSolved(9855));
+    ASSERT_EQ(gameServices.CommitCalls().size(), 2u);
+    EXPECT_EQ(Text(gameServices.CommitCalls()[1].data), "0:0:0:0:0:4:9855/3/5");
+}
 
 TEST_F(ServicesFixture, OversizedCloudTextIsRefusedUnread) {
     const std::string huge(CloudPayloadLimit + 1, '1');

@@ -20,6 +20,7 @@ PLAY_MENU = ROOT / "content" / "Prefebs" / "PlayMenu.json"
 INK = [0.22, 0.24, 0.3, 1]
 BAR_LEFT, BAR_RIGHT, GAP = 40, 1040, 12
 BUTTON_H = 104
+LABEL_GAP = 12  # the least room between a label and the icon beside it
 TOOL_BAR_TOP = 1670
 ARROW_W = 104
 TOOLS = ["ResetButton", "ColorSetButton", "SkinButton", "CaptureButton"]
@@ -64,14 +65,35 @@ def patch_play_menu():
                 child["position"] = [8, -29]
                 child["size"] = [46, 46]
             elif child["name"].endswith("Label"):
-                child["position"] = [54, 0]
-                child["size"] = [width - 58, BUTTON_H]
-                child["text"]["size"] = 28
+                # Clear of the icon by LABEL_GAP, in every language.
+                child["position"] = [54 + LABEL_GAP, 0]
+                child["size"] = [width - 58 - LABEL_GAP, BUTTON_H]
+                child["text"]["size"] = 26
+                child["text"]["align"] = "MiddleLeft"
         children.append(tool)
         x += width + GAP
     bar["children"] = children
     # A tick beside the caption of a level already cleared (the menu shows it).
     top = next(c for c in menu["children"] if c["name"] == "MenuBar")
+    # The caption, "Level 12" in the player's language (the menu gives the number).
+    caption = next(c for c in top["children"] if c["name"] == "CurrentLevel")
+    caption["behaviours"] = [{"type": "LocalizedText", "fields": {"term": "Level Caption"}}]
+    caption["text"]["size"] = 46  # "Уровень 200" clear of the level arrows
+    # The dialogs' icon buttons: each label keeps clear of its icon.
+    def spread(node):
+        kids = node.get("children", [])
+        icons = [c for c in kids if c["name"].endswith("Icon")]
+        for label in (c for c in kids if c["name"].endswith("Label") and "text" in c):
+            for icon in icons:
+                room = icon["position"][0] + icon["size"][0] + LABEL_GAP - label["position"][0]
+                if icon["position"][0] < label["position"][0] and room > 0:
+                    label["position"] = [label["position"][0] + room, label["position"][1]]
+                    label["size"] = [label["size"][0] - room, label["size"][1]]
+        for c in kids:
+            spread(c)
+    for part in menu["children"]:
+        if part["name"] != "ToolBar":
+            spread(part)
     top["children"] = [c for c in top["children"] if c["name"] != "ClearedMark"]
     top["children"].append({
         "name": "ClearedMark", "active": False, "position": [674, -48], "size": [44, 44],

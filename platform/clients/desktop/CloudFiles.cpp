@@ -459,11 +459,6 @@ bool ReadLimited(const fs::path& file, size_t limit, std::string& out, std::stri
     return dir && ReadLimitedAt(dir.get(), file.filename().string(), limit, out, problem);
 }
 
-bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string& problem) {
-    const Fd dir = OpenFolder(file.parent_path(), problem);
-    return dir && WriteAtomicallyAt(dir.get(), file, bytes, problem);
-}
-
 bool CloudFolder::Usable(std::string& problem, bool create) const {
     if (root_.empty()) {
         problem = "no cloud folder is set";

@@ -120,13 +120,15 @@ public:
     // `missing` says whether it failed because the file is not there.
     bool Read(const std::filesystem::path& file, size_t limit, std::string& out,
               std::string& problem, bool* missing = nullptr) const;
-    // Writes a file as WriteAtomically does, making its folders first.
+    // Writes a file as engine::WriteFileAtomically does (whole, flushed, renamed
+    // into place), making its folders first.
     bool Write(const std::filesystem::path& file, std::string_view bytes,
                std::string& problem) const;
     bool MakeFolder(const std::filesystem::path& dir, std::string& problem) const;
     // Removes a folder and all in it.
     bool RemoveFolder(const std::filesystem::path& dir, std::string& problem) const;
-    // Removes temporaries of `file` that a killed write left beside it.
+    // Removes the temporaries of `file` that a game killed in the middle of a
+    // write left beside it (never the file itself).
     void RemoveStaleTemporaries(const std::filesystem::path& file) const;
 
 private:

@@ -20,9 +20,6 @@ int64_t NowTicks() {
     return engine::GetClock().Now().ticks;
 }
 
-// A game killed in the middle of a write leaves its temporary file behind
-// (never the saved game itself): this machine's own are removed before its
-// next write.
 }  // namespace
 
 DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings, Worker worker)
