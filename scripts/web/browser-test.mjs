@@ -442,7 +442,11 @@ async function playScript(session, page, file) {
         break;
       case 'press':
       case 'drag': {
-        const p = toPage(session.view, Number(a), Number(b));
+        // The scripts are a finger's: a carried block shows 0.44 world units
+        // (84.48 canvas pixels) above the finger, and not above a mouse, so a
+        // mouse carries it that much higher to put it where the finger does.
+        const lift = command === 'drag' && session.input === 'mouse' ? 0.44 * 192 : 0;
+        const p = toPage(session.view, Number(a), Number(b) - lift);
         await pointer(session, page, command === 'press' ? 'down' : 'move', p.x, p.y);
         held = p;
         await sleep(34);  // a frame or two, as each input step runs a frame
