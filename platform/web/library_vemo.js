@@ -29,19 +29,38 @@ mergeInto(LibraryManager.library, {
     // (and, after a clear, creates) the database anew and writes the whole
     // data folder into it: at once, then after a moment, as the browser may
     // still be deleting the old database.
+    // An attempt that has no answer after a few seconds (an open that the
+    // browser holds back behind the old database's deletion) counts as
+    // failed, and its late answer is ignored.
     var write = function (then) {
       var waits = [0, 250, 1000];
       var attempt = function () {
-        FS.syncfs(false, function (err) {
+        var answered = false;
+        var answer = function (err) {
+          if (answered) {
+            return;
+          }
+          answered = true;
+          clearTimeout(timer);
           if (err) {
+            var db = IDBFS.dbs['/vemo'];
             delete IDBFS.dbs['/vemo'];
+            try {
+              if (db) {
+                db.close();  // a dead or held-back connection blocks the next open
+              }
+            } catch (e) { /* already closed */ }
           }
           if (err && waits.length) {
             setTimeout(attempt, waits.shift());
           } else {
             then(err);
           }
-        });
+        };
+        var timer = setTimeout(function () {
+          answer(new Error('IndexedDB did not answer'));
+        }, 3000);
+        FS.syncfs(false, answer);
       };
       attempt();
     };
