@@ -27,21 +27,12 @@ mergeInto(LibraryManager.library, {
     // data, or the browser evicts it), every later write fails on the dead
     // handle. A failed write drops the handle and tries again, which opens
     // (and, after a clear, creates) the database anew and writes the whole
-    // data folder into it: at once, then after a moment, as the browser may
-    // still be deleting the old database.
-    // An attempt that has no answer after a few seconds (an open that the
-    // browser holds back behind the old database's deletion) counts as
-    // failed, and its late answer is ignored.
+    // data folder into it: at once, then after a moment or a few seconds, as
+    // the browser may still be deleting the old database.
     var write = function (then) {
-      var waits = [0, 250, 1000];
+      var waits = [0, 250, 1000, 3000];
       var attempt = function () {
-        var answered = false;
         var answer = function (err) {
-          if (answered) {
-            return;
-          }
-          answered = true;
-          clearTimeout(timer);
           if (err) {
             var db = IDBFS.dbs['/vemo'];
             delete IDBFS.dbs['/vemo'];
@@ -57,9 +48,6 @@ mergeInto(LibraryManager.library, {
             then(err);
           }
         };
-        var timer = setTimeout(function () {
-          answer(new Error('IndexedDB did not answer'));
-        }, 3000);
         FS.syncfs(false, answer);
       };
       attempt();
