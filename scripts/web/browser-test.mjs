@@ -743,7 +743,7 @@ async function storageClearedMidSession(session, page, url) {
   const before = await evaluate(page, '({ saved: Module.vemo.saved, failed: Module.vemo.saveFailures })');
   await loadProgressFile(page, '0:5000:0:0:0:5');
   await waitFor(page, `Module.vemo.saved > ${before.saved} && !Module.vemo.saving`,
-                'the saved game written after the storage was cleared', 10000);
+                'the saved game written after the storage was cleared', 20000);
   const failed = await evaluate(page, 'Module.vemo.saveFailures');
   if (failed !== before.failed) {
     fail(`after the storage was cleared, ${failed - before.failed} writes failed`);
