@@ -767,6 +767,13 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
     }
     co_await engine::Wait(0.5);
     BoardHooks::PlayEffect(GetEngine(), "ClearEffect");
+    // The first levels' lesson card stands where the clear menu opens: the
+    // lesson is learnt, so it gives the menu its place.
+    for (const char* lesson : {"Tutorial1", "Tutorial"}) {
+        if (const SceneObject card = Find(lesson)) {
+            card.SetActive(false);
+        }
+    }
     ShowGroup(ClearMenu, true);
     const SceneObject menu = ClearMenu;
     Tween(engine::Vector2{0, 0}, engine::Vector2{1.1f, 1.1f}, 0.5, engine::Ease::OutCubic)

@@ -54,6 +54,10 @@ TEST_P(PlayClear, DraggingEveryBlockToItsPlaceClearsTheLevel) {
         t += Frame;
     }
     EXPECT_NEAR(t, menuAt, 2.5 * Frame);
+    // The lesson card of the first levels would show above the menu.
+    for (const char* lesson : {"Tutorial1", "Tutorial"}) {
+        EXPECT_FALSE(E().Find(lesson).ActiveInHierarchy()) << lesson;
+    }
     EXPECT_EQ(GroupAlpha("HintGet"), 0);
     Wait(0.5 + 2 * Frame);
     EXPECT_EQ(GroupAlpha("HintGet"), 1);
