@@ -412,6 +412,49 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
     }
 }
 
+// A locked tile's lock stands in a corner of the tile, clear of the ink of
+// the widest numbers the grid shows, which are centred in their box.
+TEST_F(ScreenTexts, ALockedLevelsLockKeepsOffItsNumber) {
+    std::optional<LayoutText> number;
+    for (const LayoutText& t : AllLayoutTexts()) {
+        if (t.where.rfind("Prefebs/Level.json", 0) == 0 && t.where.size() >= 7 &&
+            t.where.compare(t.where.size() - 7, 7, "/Number") == 0) {
+            number = t;
+        }
+    }
+    ASSERT_TRUE(number) << "no Number in Prefebs/Level.json";
+    TTF_Font* font =
+        fonts_.Get("en", number->bold, static_cast<int>(std::lround(number->fontSize)));
+    ASSERT_NE(font, nullptr);
+    for (const char* text : {"200", "188", "100"}) {
+        int w = 0, h = 0;
+        ASSERT_EQ(TTF_SizeUTF8(font, text, &w, &h), 0);
+        int inkTop = 0, inkBottom = 0;  // above the baseline, y up
+        for (const char* c = text; *c != 0; ++c) {
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+            ASSERT_EQ(TTF_GlyphMetrics32(font, static_cast<uint32_t>(*c), &minx, &maxx, &miny,
+                                         &maxy, &advance),
+                      0);
+            inkTop = std::max(inkTop, maxy);
+            inkBottom = std::min(inkBottom, miny);
+        }
+        const float lineTop = number->y - (number->height - TTF_FontHeight(font)) / 2;
+        const float baseline = lineTop - TTF_FontAscent(font);
+        const float top = baseline + inkTop, bottom = baseline + inkBottom;
+        const float left = number->x + (number->width - w) / 2, right = left + w;
+        for (const auto& [nx, ny, nw, nh] : number->neighbours) {
+            if (nw >= number->width) {
+                continue;  // the tile itself
+            }
+            const bool clear =
+                nx >= right + 4 || nx + nw <= left - 4 || ny <= bottom - 4 || ny - nh >= top + 4;
+            EXPECT_TRUE(clear) << "\"" << text << "\" (ink " << left << ".." << right << " x, "
+                               << bottom << ".." << top << " y) runs into the neighbour at (" << nx
+                               << ", " << ny << ")";
+        }
+    }
+}
+
 TEST_F(ScreenTexts, TheLanguagePanelNamesEachLanguageInItsOwnTongue) {
     std::map<std::string, std::string> shown;  // language code -> text
     for (const LayoutText& t : AllLayoutTexts()) {

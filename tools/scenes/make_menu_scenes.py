@@ -366,11 +366,12 @@ def level_template():
                 {"name": "Overlay", "position": [0, 0], "size": [CELL, CELL],
                  "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/level_tile",
                            "catchInput": False}},
-                {"name": "Number", "position": [0, -2], "size": [CELL, CELL - 14],
+                {"name": "Number", "position": [0, -2], "size": [CELL, CELL - 30],
                  "text": {"text": "1", "color": DARK, "size": 58, "bold": True}},
-                # Shown on a locked level, in its lower right corner.
-                {"name": "Lock", "active": False, "position": [CELL - 70, -(CELL - 70)],
-                 "size": [58, 58],
+                # Shown on a locked level, in its lower right corner, below the
+                # digits of a two-digit number rather than over them.
+                {"name": "Lock", "active": False, "position": [CELL - 58, -(CELL - 60)],
+                 "size": [46, 46],
                  "image": {"color": DARK, "sprite": "Sprites/icon_lock", "catchInput": False}},
             ]}
 
