@@ -779,7 +779,8 @@ async function refusedWritesAreTold(session, page) {
   await loadProgressFile(page, '0:5000:0:0:0:6');
   let seen = null;
   const start = Date.now();
-  while (Date.now() - start < 8000) {
+  // The write is tried four times over about 4 s before it counts as refused.
+  while (Date.now() - start < 15000) {
     seen = await pixelsAt(session, page, points);
     if (shows(seen)) {
       break;
