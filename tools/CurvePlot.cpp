@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kWidth = 960, kHeight = 540;
 constexpr int kLeft = 90, kRight = 250, kTop = 30, kBottom = 70;  // margins
-constexpr double kMaxPower = 10;  // effort up to 2^10
+constexpr double kMaxPower = 10;                                  // effort up to 2^10
 
 struct Colour {
     uint8_t r, g, b;

@@ -499,7 +499,7 @@ std::vector<Rated> FillSlot(const SlotPlan& plan, uint64_t seed, int want) {
         if (std::any_of(found.begin(), found.end(), [&](const Rated& r) { return r.key == key; })) {
             continue;
         }
-        found.push_back({{std::move(*layout), rating, attempt, mended}, std::move(key)});
+        found.push_back({{std::move(*layout), rating, attempt, mended, {}}, std::move(key)});
     }
     return found;
 }
@@ -579,7 +579,7 @@ std::vector<GeneratedLevel> GeneratePack(LevelPack pack, const GeneratorOptions&
                 const Rating rating = RateLevel(Puzzle::FromLayout(opener));
                 std::string key = LevelIdentityKey(opener);
                 slots[static_cast<size_t>(level)].push_back(
-                    {{std::move(opener), rating, 1, false}, std::move(key)});
+                    {{std::move(opener), rating, 1, false, {}}, std::move(key)});
                 continue;
             }
             slots[static_cast<size_t>(level)] = FillSlot(

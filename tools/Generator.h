@@ -33,9 +33,9 @@ struct GeneratorOptions {
 struct GeneratedLevel {
     LevelLayout layout;
     Rating rating;
-    LevelSignals signals;
     int attempts = 0;
-    bool mended = false;  // a near miss made unique by cutting a block in two
+    bool mended = false;   // a near miss made unique by cutting a block in two
+    LevelSignals signals;  // measured when the pack is drawn from its spares
 };
 
 // The levels of one pack, in level order (level n at index n - 1). The pack

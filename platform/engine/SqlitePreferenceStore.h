@@ -66,7 +66,8 @@ public:
     // Opens (or creates) prefs.db inside dataDir, checking it as above.
     // Returns null with a message in *error, leaving the file as it is, when
     // the folder cannot hold a store or the file is fine but cannot be used
-    // now (locked by another program, read-only, an I/O error).
+    // now (locked by another program, an I/O error, a read-only folder that
+    // does not even let SQLite read it).
     static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& dataDir,
                                                        std::string* error);
     ~SqlitePreferenceStore() override;
