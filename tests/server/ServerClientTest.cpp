@@ -25,7 +25,7 @@ class Device {
 public:
     Device(const fs::path& dir, const std::string& url, const std::string& name) : dir_(dir) {
         fs::create_directories(dir);
-        ServicesSettings settings{dir / "cloud", name, "d-" + name, {}};
+        ServicesSettings settings{dir / "cloud", name, "d-" + name, {}, {}};
         client_ = std::make_unique<ServerGameServices>(dir, settings, url);
         client_->Initialize(GameServicesConfiguration::Builder().EnableSavedGames().Build());
         client_->Activate();
