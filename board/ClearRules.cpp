@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/CalendarDate.h"
+#include "core/DailyRecord.h"
 #include "core/GameError.h"
 #include "core/GameProgress.h"
 #include "core/SecurePlayerPrefs.h"
@@ -52,6 +54,28 @@ ClearReport StoreClear(Progress& progress, LevelPack pack, engine::DateTime now)
         VemoData::MarkLoaded(now);
     } catch (const GameError& e) {
         engine::Log(std::string("Vemo: level clear: ") + e.what());
+    }
+    report.stored = clear.Commit();
+    return report;
+}
+
+int DayOfDate(engine::DateTime now) {
+    return DayNumber(CalendarDate{now.Year(), now.Month(), now.Day()});
+}
+
+DailyClearReport StoreDailyClear(int puzzleDay, engine::DateTime now) {
+    SecurePlayerPrefs::Transaction clear;
+    DailyClearReport report;
+    const int today = DayOfDate(now);
+    // A past day's puzzle may be played, but only today's counts.
+    if (puzzleDay == today) {
+        report.stamped = DailyRecord::RecordSolved(today);
+    }
+    try {
+        AddStoredPlayingTime();
+        VemoData::MarkLoaded(now);
+    } catch (const GameError& e) {
+        engine::Log(std::string("Vemo: puzzle of the day: ") + e.what());
     }
     report.stored = clear.Commit();
     return report;

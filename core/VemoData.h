@@ -90,6 +90,12 @@ public:
     // engine clock.
     static void MarkLoaded(engine::DateTime now);
     static inline LevelPack CurrentPack = LevelPack::JOY;
+    // The puzzle of the day while the play screen has it: its level text and
+    // its day number (core/CalendarDate.h). An empty text means the play
+    // screen plays the current pack's level.
+    static inline std::string DailyLevelText;
+    static inline int DailyDay = -1;
+    static bool PlayingDaily() { return !DailyLevelText.empty(); }
     static inline int NumBlock = 0;
     static inline int SelectedColorSet = 0;
     static inline int SelectedMapColor = 0;

@@ -25,6 +25,8 @@ public:
     void Start() override;
     void Update(float dt) override;
 
+    // Opens the puzzle of the day's calendar ("Daily").
+    void Daily();
     void SelectPack(const std::string& pack);
     void Capture();
     void RateOk();

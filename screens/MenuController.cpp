@@ -10,6 +10,7 @@
 #include "board/BoardPhase.h"
 #include "board/Loader.h"
 #include "core/BlockList.h"
+#include "core/CalendarDate.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -146,20 +147,30 @@ void MenuController::Start() {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         // "Level 12" in the player's language, again when it changes.
+        // The puzzle of the day is captioned with its date.
+        const bool daily = VemoData::PlayingDaily();
+        const char* term = daily ? DailyCaptionTerm : CaptionTerm;
+        const std::string value =
+            daily ? FormatDate(DateOfDay(VemoData::DailyDay)) : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
-            localized->term = CaptionTerm;
-            localized->Show(std::to_string(level));
+            localized->term = term;
+            localized->Show(value);
         } else {
-            caption->text = LocalizedText::Compose(CaptionTerm, std::to_string(level));
+            caption->text = LocalizedText::Compose(term, value);
         }
     }
-    PlayFeedback::ShowClearedMark(GetEngine(), level);
+    if (!VemoData::PlayingDaily()) {
+        PlayFeedback::ShowClearedMark(GetEngine(), level);
+    }
     UpdateLevelSteps();
 
     // 5. Tutorials. The cards wait inactive, so that on other levels their
     // looping demonstrations neither run nor catch presses over the tray.
     const engine::SceneObject shownTutorial =
-        level == 1 ? tutorial1 : (level == 2 || level == 3 ? tutorial : engine::SceneObject{});
+        VemoData::PlayingDaily()
+            ? engine::SceneObject{}
+            : (level == 1 ? tutorial1
+                          : (level == 2 || level == 3 ? tutorial : engine::SceneObject{}));
     if (engine::UIGroup* g = shownTutorial.GetGroup()) {
         shownTutorial.SetActive(true);
         g->alpha = 1;
@@ -182,11 +193,13 @@ void MenuController::Start() {
 
     // 7. Analytics: one screen name per block of 50 levels.
     if (clients::AnalyticsClient* analytics = clients::Clients::Installed().analytics) {
-        analytics->LogScreen(MenuRules::ScreenName(VemoData::CurrentPack, level));
+        analytics->LogScreen(VemoData::PlayingDaily()
+                                 ? std::string("DAILY")
+                                 : MenuRules::ScreenName(VemoData::CurrentPack, level));
     }
 
     // 8. Social offers, at most one.
-    switch (MenuRules::ChooseSocialOffer(level, stock,
+    switch (MenuRules::ChooseSocialOffer(VemoData::PlayingDaily() ? 0 : level, stock,
                                          SecurePlayerPrefs::GetInt(VemoData::FacebookReq, 0),
                                          SecurePlayerPrefs::GetInt(VemoData::ShareReq, 0))) {
         case MenuRules::SocialOffer::Facebook:
@@ -208,11 +221,13 @@ void MenuController::Start() {
 void MenuController::UpdateLevelSteps() {
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
+    // The puzzle of the day stands alone: no steps to other levels.
+    const bool daily = VemoData::PlayingDaily();
     if (prevLevelButton) {
-        prevLevelButton.SetActive(MenuRules::CanStepTo(level - 1, total, cleared));
+        prevLevelButton.SetActive(!daily && MenuRules::CanStepTo(level - 1, total, cleared));
     }
     if (nextLevelButton) {
-        nextLevelButton.SetActive(MenuRules::CanStepTo(level + 1, total, cleared));
+        nextLevelButton.SetActive(!daily && MenuRules::CanStepTo(level + 1, total, cleared));
     }
 }
 
@@ -227,7 +242,7 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LeaveBoard("Select");
+    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : "Select");
 }
 
 void MenuController::Skin() {
@@ -262,6 +277,10 @@ void MenuController::PrevLevel() {
 
 void MenuController::Next() {
     ButtonSound();
+    if (VemoData::PlayingDaily()) {
+        LeaveBoard("Daily");
+        return;
+    }
     const MenuRules::NextTarget target = MenuRules::NextScene(
         Util::CurrentLevel(), Util::TotalLevel(), Util::TotalClearedLevel(), Util::ClearedLevel());
     LeaveBoard(MenuRules::SceneName(target));

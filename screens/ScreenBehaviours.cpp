@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "screens/AndroidBackButtonCtrl.h"
 #include "screens/AudioManager.h"
+#include "screens/DailyController.h"
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
 #include "screens/Init.h"
@@ -36,6 +37,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<MainController>("MainController");
     engine.Register<AttendanceController>("AttendanceController");
     engine.Register<SelectMenuController>("SelectMenuController");
+    engine.Register<DailyController>("DailyController");
     engine.Register<SelectLevelController>("SelectLevelController");
     engine.Register<NightModeColor>("NightModeColor");
     engine.Register<StoreNotice>("StoreNotice");
