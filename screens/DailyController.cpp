@@ -88,15 +88,12 @@ void DailyController::Show() {
         if (engine::Text* number = GetEngine().Find("CalendarNumber_" + index).GetText()) {
             number->text = inMonth ? std::to_string(day) : std::string();
         }
+        const int dayNumber = firstNumber + day - 1;
         if (engine::Image* mark = GetEngine().Find("CalendarMark_" + index).GetImage()) {
-            const int dayNumber = firstNumber + day - 1;
-            if (inMonth && DailyRecord::IsSolved(dayNumber)) {
-                mark->color = SolvedColor;
-            } else if (inMonth && dayNumber == todayNumber) {
-                mark->color = TodayColor;
-            } else {
-                mark->color = NoMark;
-            }
+            mark->color = inMonth && DailyRecord::IsSolved(dayNumber) ? SolvedColor : NoMark;
+        }
+        if (engine::Image* frame = GetEngine().Find("CalendarToday_" + index).GetImage()) {
+            frame->color = inMonth && dayNumber == todayNumber ? TodayColor : NoMark;
         }
         GetEngine().Find("CalendarCell_" + index).SetActive(inMonth);
     }

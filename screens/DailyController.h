@@ -16,7 +16,8 @@ public:
 
     // The calendar has Cells day cells named "CalendarCell_<i>" (0 = the
     // Monday of the month's first week), each with the text
-    // "CalendarNumber_<i>" and the solved mark "CalendarMark_<i>".
+    // "CalendarNumber_<i>", the solved mark "CalendarMark_<i>" and the
+    // frame "CalendarToday_<i>" that tells today.
     static constexpr int Cells = 42;
 
     engine::SceneObject monthCaption;   // text: "December 2026"

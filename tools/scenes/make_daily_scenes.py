@@ -34,7 +34,11 @@ def calendar_cell(i):
                 {"name": f"CalendarMark_{i}", "position": [14, -14], "size": [CELL - 28, CELL - 28],
                  "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/button_round",
                            "catchInput": False}},
-                {"name": f"CalendarNumber_{i}", "position": [0, 0], "size": [CELL, CELL - 8],
+                # Today's bar, under the number rather than behind it.
+                {"name": f"CalendarToday_{i}", "position": [24, -(CELL - 22)],
+                 "size": [CELL - 48, 10],
+                 "image": {"color": [1, 1, 1, 0], "catchInput": False}},
+                {"name": f"CalendarNumber_{i}", "position": [0, 0], "size": [CELL, CELL - 24],
                  "text": {"text": str(i + 1), "color": INK, "size": 44, "bold": True}},
             ]}
 
