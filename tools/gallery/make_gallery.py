@@ -86,6 +86,8 @@ HINT_BUTTON = (966, 70)
 VIDEO_BUTTON = (540, 1115)
 # The close button of the services' screens (services/ServiceScreens.cpp).
 SERVICES_CLOSE = (540, 1585)
+# The main menu's Daily button (tools/scenes/make_daily_scenes.py).
+DAILY_BUTTON = (310, 472)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 
@@ -148,6 +150,17 @@ def main():
             data = player(work, "skins" + suffix, NightMode=night, **settled, **progress)
             run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
                 f"wait 0.5\nexpect-scene Skin\nscreenshot skins{suffix}.png\nquit\n")
+        # The puzzle of the day's calendar on a pinned date with a week's run
+        # solved, in three languages by day and in English by night.
+        for language, night in [("en", 0), ("ja", 0), ("ru", 0), ("en", 1)]:
+            suffix = ("_" + language if language != "en" else "") + ("_night" if night else "")
+            data = player(work, "daily" + suffix, language, NightMode=night, **settled,
+                          DailyLastDay=9856, DailyStreak=6, DailyBestStreak=6)
+            subprocess.run([str(VEMOCTL), "prefs", "set", "DailySolved",
+                            "9833,9834,9835,9838,9851,9852,9853,9854,9855,9856", "--data-dir",
+                            str(data)], check=True, capture_output=True)
+            run(data, "clock 2026-12-27T10:00:00\n" + TO_MAIN + click(DAILY_BUTTON) +
+                f"wait 0.5\nexpect-scene Daily\nscreenshot daily{suffix}.png\nquit\n", language)
         data = player(work, "exit", **settled, **progress)
         run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
     for stray in OUT.glob("*.json"):

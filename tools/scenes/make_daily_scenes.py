@@ -31,7 +31,7 @@ def calendar_cell(i):
             "image": {"color": WHITE, "sprite": "Sprites/button", "slice": 28,
                       "catchInput": False},
             "children": [
-                {"name": f"CalendarMark_{i}", "position": [14, -14], "size": [CELL - 28, CELL - 28],
+                {"name": f"CalendarMark_{i}", "position": [16, -6], "size": [CELL - 32, CELL - 32],
                  "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/button_round",
                            "catchInput": False}},
                 # Today's bar, under the number rather than behind it.
