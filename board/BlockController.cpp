@@ -12,6 +12,7 @@
 #include "board/LoaderBehaviour.h"
 #include "board/StrengthMarks.h"
 #include "core/BlockList.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -416,6 +417,7 @@ void BlockController::Undo() {
         return;
     }
     if (history.Undo(BlockList::instance->blockList, VemoData::MapData)) {
+        PlayerStats::Count(VemoData::UndoCount);
         ShowMoved(*history.Last());
     }
 }

@@ -7,6 +7,7 @@
 #include "core/DailyRecord.h"
 #include "core/GameError.h"
 #include "core/GameProgress.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -94,6 +95,7 @@ bool AwardHint() {
     }
     if (count == 3 && hints <= VemoData::HintMax - 1) {
         SecurePlayerPrefs::SetInt(VemoData::NumHint, hints + 1);
+        PlayerStats::Count(VemoData::HintsEarned);
         SecurePlayerPrefs::SetInt(VemoData::HintGetCount, 0);
         return true;
     }

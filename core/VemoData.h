@@ -74,6 +74,16 @@ public:
     static constexpr std::string_view DailyLastDay = "DailyLastDay";
     static constexpr std::string_view DailyStreak = "DailyStreak";
     static constexpr std::string_view DailyBestStreak = "DailyBestStreak";
+    // The statistics screen's counters (core/PlayerStats.h).
+    static constexpr std::string_view HintsUsed = "HintsUsed";
+    static constexpr std::string_view HintsEarned = "HintsEarned";
+    static constexpr std::string_view UndoCount = "UndoCount";
+    static constexpr std::string_view FirstGameDay = "FirstGameDay";
+    static constexpr std::string_view PlayedSecondsJoy = "PlayedSecondsJoy";
+    static constexpr std::string_view PlayedSecondsRelax = "PlayedSecondsRelax";
+    static constexpr std::string_view PlayedSecondsHappy = "PlayedSecondsHappy";
+    static constexpr std::string_view PlayedSecondsDelight = "PlayedSecondsDelight";
+    static constexpr std::string_view PlayedSecondsJourney = "PlayedSecondsJourney";
     // The name of the cloud saved game; not a preference key.
     static constexpr std::string_view SavedGame = "SavedGame";
 

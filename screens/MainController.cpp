@@ -83,6 +83,7 @@ void MainController::Describe(engine::BehaviourType<MainController>& type) {
     type.Operation("Ranking", &MainController::Ranking);
     type.Operation("Achievement", &MainController::Achievement);
     type.Operation("Daily", &MainController::Daily);
+    type.Operation("Statistics", &MainController::Statistics);
     type.Operation("NewJoy", &MainController::NewJoy);
     type.Operation("NewRelax", &MainController::NewRelax);
     type.Operation("NewHappy", &MainController::NewHappy);
@@ -225,6 +226,11 @@ void MainController::SelectPack(const std::string& text) {
 void MainController::Daily() {
     AudioManager::Play(&AudioManager::BtnEffect);
     LoadScene("Daily");
+}
+
+void MainController::Statistics() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    LoadScene("Stats");
 }
 
 void MainController::Capture() {

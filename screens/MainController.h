@@ -27,6 +27,8 @@ public:
 
     // Opens the puzzle of the day's calendar ("Daily").
     void Daily();
+    // Opens the player's statistics ("Stats").
+    void Statistics();
     void SelectPack(const std::string& pack);
     void Capture();
     void RateOk();

@@ -8,9 +8,11 @@
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
 #include "board/BoardPhase.h"
+#include "board/ClearRules.h"
 #include "board/Loader.h"
 #include "core/BlockList.h"
 #include "core/CalendarDate.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -141,6 +143,10 @@ void MenuController::Start() {
                         : Color{1, 1, 1, 1};
     }
 
+    // The statistics: the first game's day, and the time on this board.
+    PlayerStats::StampFirstGame(ClearRules::DayOfDate(engine::GetClock().Now()));
+    boardSince_ = VemoData::PlayingDaily() ? -1 : engine::GetClock().Seconds();
+
     // 3, 4. The caption.
     level = Util::CurrentLevelInPack();
     if (engine::Text* caption = currentLevel.GetText()) {
@@ -181,7 +187,11 @@ void MenuController::Start() {
     if (clients::RewardedVideoAd* video = RewardedVideo()) {
         engine::Engine* eng = &GetEngine();
         clients::RewardedVideoAd::Events events;
-        events.onAdRewarded = [eng](const clients::Reward&) { ActivateHint(*eng); };
+        events.onAdRewarded = [eng](const clients::Reward&) {
+            // A watched video earns the hint it then spends.
+            PlayerStats::Count(VemoData::HintsEarned);
+            ActivateHint(*eng);
+        };
         events.onAdClosed = [video] {
             video->LoadAd(clients::AdRequest::Plain(), std::string(VemoData::AdRewardID));
         };
@@ -215,6 +225,32 @@ void MenuController::Start() {
     // 9. The daily hint bonus.
     if (MenuRules::CheckDailyBonus(engine::GetClock().Now().DayOfYear())) {
         Show(bonus);
+    }
+}
+
+void MenuController::AddBoardTime() {
+    if (boardSince_ < 0) {
+        return;
+    }
+    const double now = engine::GetClock().Seconds();
+    const int whole = now > boardSince_ ? static_cast<int>(now - boardSince_) : 0;
+    if (whole > 0) {
+        PlayerStats::AddPackSeconds(VemoData::CurrentPack, whole);
+        boardSince_ += whole;  // the part of a second left goes on counting
+    }
+}
+
+void MenuController::OnDestroy() {
+    AddBoardTime();
+    boardSince_ = -1;
+}
+
+void MenuController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) {
+        AddBoardTime();
+        boardSince_ = -1;
+    } else if (!VemoData::PlayingDaily()) {
+        boardSince_ = engine::GetClock().Seconds();
     }
 }
 

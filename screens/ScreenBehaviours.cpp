@@ -14,6 +14,7 @@
 #include "screens/SelectController.h"
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
+#include "screens/StatsController.h"
 #include "screens/StoreNotice.h"
 #include "screens/StrengthMarksSwitch.h"
 
@@ -38,6 +39,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<AttendanceController>("AttendanceController");
     engine.Register<SelectMenuController>("SelectMenuController");
     engine.Register<DailyController>("DailyController");
+    engine.Register<StatsController>("StatsController");
     engine.Register<SelectLevelController>("SelectLevelController");
     engine.Register<NightModeColor>("NightModeColor");
     engine.Register<StoreNotice>("StoreNotice");

@@ -88,6 +88,7 @@ VIDEO_BUTTON = (540, 1115)
 SERVICES_CLOSE = (540, 1585)
 # The main menu's Daily button (tools/scenes/make_daily_scenes.py).
 DAILY_BUTTON = (310, 472)
+STATS_BUTTON = (770, 472)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 
@@ -161,6 +162,22 @@ def main():
                             str(data)], check=True, capture_output=True)
             run(data, "clock 2026-12-27T10:00:00\n" + TO_MAIN + click(DAILY_BUTTON) +
                 f"wait 0.5\nexpect-scene Daily\nscreenshot daily{suffix}.png\nquit\n", language)
+        # The statistics of a player some way in, by day in three languages
+        # and by night.
+        for language, night in [("en", 0), ("ja", 0), ("ru", 0), ("en", 1)]:
+            suffix = ("_" + language if language != "en" else "") + ("_night" if night else "")
+            # The attendance card stays shut on the pinned day (27 December).
+            data = player(work, "stats" + suffix, language, NightMode=night,
+                          **{**settled, "AttendDay": 361, "LaunchDay": 361},
+                          **progress, HintsUsed=7, HintsEarned=12, UndoCount=31,
+                          FirstGameDay=9800, PlayedSecondsJoy=5025, PlayedSecondsRelax=840,
+                          PlayedSecondsHappy=300, DailyLastDay=9856, DailyStreak=6,
+                          DailyBestStreak=9)
+            for key, text in [("PlayedTime", "7384000"), ("DailySolved", "9851,9852,9853,9854,9855,9856")]:
+                subprocess.run([str(VEMOCTL), "prefs", "set", key, text, "--data-dir", str(data)],
+                               check=True, capture_output=True)
+            run(data, "clock 2026-12-27T10:00:00\n" + TO_MAIN + click(STATS_BUTTON) +
+                f"wait 0.5\nexpect-scene Stats\nscreenshot stats{suffix}.png\nquit\n", language)
         data = player(work, "exit", **settled, **progress)
         run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
     for stray in OUT.glob("*.json"):

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes content/scenes/Daily.json (the puzzle of the day: this month's
 calendar with the solved days marked, the streaks and today's puzzle) and
-adds its entry to the main menu (content/scenes/Main.json): a button between
-the title and the pack cards.
+content/scenes/Stats.json (the player's statistics), and adds their entries
+to the main menu (content/scenes/Main.json): two buttons between the title
+and the pack cards.
 
 Runs after make_menu_scenes.py (it reads the Main it wrote) and before the
 night pass; run everything with python3 tools/scenes/make_scenes.py.
@@ -87,6 +88,51 @@ def daily_scene():
     return {"objects": objects}
 
 
+STAT_ROWS = [("Joy", "Joy Pack", "Joy Pack"), ("Relax", "Relax Pack", "Relax Pack"),
+             ("Happy", "Happy Pack", "Happy Pack"), ("Delight", "Delight Pack", "Delight Pack"),
+             ("Journey", "Journey Pack", "Journey Pack"),
+             ("Time", "Stats Time", "Playing time"), ("HintsUsed", "Stats Hints Used", "Hints used"),
+             ("HintsEarned", "Stats Hints Earned", "Hints earned"),
+             ("Undos", "Stats Undos", "Moves undone"),
+             ("Streak", "Stats Streak", "Daily streak"),
+             ("BestStreak", "Stats Best Streak", "Best daily streak"),
+             ("FirstGame", "Stats First Game", "First game")]
+ROW_TOP, ROW_H = 290, 104
+
+
+def stat_row(i, row):
+    name, term, english = row
+    top = ROW_TOP + i * ROW_H
+    return {"name": f"StatRow_{name}", "position": [60, -top], "size": [960, ROW_H - 14],
+            "image": {"color": WHITE, "sprite": "Sprites/button", "slice": 28,
+                      "catchInput": False},
+            "children": [
+                menu.localized(f"StatLabel_{name}", term, english, [32, 0], [470, ROW_H - 22],
+                               36, INK, bold=True, align="MiddleLeft"),
+                {"name": f"StatValue_{name}", "position": [500, 0], "size": [430, ROW_H - 22],
+                 "text": {"text": "0", "color": BODY, "size": 36, "align": "MiddleRight"}},
+            ]}
+
+
+def stats_scene():
+    objects = [menu.camera(menu.BACKDROP), menu.audio_manager()]
+    settings_button, panel = menu.gear([900, -50])
+    objects.append({"name": "Header", "position": [0, 0], "size": [1080, 250], "children": [
+        menu.icon_button("BackButton", [40, -50], "icon_back",
+                         {"object": "StatsController", "operation": "BackToMain"}),
+        menu.localized("StatsTitle", "Stats Title", "Statistics", [200, -50], [680, 140], 56,
+                       INK, bold=True),
+        settings_button,
+    ]})
+    objects += [stat_row(i, row) for i, row in enumerate(STAT_ROWS)]
+    if panel:
+        objects.append(panel)
+    objects += menu.back_key("Main")
+    objects.append({"name": "StatsController", "size": [0, 0],
+                    "behaviours": ["StatsController"]})
+    return {"objects": objects}
+
+
 def main_entry(main):
     """The main menu's Daily button, between the title and the packs."""
     objects = main["objects"]
@@ -96,10 +142,14 @@ def main_entry(main):
     objects.insert(at, menu.text_button(
         "DailyButton", [90, -434], [440, 76], "Daily Entry", "Daily",
         {"object": "MainController", "operation": "Daily"}, font=36))
+    objects.insert(at + 1, menu.text_button(
+        "StatsButton", [550, -434], [440, 76], "Stats Entry", "Statistics",
+        {"object": "MainController", "operation": "Statistics"}, font=36))
 
 
 if __name__ == "__main__":
     menu.write(SCENES / "Daily.json", daily_scene())
+    menu.write(SCENES / "Stats.json", stats_scene())
     main_path = SCENES / "Main.json"
     main = json.loads(main_path.read_text())
     main_entry(main)
