@@ -16,8 +16,12 @@ void AdController::Describe(engine::BehaviourType<AdController>& type) {
 }
 
 void AdController::Start() {
+    clients::MobileAdsClient* ads = clients::Clients::Installed().ads;
+    if (ads == nullptr) {
+        return;  // no ads in this build: no banners, no rewarded clip
+    }
     RequestBanner();
-    clients::RewardedVideoAd& video = clients::Clients::Ads().RewardBasedVideo();
+    clients::RewardedVideoAd& video = ads->RewardBasedVideo();
     clients::RewardedVideoAd::Events events;
     events.onAdLoaded = [this] { HandleRewardBasedVideoLoaded(); };
     events.onAdFailedToLoad = [this](const std::string&) { HandleRewardBasedVideoFailedToLoad(); };
@@ -27,7 +31,11 @@ void AdController::Start() {
 }
 
 void AdController::RequestBanner() {
-    clients::MobileAdsClient& ads = clients::Clients::Ads();
+    clients::MobileAdsClient* installed = clients::Clients::Installed().ads;
+    if (installed == nullptr) {
+        return;
+    }
+    clients::MobileAdsClient& ads = *installed;
     if (!bannerView) {
         bannerView =
             ads.CreateBannerView(std::string(VemoData::AdBannerID), clients::AdSize::SmartBanner(),
@@ -54,8 +62,10 @@ void AdController::HandleRewardBasedVideoRewarded() {
 }
 
 void AdController::HandleRewardBasedVideoClosed() {
-    clients::Clients::Ads().RewardBasedVideo().LoadAd(clients::AdRequest::Plain(),
-                                                      std::string(VemoData::AdRewardID));
+    if (clients::MobileAdsClient* ads = clients::Clients::Installed().ads) {
+        ads->RewardBasedVideo().LoadAd(clients::AdRequest::Plain(),
+                                       std::string(VemoData::AdRewardID));
+    }
 }
 
 void AdController::DestroyBanners() {

@@ -51,7 +51,9 @@ clients::ShareIntent NativeShare::BuildIntent(const std::string& text,
 
 void NativeShare::Share(const std::string& text, const std::optional<std::string>& imagePath,
                         const std::string&, const std::string& chooserTitle) {
-    clients::Clients::Share().StartChooser(BuildIntent(text, imagePath), chooserTitle);
+    if (clients::ShareSheet* sheet = clients::Clients::Installed().share) {
+        sheet->StartChooser(BuildIntent(text, imagePath), chooserTitle);
+    }
 }
 
 }  // namespace vemo

@@ -1,5 +1,7 @@
 #include "services/SavedGames.h"
 
+#include "screens/CloudSave.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -53,6 +55,7 @@ SavedGames& SavedGames::Instance() {
 }
 
 void SavedGames::GPGSync() {
+    news_ = CloudSave::SyncedTerm;
     if (leaving_) {
         return;
     }
@@ -75,8 +78,14 @@ void SavedGames::OpenSavedGame(const std::string& fileName) {
 }
 
 void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch) {
+    // No game services at all: a failed open, so the screens move on.
+    clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
+    if (services == nullptr) {
+        FinishingStep();
+        return;
+    }
     // The mode is fixed now, with the request, not read when its answer comes.
-    clients::Clients::GameServices().OpenWithAutomaticConflictResolution(
+    services->OpenWithAutomaticConflictResolution(
         fileName, clients::DataSource::ReadCacheOrNetwork,
         clients::ConflictResolutionStrategy::UseLongestPlaytime,
         [this, saving, addStretch](SavedGameRequestStatus status, const SavedGameMetadata& game) {
@@ -85,11 +94,14 @@ void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch)
 }
 
 void SavedGames::OpenSavedGameUI() {
-    clients::Clients::GameServices().ShowSelectSavedGameUI(
-        std::string(SelectTitle), SelectMaxEntries, true, true,
-        [this](SelectUIStatus status, const SavedGameMetadata& game) {
-            OnSavedGameSelected(status, game);
-        });
+    clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
+    if (services == nullptr) {
+        return;
+    }
+    services->ShowSelectSavedGameUI(std::string(SelectTitle), SelectMaxEntries, true, true,
+                                    [this](SelectUIStatus status, const SavedGameMetadata& game) {
+                                        OnSavedGameSelected(status, game);
+                                    });
 }
 
 void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetadata& game) {
@@ -165,10 +177,16 @@ void SavedGames::SignInDirectly(clients::GameServicesClient& services) {
 void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game,
                                  bool saving, bool addStretch) {
     if (status != SavedGameRequestStatus::Success) {
+        CloudSave::Outcome(CloudSave::UnreadableTerm);
         FinishingStep();
         return;
     }
-    clients::GameServicesClient& services = clients::Clients::GameServices();
+    clients::GameServicesClient* installed = clients::Clients::Installed().gameServices;
+    if (installed == nullptr) {
+        FinishingStep();
+        return;
+    }
+    clients::GameServicesClient& services = *installed;
     if (!saving) {
         services.ReadBinaryData(game,
                                 [this](SavedGameRequestStatus s, const std::vector<uint8_t>& data) {
@@ -198,18 +216,22 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
 
 void SavedGames::SavedGameLoaded(SavedGameRequestStatus status, const std::vector<uint8_t>& data) {
     if (status != SavedGameRequestStatus::Success) {
+        CloudSave::Outcome(CloudSave::UnreadableTerm);
         FinishingStep();
         return;
     }
     ProcessCloudData(data);
 }
 
-void SavedGames::SavedGameWritten(SavedGameRequestStatus, const SavedGameMetadata&) {
+void SavedGames::SavedGameWritten(SavedGameRequestStatus status, const SavedGameMetadata&) {
+    CloudSave::Outcome(status == SavedGameRequestStatus::Success ? news_
+                                                                 : CloudSave::NotWrittenTerm);
     FinishingStep();
 }
 
 void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
     if (data.empty()) {
+        news_ = CloudSave::SyncedTerm;  // the first copy goes up
         GPGSave();
         return;
     }
@@ -219,6 +241,7 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
         // screens move on, and nothing of it reaches the save store. The
         // broken text stays in the cloud for support; the next save replaces it.
         lastProblem_ = parsed.problem;
+        CloudSave::Outcome(CloudSave::DamagedTerm);
         engine::Log("cloud save: \"" + std::string(SavedGameName) +
                     "\" was not merged: " + parsed.problem + "; the progress here is kept");
         FinishingStep();
@@ -226,6 +249,12 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
     }
     lastProblem_.clear();
     const MergeOutcome merged = MergeCloudProgress(*parsed.progress);
+    news_ = merged.changed       ? CloudSave::BroughtInTerm
+            : merged.levelsAhead ? CloudSave::SyncedTerm
+                                 : CloudSave::NothingNewTerm;
+    if (merged.changed && !merged.localAhead) {
+        CloudSave::Outcome(news_);  // nothing goes back up
+    }
     const std::string scene = host_ ? host_->ActiveScene() : std::string();
     if (merged.changed) {
         if (scene == InitScene) {
@@ -250,6 +279,7 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
 
 void SavedGames::SaveAfterSync(bool cloudLacksLevels) {
     if (leaving_ && !cloudLacksLevels) {
+        CloudSave::Outcome(news_);
         FinishingStep();
         return;
     }

@@ -1,7 +1,15 @@
-// Where game code finds the service clients. The app installs its back ends at
-// start-up; tests install fakes for the life of a scope. Asking for a client
-// that was never installed throws a GameError naming it, so a missing set-up
-// fails loudly at the engine boundary instead of passing as success.
+// Where game code finds the service clients. The game session installs the
+// platform's back ends; tests install fakes for the life of a scope.
+//
+// The one rule for a missing service: every client is optional. Game code
+// asks Installed() and treats a null client as the service being absent:
+// the feature does nothing (no banner, no report, no share sheet) and a
+// chain that must end ends as a failure would (the cloud save's finishing
+// step), so the screens go on. The clock and the save store are never
+// absent in a session: GameSession installs them, the store as a stand-in
+// that tells the player when the real one cannot open. The named lookups
+// below throw a GameError naming the client, for tools and tests that
+// cannot run without it.
 #pragma once
 
 namespace vemo::clients {

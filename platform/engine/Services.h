@@ -1,7 +1,9 @@
-// Where game code finds the engine's clock and preference store. The game's
-// start-up installs the real ones; tests install a ManualClock and a
-// MemoryPreferenceStore. Installing null restores the built-in fallback (the
-// system clock, an empty in-memory store).
+// Where game code finds the engine's clock and preference store. The game
+// session (app/session/GameSession.h) installs them for the whole run, the
+// store as a stand-in that tells the player when the real one cannot open;
+// tests install a ManualClock and a MemoryPreferenceStore. Installing null
+// restores the built-in fallback (the system clock, an empty in-memory
+// store), which only tools and tests meet. See Clients.h for the clients.
 #pragma once
 
 #include "platform/engine/Clock.h"

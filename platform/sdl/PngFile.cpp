@@ -1,9 +1,11 @@
 #include "platform/sdl/PngFile.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
-#include <limits>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
 
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
@@ -12,49 +14,151 @@ namespace vemo::sdl {
 
 namespace {
 
-// An SDL stream that appends what is written to a string.
-size_t AppendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
-    if (size != 0 && count > std::numeric_limits<size_t>::max() / size) {
-        return 0;
+// Sprites are far smaller; a file claiming more is refused unread.
+constexpr png_uint_32 kMaxSide = 8192;
+
+// What one read or write keeps outside the automatic variables, so that
+// libpng's long jump out of an error leaves nothing undefined.
+struct PngState {
+    std::string error;
+    std::string* out = nullptr;
+    SDL_Surface* surface = nullptr;
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+    static_cast<PngState*>(png_get_error_ptr(png))->error = message ? message : "broken";
+    png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp) {}
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<PngState*>(png_get_io_ptr(png))
+        ->out->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// libpng reports an error by a long jump out of its call. The two functions
+// that take it hold nothing that needs destroying and call nothing of C++
+// (which a web build's exceptions could not mix with the jump): what they
+// make lives in `state`.
+bool ReadImage(FILE* in, PngState* state) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
+    if (!png) {
+        return false;
     }
-    out->append(static_cast<const char*>(data), size * count);
-    return count;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_init_io(png, in);
+    png_read_info(png, info);
+    // Whatever the file holds, 8-bit B, G, R, A in memory: ARGB8888 words.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
+        png_error(png, "unexpected row size");
+    }
+    state->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!state->surface) {
+        png_error(png, "out of memory");
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png,
+                         static_cast<png_bytep>(state->surface->pixels) +
+                             static_cast<size_t>(y) * static_cast<size_t>(state->surface->pitch),
+                         nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
 }
-Sint64 StringSize(SDL_RWops* rw) {
-    return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
-}
-Sint64 StringSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    // libpng only asks where it is; appending is all it does.
-    return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? StringSize(rw) : -1;
-}
-size_t NoRead(SDL_RWops*, void*, size_t, size_t) {
-    return 0;
-}
-int CloseString(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
+
+bool WriteImage(SDL_Surface* argb, PngState* state) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
+    if (!png) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, state, Append, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(argb->w), static_cast<png_uint_32>(argb->h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);  // the words' bytes lie B, G, R, A in memory
+    for (int y = 0; y < argb->h; ++y) {
+        png_write_row(png,
+                      static_cast<png_bytep>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
 
+SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error) {
+    std::unique_ptr<FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
+    if (!in) {
+        error = "cannot open the file";
+        return nullptr;
+    }
+    PngState state;
+    if (!ReadImage(in.get(), &state)) {
+        SDL_FreeSurface(state.surface);
+        error = "not a readable PNG: " + (state.error.empty() ? "out of memory" : state.error);
+        return nullptr;
+    }
+    return state.surface;
+}
+
 bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
     png.clear();
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
+    if (!surface) {
+        error = "cannot encode the PNG: no image";
+        return false;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) {
         error = std::string("out of memory: ") + SDL_GetError();
         return false;
     }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &png;
-    rw->size = StringSize;
-    rw->seek = StringSeek;
-    rw->read = NoRead;
-    rw->write = AppendToString;
-    rw->close = CloseString;
-    const bool ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
+    PngState state;
+    state.out = &png;
+    const bool ok = WriteImage(argb, &state);
+    SDL_FreeSurface(argb);
     if (!ok || png.empty()) {
-        error = std::string("cannot encode the PNG: ") + (ok ? "no bytes" : IMG_GetError());
+        error = "cannot encode the PNG: " + (ok                    ? std::string("no bytes")
+                                             : state.error.empty() ? "out of memory"
+                                                                   : state.error);
+        png.clear();
         return false;
     }
     return true;

@@ -12,6 +12,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 command -v xvfb-run >/dev/null || { echo "FAIL: xvfb-run is needed (package xvfb)"; exit 1; }
 printf 'wait 0.5\nscreenshot shot.png\nquit\n' >"$dir/shot.vemo"
 # (Under the sanitizers: the system's D-Bus client keeps a buffer for good.)
+# No session bus: left unset, D-Bus would fork a launcher from inside SDL's
+# start-up, and a fork of a process with threads running can hang in the child
+# (it does under the sanitizers' allocator). The game needs no bus.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/window-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 play() {
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1200x24" \

@@ -9,6 +9,7 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "screens/CloudSave.h"
 #include "screens/StoreNotice.h"
 #include "services/CloudPayload.h"
 #include "services/SavedGames.h"
@@ -306,6 +307,60 @@ TEST_F(ServicesFixture, EveryFailureEndsInTheFinishingStep) {
     }
 }
 
+// The cloud button's sync tells the player what it came to.
+TEST_F(ServicesFixture, ASyncThePlayerAskedForTellsWhatItCameTo) {
+    const struct {
+        const char* name;
+        const char* cloud;  // nullptr: no saved game yet
+        SavedGameRequestStatus open, read, commit;
+        const char* told;
+    } cases[] = {
+        {"empty cloud", nullptr, SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, CloudSave::SyncedTerm},
+        {"the same progress", "0:0:0:0:0:4", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         CloudSave::NothingNewTerm},
+        {"this machine ahead", "0:0:0:0:0:2", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success, CloudSave::SyncedTerm},
+        {"the cloud ahead", "5:0:0:0:0:4", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         CloudSave::BroughtInTerm},
+        {"damaged", "x:y", SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, CloudSave::DamagedTerm},
+        {"open fails", "0:0:0:0:0:4", SavedGameRequestStatus::TimeoutError,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         CloudSave::UnreadableTerm},
+        {"read fails", "0:0:0:0:0:4", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::InternalError, SavedGameRequestStatus::Success,
+         CloudSave::UnreadableTerm},
+        {"write fails", "0:0:0:0:0:2", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::InternalError,
+         CloudSave::NotWrittenTerm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.scene = "Main";
+        SecurePlayerPrefs::SetInt(VemoData::ClearedLevel, 0);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 4);
+        gameServices.SetSignedIn(true);
+        if (c.cloud) {
+            gameServices.PutSavedGame("SavedGame", {Bytes(c.cloud), "", {}, {}});
+        }
+        gameServices.opens.Always(c.open);
+        gameServices.reads.Always(c.read);
+        gameServices.commits.Always(c.commit);
+        std::vector<std::string> told;
+        CloudSave::AwaitOutcome([&told](const char* term) { told.emplace_back(term); });
+        saved.GPGSync();
+        Settle();
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        // Told once: a later sync the player did not ask for says nothing.
+        saved.GPGSync();
+        Settle();
+        EXPECT_EQ(told.size(), 1u);
+    }
+}
+
 TEST_F(ServicesFixture, MergeOnTheMainMenuReloadsItToShowTheProgress) {
     host.scene = "Main";
     gameServices.PutSavedGame("SavedGame", {Bytes("5:100:0:0:0:0"), "", {}, {}});
@@ -390,6 +445,18 @@ TEST_F(ServicesFixture, ProgressTheCloudBringsBackToADamagedStoreIsTold) {
         EXPECT_EQ(Int(VemoData::NumHint), 4);
     }
     StoreNotice::TellRestored({});
+}
+
+// Without any game-services client the cloud save is absent, not broken:
+// every chain ends in its finishing step, so start-up still reaches the menu.
+TEST_F(ServicesFixture, NoGameServicesClientEndsInTheFinishingStep) {
+    clients::ScopedClients none{{nullptr, &ads, &analytics, &share}};
+    host.scene = "Init";
+    saved.GPGSync();
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"banner", "load Main"}));
+    host.actions.clear();
+    saved.GPGSave();
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"send MainController LoadDone"}));
 }
 
 TEST_F(ServicesFixture, TwoSavesASecondApartCountThatSecond) {

@@ -14,28 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "app/session/GameSession.h"
 #include "app/vemo/Settings.h"
-#include "board/RandomSource.h"
-#include "core/FirstLaunch.h"
+#include "app/web/WebServices.h"
 #include "core/SecurePlayerPrefs.h"
-#include "core/Util.h"
-#include "core/VemoData.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
-#include "platform/engine/Services.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/web/Browser.h"
 #include "platform/web/WebBackend.h"
-#include "platform/web/WebServices.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
 #include "platform/web/WebStore.h"
 #include "screens/AdSlots.h"
-#include "screens/RegisterGame.h"
-#include "screens/StoreNotice.h"
 
 namespace vemo::web {
 namespace {
@@ -44,9 +37,7 @@ struct Game {
     engine::SystemClock clock;
     std::unique_ptr<WebStore> store;
     std::unique_ptr<WebBackend> backend;
-    std::unique_ptr<engine::Engine> engine;
-    std::unique_ptr<ScopedGameRandom> dice;
-    std::unique_ptr<WebServices> services;
+    std::unique_ptr<app::GameSession> session;
     double last = 0;
     bool idle = false;
     double wakeAt = 0;  // clock seconds when an idle game has timed work due
@@ -89,18 +80,19 @@ void Step(bool force) {
     if (!g.idle) {
         dt = std::min(dt, 0.25);
     }
-    g.engine->RunFrame(dt);
+    g.session->Step(dt);
     if (g.store) {
         g.store->Flush();
     }
-    vemo_web_frame_drawn(g.engine->ActiveSceneName().c_str());
+    engine::Engine& engine = g.session->Engine();
+    vemo_web_frame_drawn(engine.ActiveSceneName().c_str());
     const bool redraw = g.backend->TakeRedrawRequest();
-    g.idle = !g.engine->IsAnimating() && !redraw;
+    g.idle = !engine.IsAnimating() && !redraw;
     if (g.idle) {
-        const double wake = std::min(g.engine->SecondsUntilNextWake(), g.backend->TickAudio());
+        const double wake = std::min(engine.SecondsUntilNextWake(), g.backend->TickAudio());
         g.wakeAt = std::isinf(wake) ? std::numeric_limits<double>::infinity() : now + wake;
     }
-    if (g.engine->QuitRequested()) {
+    if (engine.QuitRequested()) {
         Close();
     }
 }
@@ -144,52 +136,20 @@ int Start() {
         engine::SqlitePreferenceStore::Open(kDataFolder, &storeError);
     if (sqlite) {
         g.store = std::make_unique<WebStore>(std::move(sqlite));
-    } else {
-        engine::Log("vemo: no save store (" + storeError + "): progress will not be kept");
     }
-    engine::SetPreferences(g.store.get());
     g.backend = std::make_unique<WebBackend>();
-    engine::SetClock(&g.clock);
-    const std::string& scene = settings.scene;
-    // The title screen starts the first counted stretch of play and writes a
-    // new player's starting values; a link that opens another screen
-    // straight away (a level, a demo) does it here.
-    if (scene != "Init") {
-        VemoData::MarkLoaded(g.clock.Now());
-        WriteFirstLaunchValues();
-    }
-    if (settings.pack) {
-        VemoData::CurrentPack = *settings.pack;
-        SecurePlayerPrefs::SetInt(Util::CurrentLevelKeyOf(*settings.pack), *settings.level);
-    }
-    g.engine = std::make_unique<engine::Engine>(*g.backend, g.clock);
-    g.engine->SetDataFolder(kDataFolder);
-    // The palette of every level is drawn from these dice; the log keeps the
-    // seed.
-    const uint64_t seed = engine::Random::PlatformSeed();
-    g.engine->Random().Seed(seed);
-    g.dice = std::make_unique<ScopedGameRandom>(g.engine->Random());
-    engine::Log("vemo: random seed " + std::to_string(seed));
-    RegisterGameBehaviours(*g.engine);
-    // The save store's notices to the player (a write the browser refused),
-    // over every screen, as on the desktop.
-    if (const engine::SceneObject notice = g.engine->Instantiate(StoreNotice::TemplatePath)) {
-        notice.KeepAcrossLoads();
-    }
-    g.services = std::make_unique<WebServices>(*g.engine);
-    const bool requested = g.engine->LoadScene(scene);
+    // Without a store the session plays on a stand-in that tells the player
+    // progress will not be kept, as the desktop does.
+    g.session = std::make_unique<app::GameSession>(
+        app::GameSession::Parts{
+            *g.backend, g.clock, g.store.get(), storeError, kDataFolder, std::nullopt,
+            [](engine::Engine& engine) { return std::make_unique<WebServices>(engine); }},
+        settings);
     g.last = g.clock.Seconds();
     Step(true);
-    if (!requested || g.engine->ActiveSceneName() != scene) {
-        engine::Log("vemo: cannot open scene \"" + scene + "\": " +
-                    (g.engine->LastLoadError().empty() ? std::string("no such scene")
-                                                       : g.engine->LastLoadError()));
+    if (!g.session->Opened()) {
         Close();
         return 1;
-    }
-    // Past the title screen the player is signed in all the same.
-    if (scene != "Init") {
-        g.services->SignInDirectly();
     }
     vemo_web_install_page_hooks();
     // The browser calls Frame before each repaint; main() returns and the

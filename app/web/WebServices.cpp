@@ -1,4 +1,4 @@
-#include "platform/web/WebServices.h"
+#include "app/web/WebServices.h"
 
 #include <emscripten.h>
 

@@ -6,22 +6,24 @@
 
 #include <memory>
 
+#include "app/session/GameSession.h"
+
 namespace vemo::engine {
 class Engine;
 }
 
 namespace vemo::web {
 
-class WebServices {
+class WebServices final : public app::SessionServices {
 public:
     explicit WebServices(engine::Engine& engine);
-    ~WebServices();
+    ~WebServices() override;
     WebServices(const WebServices&) = delete;
     WebServices& operator=(const WebServices&) = delete;
 
     // A page that opens past the title screen (a link to a level) signs in
     // and syncs as the title screen would.
-    void SignInDirectly();
+    void SignInDirectly() override;
 
 private:
     struct Parts;
