@@ -30,7 +30,7 @@ failures = []
 
 # The main menu's Daily button, the calendar's play button and the clear
 # menu's next button, canvas pixels with y downward.
-DAILY = (90 + 440 / 2, 434 + 76 / 2)
+DAILY = (90 + 440 / 2, 502 + 76 / 2)
 BOTTOM = daily.GRID_TOP + 6 * (daily.CELL + daily.GAP)
 PLAY = (240 + 600 / 2, BOTTOM + 300 + 140 / 2)
 CLEAR_NEXT = (725, 1587)

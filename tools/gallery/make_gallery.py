@@ -87,8 +87,8 @@ VIDEO_BUTTON = (540, 1115)
 # The close button of the services' screens (services/ServiceScreens.cpp).
 SERVICES_CLOSE = (540, 1585)
 # The main menu's Daily button (tools/scenes/make_daily_scenes.py).
-DAILY_BUTTON = (310, 472)
-STATS_BUTTON = (770, 472)
+DAILY_BUTTON = (310, 540)
+STATS_BUTTON = (770, 540)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 

@@ -140,10 +140,10 @@ def main_entry(main):
         return
     at = next(i for i, o in enumerate(objects) if o.get("name") == "JoyButton")
     objects.insert(at, menu.text_button(
-        "DailyButton", [90, -434], [440, 76], "Daily Entry", "Daily",
+        "DailyButton", [90, -502], [440, 76], "Daily Entry", "Daily",
         {"object": "MainController", "operation": "Daily"}, font=36))
     objects.insert(at + 1, menu.text_button(
-        "StatsButton", [550, -434], [440, 76], "Stats Entry", "Statistics",
+        "StatsButton", [550, -502], [440, 76], "Stats Entry", "Statistics",
         {"object": "MainController", "operation": "Statistics"}, font=36))
 
 
