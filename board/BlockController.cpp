@@ -12,6 +12,7 @@
 #include "board/LoaderBehaviour.h"
 #include "board/StrengthMarks.h"
 #include "core/BlockList.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -419,6 +420,7 @@ void BlockController::Undo() {
         return;
     }
     if (history.Undo(BlockList::instance->blockList, VemoData::MapData)) {
+        PlayerStats::Count(VemoData::UndoCount);
         ShowMoved(*history.Last());
     }
 }
@@ -681,6 +683,16 @@ void BlockController::ClearPath() {
     UpdateHistoryButtons();
     // Cleared and current level, the hint counter and stock, and the playing
     // time: one batch of the store, so a kill cannot keep half of a clear.
+    if (VemoData::PlayingDaily()) {
+        // The puzzle of the day moves no pack and earns no hint: it is
+        // stamped in the daily record, and its clear menu leads back to the
+        // calendar.
+        ClearRules::StoreDailyClear(VemoData::DailyDay, engine::GetClock().Now());
+        progress.needIncreaseHintGetCount = false;
+        hintEarned = false;
+        ClearEffect();
+        return;
+    }
     const ClearRules::ClearReport report =
         ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
     hintEarned = report.hintEarned;
@@ -788,7 +800,8 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
             Find("HintGetEffect").Send("Effect");
         }
     }
-    if (ClearRules::ShouldOfferSave(progress, BoardHooks::SignedIn())) {
+    if (!VemoData::PlayingDaily() &&
+        ClearRules::ShouldOfferSave(progress, BoardHooks::SignedIn())) {
         ShowGroup(Save, true);
     }
 }
