@@ -6,8 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "board/BlockController.h"
@@ -24,6 +27,10 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Services.h"
 #if __has_include("platform/sdl/SdlBackend.h")
+#include <SDL.h>
+
+#include <cstdio>
+
 #include "platform/sdl/BareLoop.h"
 #include "platform/sdl/SdlBackend.h"
 #define VEMO_BENCH_WITH_SDL 1
@@ -32,6 +39,40 @@
 #include "screens/ScreenBehaviours.h"
 #define VEMO_BENCH_WITH_SCREENS 1
 #endif
+
+// Every allocation of the process is counted, so that a benchmark can say
+// how many one frame makes (a steady frame should make none).
+namespace {
+std::atomic<int64_t> allocations{0};
+}  // namespace
+
+// The replaced pair is malloc and free throughout, which GCC cannot see
+// once they are inlined into the file's static constructors.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -135,29 +176,32 @@ void BM_BuildLargestBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLargestBoard)->Unit(benchmark::kMillisecond);
 
-void DragFrames(benchmark::State& state, engine::Backend* backend) {
-    Play play(backend);
-    engine::Engine& e = *play.engine;
-    const BlockData& block = BlockList::instance->blockList.front();
-    const SceneObject cell(&e, block.singleBlockList.front().blockObject);
-    const engine::CanvasRect r = cell.CanvasBounds();
-    engine::InputEvent press;
-    press.type = engine::InputEvent::Type::PointerDown;
-    press.x = r.x + r.width / 2;
-    press.y = r.y + r.height / 2;
-    e.HandleEvent(press);
-    play.Frame();
-    const auto* controller = e.Find("BlockBoard").GetBehaviour<BlockController>();
-    if (controller == nullptr || !controller->Carrying()) {
-        state.SkipWithError("the press did not pick up a block");
-        return;
-    }
-    int shadowMoves = 0;
-    engine::Vector3 lastShadow = e.Find("ShadowBlock_0").WorldPosition();
-    // Sweep the finger back and forth over the whole grid, a few pixels per
-    // frame, so the probe meets new cells and the placement test runs.
+// A finger that has picked up the level's first block and sweeps it back
+// and forth over the whole grid, a few pixels per frame, so the probe meets
+// new cells and the placement test runs.
+struct Drag {
+    Play play;
+    engine::Engine& e;
+    bool carrying = false;
+    int frames = 0, shadowMoves = 0;
+    engine::Vector3 lastShadow;
     float x = 60, y = 160, dx = 23, dy = 11;
-    for (auto _ : state) {
+
+    explicit Drag(engine::Backend* backend) : play(backend), e(*play.engine) {
+        const BlockData& block = BlockList::instance->blockList.front();
+        const SceneObject cell(&e, block.singleBlockList.front().blockObject);
+        const engine::CanvasRect r = cell.CanvasBounds();
+        engine::InputEvent press;
+        press.type = engine::InputEvent::Type::PointerDown;
+        press.x = r.x + r.width / 2;
+        press.y = r.y + r.height / 2;
+        e.HandleEvent(press);
+        play.Frame();
+        const auto* controller = e.Find("BlockBoard").GetBehaviour<BlockController>();
+        carrying = controller != nullptr && controller->Carrying();
+        lastShadow = e.Find("ShadowBlock_0").WorldPosition();
+    }
+    void Step() {
         x += dx;
         y += dy;
         if (x < 40 || x > 1040) {
@@ -175,11 +219,27 @@ void DragFrames(benchmark::State& state, engine::Backend* backend) {
         const engine::Vector3 shadow = e.Find("ShadowBlock_0").WorldPosition();
         shadowMoves += shadow == lastShadow ? 0 : 1;
         lastShadow = shadow;
+        ++frames;
     }
-    state.SetLabel(std::to_string(e.LastFrame().commands.size()) +
-                   " draw commands, shadow moved in " +
-                   std::to_string(100 * shadowMoves / std::max<int64_t>(1, state.iterations())) +
-                   "% of frames");
+    std::string Label() const {
+        return std::to_string(e.LastFrame().commands.size()) + " draw commands, shadow moved in " +
+               std::to_string(100 * shadowMoves / std::max(1, frames)) + "% of frames";
+    }
+};
+
+void DragFrames(benchmark::State& state, engine::Backend* backend) {
+    Drag drag(backend);
+    if (!drag.carrying) {
+        state.SkipWithError("the press did not pick up a block");
+        return;
+    }
+    const int64_t before = allocations.load();
+    for (auto _ : state) {
+        drag.Step();
+    }
+    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.SetLabel(drag.Label());
 }
 void BM_DragFrameLargestBoard(benchmark::State& state) {
     DragFrames(state, nullptr);
@@ -220,15 +280,43 @@ std::unique_ptr<sdl::SdlBackend> Window1080(benchmark::State& state, bool keepSo
     }
     return backend;
 }
+std::string Mpx(double pixels) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f Mpx", pixels / 1e6);
+    return text;
+}
+int64_t Area(const std::vector<SDL_Rect>& regions) {
+    int64_t area = 0;
+    for (const SDL_Rect& r : regions) {
+        area += int64_t{r.w} * r.h;
+    }
+    return area;
+}
 void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
     auto backend = Window1080(state, false);
-    if (backend) {
-        DragFrames(state, backend.get());
-        state.SetLabel(backend->RendererName() + ", " +
-                       std::to_string(100 * backend->PartialFrames() /
-                                      std::max<uint64_t>(1, backend->FramesDrawn())) +
-                       "% of frames drawn in part");
+    if (!backend) {
+        return;
     }
+    Drag drag(backend.get());
+    if (!drag.carrying) {
+        state.SkipWithError("the press did not pick up a block");
+        return;
+    }
+    int64_t dirty = 0;
+    const int64_t before = allocations.load();
+    for (auto _ : state) {
+        drag.Step();
+        const auto& regions = backend->LastRegions();
+        dirty += regions.empty() ? int64_t{1080} * 1920 : Area(regions);
+    }
+    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.SetLabel(backend->RendererName() + ", " +
+                   std::to_string(100 * backend->PartialFrames() /
+                                  std::max<uint64_t>(1, backend->FramesDrawn())) +
+                   "% of frames drawn in part, dirty area " +
+                   Mpx(static_cast<double>(dirty) / std::max<int64_t>(1, state.iterations())) +
+                   " a frame");
 }
 BENCHMARK(BM_DragFrameLargestBoardWindow1080)
     ->Unit(benchmark::kMillisecond)
@@ -243,6 +331,9 @@ void BM_DragFrameLargestBoardSoftwareGl1080(benchmark::State& state) {
 BENCHMARK(BM_DragFrameLargestBoardSoftwareGl1080)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+// The bare yardsticks of the drag frame: a plain SDL loop drawing the same
+// scene whole (clear, every command), and drawing only the areas the game's
+// drag frame redrew, through a clip, every command each time.
 void BM_BareSdlLoop1080(benchmark::State& state) {
     auto backend = Window1080(state, false);
     if (!backend) {
@@ -256,9 +347,42 @@ void BM_BareSdlLoop1080(benchmark::State& state) {
         bare.Draw(frame);
     }
     state.SetLabel(backend->RendererName() + ", " + std::to_string(frame.commands.size()) +
-                   " draw commands");
+                   " draw commands, " + Mpx(static_cast<double>(bare.PixelsDrawn())) +
+                   " drawn a frame");
 }
 BENCHMARK(BM_BareSdlLoop1080)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+void BM_BareDirtyArea1080(benchmark::State& state) {
+    auto backend = Window1080(state, false);
+    if (!backend) {
+        return;
+    }
+    Drag drag(backend.get());
+    if (!drag.carrying) {
+        state.SkipWithError("the press did not pick up a block");
+        return;
+    }
+    sdl::BareLoop bare(*backend);
+    engine::DrawList frame;
+    std::vector<SDL_Rect> regions;
+    const SDL_Rect whole{0, 0, 1080, 1920};
+    int64_t drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drag.Step();
+        frame = drag.e.LastFrame();
+        regions = backend->LastRegions();
+        if (regions.empty()) {
+            regions.push_back(whole);
+        }
+        state.ResumeTiming();
+        bare.DrawRegions(frame, regions);
+        drawn += bare.PixelsDrawn();
+    }
+    state.SetLabel(backend->RendererName() + ", " +
+                   Mpx(static_cast<double>(drawn) / std::max<int64_t>(1, state.iterations())) +
+                   " drawn a frame");
+}
+BENCHMARK(BM_BareDirtyArea1080)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 }  // namespace

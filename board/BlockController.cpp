@@ -179,9 +179,12 @@ void BlockController::PickUp(SceneObject block, int index, Vector3 pressWorld, V
     BoardRules::SubRGBfromMap(record, VemoData::MapData);
     carrying_ = true;
 
+    // The shadow, which shows each cell as it would become where the block
+    // lands ("light + medium = full"), is drawn over the carried block, so the
+    // mix is seen before the drop: under a mouse the block lies on it.
     hintBlock.SetAsLastSibling();
-    ShadowObject.SetAsLastSibling();
     block.SetAsLastSibling();
+    ShadowObject.SetAsLastSibling();
     prevHit = {};
     BoardColoring::ResetBlockColor(GetEngine(), index);
     BoardColoring::SubRGBfromBlock(GetEngine(), index);

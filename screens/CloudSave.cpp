@@ -17,7 +17,23 @@ Handler& Chooser() {
     return handler;
 }
 
+Teller& Waiting() {
+    static Teller teller;
+    return teller;
+}
+
 }  // namespace
+
+void AwaitOutcome(Teller tell) {
+    Waiting() = std::move(tell);
+}
+
+void Outcome(const char* term) {
+    const Teller tell = std::exchange(Waiting(), nullptr);
+    if (tell) {
+        tell(term);
+    }
+}
 
 Handler InstallSync(Handler sync) {
     return std::exchange(Current(), std::move(sync));

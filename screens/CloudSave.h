@@ -21,4 +21,23 @@ bool Sync();
 Handler InstallChooser(Handler chooser);
 bool OpenChooser();
 
+// What a synchronisation the player asked for (the cloud button) came to,
+// told to them when it ends: terms of the term table.
+inline constexpr const char* SyncedTerm = "Cloud Synced";
+inline constexpr const char* NothingNewTerm = "Cloud Nothing New";
+inline constexpr const char* BroughtInTerm = "Cloud Brought In";
+inline constexpr const char* NotSignedInTerm = "Cloud Not Signed In";
+inline constexpr const char* UnreadableTerm = "Cloud Unreadable";
+inline constexpr const char* DamagedTerm = "Cloud Damaged";
+inline constexpr const char* NotWrittenTerm = "Cloud Not Written";
+inline constexpr const char* OutcomeTerms[] = {SyncedTerm,      NothingNewTerm, BroughtInTerm,
+                                               NotSignedInTerm, UnreadableTerm, DamagedTerm,
+                                               NotWrittenTerm};
+
+using Teller = std::function<void(const char* term)>;
+// The player asked for a sync: its outcome goes to `tell`, once.
+void AwaitOutcome(Teller tell);
+// The cloud save's sync ended so; told only when the player is waiting.
+void Outcome(const char* term);
+
 }  // namespace vemo::CloudSave

@@ -1,5 +1,6 @@
 #include "screens/MainController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "Deployment.h"
@@ -16,6 +17,7 @@
 #include "screens/AudioManager.h"
 #include "screens/CloudSave.h"
 #include "screens/LocalizedText.h"
+#include "screens/PlayFeedback.h"
 #include "services/GPGIDs.h"
 
 namespace vemo {
@@ -188,10 +190,19 @@ void MainController::Move(SceneObject piece, Vector2 from, Vector2 out, Vector2 
 
 engine::Task MainController::TitleLoop() {
     const float y = title1.AnchoredPosition().y;
-    Move(title1, title1.AnchoredPosition(), {80, y}, {0, y});
-    Move(title2, title2.AnchoredPosition(), {-80, y}, {0, y});
+    // The pieces at rest (their places in their slots): the swings stay
+    // inside the canvas and keep the pieces apart, whatever the layout.
+    const auto rest = [](SceneObject piece) {
+        engine::CanvasRect r = piece.CanvasBounds();
+        r.x -= piece.AnchoredPosition().x;
+        return r;
+    };
+    const float reach = MainRules::SwayReach(rest(title1), rest(title2), 160, 16, 1080);
+    const float entry = std::min(80.0f, reach);
+    Move(title1, title1.AnchoredPosition(), {entry, y}, {0, y});
+    Move(title2, title2.AnchoredPosition(), {-entry, y}, {0, y});
     co_await engine::Wait(1.8);
-    Vector2 side1{160, y}, side2{-160, y};
+    Vector2 side1{reach, y}, side2{-reach, y};
     for (;;) {
         std::swap(side1, side2);
         Move(title1, {0, y}, side1, {0, y});
@@ -215,6 +226,10 @@ void MainController::SelectPack(const std::string& text) {
     if (pack->pack == LevelPack::JOURNEY &&
         !MainRules::JourneyUnlocked(SecurePlayerPrefs::GetInt(VemoData::ClearedLevel, 0),
                                     SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0))) {
+        // Locked: say what opens it.
+        const int stamps = std::clamp(SecurePlayerPrefs::GetInt(VemoData::AttendDays, 0), 0, 7);
+        PlayFeedback::Tell(GetEngine(), LocalizedText::Compose(PlayFeedback::JourneyLockedTerm,
+                                                               std::to_string(stamps)));
         return;
     }
     VemoData::CurrentPack = pack->pack;
@@ -269,6 +284,7 @@ void MainController::SignIn(void (MainController::*then)()) {
     if (!services) {
         engine::Log("main menu: no game services in this build; sign-in is not possible");
         if (then == &MainController::SyncSignedIn) {
+            CloudSave::Outcome(CloudSave::NotSignedInTerm);
             LoadDone();
         }
         return;
@@ -278,6 +294,7 @@ void MainController::SignIn(void (MainController::*then)()) {
         MainController* menu = self.GetBehaviour<MainController>();
         if (!success) {
             if (menu && then == &MainController::SyncSignedIn) {
+                CloudSave::Outcome(CloudSave::NotSignedInTerm);
                 menu->LoadDone();
             }
             return;
@@ -294,10 +311,13 @@ void MainController::SignIn(void (MainController::*then)()) {
 void MainController::Sync() {
     ButtonSound();
     ShowCover();
+    // The player hears what the sync came to, even over the menu it reloads.
+    engine::Engine* eng = &GetEngine();
+    CloudSave::AwaitOutcome([eng](const char* term) {
+        PlayFeedback::Tell(*eng, clients::Localization::Main().GetTranslation(term));
+    });
     if (SignedIn()) {
-        if (!CloudSave::Sync()) {
-            LoadDone();
-        }
+        SyncSignedIn();
         return;
     }
     SignIn(&MainController::SyncSignedIn);
@@ -306,6 +326,7 @@ void MainController::Sync() {
 void MainController::SyncSignedIn() {
     // The cloud save calls LoadDone by name when it ends.
     if (!CloudSave::Sync()) {
+        CloudSave::Outcome(CloudSave::NotSignedInTerm);
         LoadDone();
     }
 }

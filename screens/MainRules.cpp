@@ -30,6 +30,21 @@ const PackInfo* PackAt(int index) {
     return &Packs()[static_cast<size_t>(index)];
 }
 
+float SwayReach(const engine::CanvasRect& a, const engine::CanvasRect& b, float wanted,
+                float margin, float canvasWidth) {
+    float reach = wanted;
+    for (const engine::CanvasRect& r : {a, b}) {
+        reach = std::min({reach, r.x - margin, canvasWidth - margin - (r.x + r.width)});
+    }
+    const bool shareRows = a.y < b.y + b.height && b.y < a.y + a.height;
+    if (shareRows) {
+        const engine::CanvasRect& left = a.x <= b.x ? a : b;
+        const engine::CanvasRect& right = a.x <= b.x ? b : a;
+        reach = std::min(reach, (right.x - (left.x + left.width) - margin) / 2);
+    }
+    return std::max(0.0f, reach);
+}
+
 bool JourneyUnlocked(int clearedJourney, int attendDays) {
     return clearedJourney > 0 || attendDays >= AttendanceDaysToUnlock;
 }

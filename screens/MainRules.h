@@ -11,6 +11,7 @@
 
 #include "core/Enums.h"
 #include "platform/engine/DateTime.h"
+#include "platform/engine/Math.h"
 
 namespace vemo::MainRules {
 
@@ -33,6 +34,13 @@ inline constexpr int AttendanceDaysToUnlock = 7;
 inline constexpr int AttendanceFromCleared = 5;
 
 bool JourneyUnlocked(int clearedJourney, int attendDays);
+
+// How far the two title pieces may swing away from their places in opposite
+// directions: `wanted` at most, less where the canvas edge (with `margin`)
+// or, when the pieces share rows, the other piece (kept `margin` apart)
+// comes first. Rectangles in canvas units, top-left origin, y down.
+float SwayReach(const engine::CanvasRect& a, const engine::CanvasRect& b, float wanted,
+                float margin, float canvasWidth);
 
 // The rating prompt opens at the main menu's start.
 bool RateDialogOpens(int reviewReq, int totalCleared);

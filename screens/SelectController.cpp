@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "screens/AudioManager.h"
 #include "screens/LocalizedText.h"
+#include "screens/PlayFeedback.h"
 #include "screens/SelectRules.h"
 
 namespace vemo {
@@ -94,6 +95,8 @@ void SelectLevelController::Start() {
                 if (engine::Button* b = button.GetButton()) {
                     b->enabled = false;
                 }
+                // A lock that reads at a glance, beside the number.
+                button.FindChild("Lock").SetActive(true);
                 break;
             case SelectRules::LevelLook::Cleared:
                 break;
@@ -120,6 +123,31 @@ void SelectLevelController::Start() {
     }
     grid.SetAnchoredPosition({grid.AnchoredPosition().x, scroll});
     eng.LayoutNow();
+}
+
+void SelectLevelController::OnAnyPointerUp(const engine::PointerEvent& e) {
+    // A tap (no scroll) that began on a locked level's button.
+    const float dx = e.position.x - e.pressPosition.x, dy = e.position.y - e.pressPosition.y;
+    if (dx * dx + dy * dy >= engine::Engine::DragThreshold * engine::Engine::DragThreshold) {
+        return;
+    }
+    SceneObject button = e.target;
+    while (button && !button.GetButton()) {
+        button = button.Parent();
+    }
+    const engine::Button* b = button.GetButton();
+    if (!b || b->enabled || button.Parent() != Object()) {
+        return;
+    }
+    int level = 0;
+    const std::string& name = button.Name();
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), level);
+    if (ec != std::errc() || end != name.data() + name.size() || level < 2) {
+        return;
+    }
+    AudioManager::Play(&AudioManager::BtnEffect);
+    PlayFeedback::Tell(GetEngine(), LocalizedText::Compose(PlayFeedback::LevelLockedTerm,
+                                                           std::to_string(level - 1)));
 }
 
 void SelectLevelController::OnClickLevel(SceneObject level) {

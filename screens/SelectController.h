@@ -29,6 +29,8 @@ public:
 
     void Start() override;
     void OnClickLevel(engine::SceneObject level);
+    // A locked level's button takes no click; a tap on it says what opens it.
+    void OnAnyPointerUp(const engine::PointerEvent& event) override;
 };
 
 }  // namespace vemo

@@ -1,5 +1,7 @@
 #include "services/SavedGames.h"
 
+#include "screens/CloudSave.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -53,6 +55,7 @@ SavedGames& SavedGames::Instance() {
 }
 
 void SavedGames::GPGSync() {
+    news_ = CloudSave::SyncedTerm;
     if (leaving_) {
         return;
     }
@@ -174,6 +177,7 @@ void SavedGames::SignInDirectly(clients::GameServicesClient& services) {
 void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game,
                                  bool saving, bool addStretch) {
     if (status != SavedGameRequestStatus::Success) {
+        CloudSave::Outcome(CloudSave::UnreadableTerm);
         FinishingStep();
         return;
     }
@@ -212,18 +216,22 @@ void SavedGames::SavedGameOpened(SavedGameRequestStatus status, const SavedGameM
 
 void SavedGames::SavedGameLoaded(SavedGameRequestStatus status, const std::vector<uint8_t>& data) {
     if (status != SavedGameRequestStatus::Success) {
+        CloudSave::Outcome(CloudSave::UnreadableTerm);
         FinishingStep();
         return;
     }
     ProcessCloudData(data);
 }
 
-void SavedGames::SavedGameWritten(SavedGameRequestStatus, const SavedGameMetadata&) {
+void SavedGames::SavedGameWritten(SavedGameRequestStatus status, const SavedGameMetadata&) {
+    CloudSave::Outcome(status == SavedGameRequestStatus::Success ? news_
+                                                                 : CloudSave::NotWrittenTerm);
     FinishingStep();
 }
 
 void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
     if (data.empty()) {
+        news_ = CloudSave::SyncedTerm;  // the first copy goes up
         GPGSave();
         return;
     }
@@ -233,6 +241,7 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
         // screens move on, and nothing of it reaches the save store. The
         // broken text stays in the cloud for support; the next save replaces it.
         lastProblem_ = parsed.problem;
+        CloudSave::Outcome(CloudSave::DamagedTerm);
         engine::Log("cloud save: \"" + std::string(SavedGameName) +
                     "\" was not merged: " + parsed.problem + "; the progress here is kept");
         FinishingStep();
@@ -240,6 +249,12 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
     }
     lastProblem_.clear();
     const MergeOutcome merged = MergeCloudProgress(*parsed.progress);
+    news_ = merged.changed       ? CloudSave::BroughtInTerm
+            : merged.levelsAhead ? CloudSave::SyncedTerm
+                                 : CloudSave::NothingNewTerm;
+    if (merged.changed && !merged.localAhead) {
+        CloudSave::Outcome(news_);  // nothing goes back up
+    }
     const std::string scene = host_ ? host_->ActiveScene() : std::string();
     if (merged.changed) {
         if (scene == InitScene) {
@@ -264,6 +279,7 @@ void SavedGames::ProcessCloudData(const std::vector<uint8_t>& data) {
 
 void SavedGames::SaveAfterSync(bool cloudLacksLevels) {
     if (leaving_ && !cloudLacksLevels) {
+        CloudSave::Outcome(news_);
         FinishingStep();
         return;
     }

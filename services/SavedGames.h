@@ -13,6 +13,7 @@
 #include "platform/clients/SavedGameMetadata.h"
 #include "platform/clients/SavedGameStatus.h"
 #include "platform/engine/DateTime.h"
+#include "screens/CloudSave.h"
 #include "services/CloudPayload.h"
 
 namespace vemo {
@@ -114,6 +115,8 @@ private:
 
     Host* host_ = nullptr;
     std::string lastProblem_;
+    // What the sync in progress brings the player (a term of CloudSave).
+    const char* news_ = CloudSave::SyncedTerm;
     bool leaving_ = false;
 };
 

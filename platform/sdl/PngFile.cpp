@@ -1,9 +1,12 @@
 #include "platform/sdl/PngFile.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
-#include <limits>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
@@ -12,49 +15,132 @@ namespace vemo::sdl {
 
 namespace {
 
-// An SDL stream that appends what is written to a string.
-size_t AppendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
-    if (size != 0 && count > std::numeric_limits<size_t>::max() / size) {
-        return 0;
-    }
-    out->append(static_cast<const char*>(data), size * count);
-    return count;
+// Sprites are far smaller; a file claiming more is refused unread.
+constexpr png_uint_32 kMaxSide = 8192;
+
+// What one read or write keeps outside the automatic variables, so that
+// libpng's long jump out of an error leaves nothing undefined.
+struct PngState {
+    std::string error;
+    std::string* out = nullptr;
+    SDL_Surface* surface = nullptr;
+    std::vector<png_bytep> rows;
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+    static_cast<PngState*>(png_get_error_ptr(png))->error = message ? message : "broken";
+    png_longjmp(png, 1);
 }
-Sint64 StringSize(SDL_RWops* rw) {
-    return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+void OnWarning(png_structp, png_const_charp) {}
+
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<PngState*>(png_get_io_ptr(png))
+        ->out->append(reinterpret_cast<const char*>(data), length);
 }
-Sint64 StringSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    // libpng only asks where it is; appending is all it does.
-    return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? StringSize(rw) : -1;
-}
-size_t NoRead(SDL_RWops*, void*, size_t, size_t) {
-    return 0;
-}
-int CloseString(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
-}
+void NoFlush(png_structp) {}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
 
 }  // namespace
 
+SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error) {
+    std::unique_ptr<FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
+    if (!in) {
+        error = "cannot open the file";
+        return nullptr;
+    }
+    auto state = std::make_unique<PngState>();
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return nullptr;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        SDL_FreeSurface(state->surface);
+        error = "not a readable PNG: " + state->error;
+        return nullptr;
+    }
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_init_io(png, in.get());
+    png_read_info(png, info);
+    // Whatever the file holds, 8-bit B, G, R, A in memory: ARGB8888 words.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    state->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!state->surface || png_get_rowbytes(png, info) != w * 4) {
+        png_error(png, state->surface ? "unexpected row size" : "out of memory");
+    }
+    state->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        state->rows[y] = static_cast<png_bytep>(state->surface->pixels) +
+                         static_cast<size_t>(y) * static_cast<size_t>(state->surface->pitch);
+    }
+    png_read_image(png, state->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return state->surface;
+}
+
 bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
     png.clear();
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
+    if (!surface) {
+        error = "cannot encode the PNG: no image";
+        return false;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) {
         error = std::string("out of memory: ") + SDL_GetError();
         return false;
     }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &png;
-    rw->size = StringSize;
-    rw->seek = StringSeek;
-    rw->read = NoRead;
-    rw->write = AppendToString;
-    rw->close = CloseString;
-    const bool ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
-    if (!ok || png.empty()) {
-        error = std::string("cannot encode the PNG: ") + (ok ? "no bytes" : IMG_GetError());
+    auto state = std::make_unique<PngState>();
+    state->out = &png;
+    state->surface = argb;
+    png_structp writer =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&writer, nullptr);
+        SDL_FreeSurface(argb);
+        error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        SDL_FreeSurface(state->surface);
+        error = "cannot encode the PNG: " + state->error;
+        png.clear();
+        return false;
+    }
+    png_set_write_fn(writer, state.get(), Append, NoFlush);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(argb->w), static_cast<png_uint_32>(argb->h),
+                 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer, info);
+    png_set_bgr(writer);  // the words' bytes lie B, G, R, A in memory
+    state->rows.resize(static_cast<size_t>(argb->h));
+    for (int y = 0; y < argb->h; ++y) {
+        state->rows[static_cast<size_t>(y)] =
+            static_cast<png_bytep>(argb->pixels) + static_cast<size_t>(y) * argb->pitch;
+    }
+    png_write_image(writer, state->rows.data());
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+    SDL_FreeSurface(argb);
+    if (png.empty()) {
+        error = "cannot encode the PNG: no bytes";
         return false;
     }
     return true;

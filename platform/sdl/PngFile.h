@@ -1,6 +1,6 @@
-// Writing PNG images: encoded in memory, then written through the engine's
-// checked file writer, so a full disk is a failure with a reason and never a
-// short or empty PNG under the real name.
+// Reading PNG images (sprites) and writing them: encoded in memory, then written through the
+// engine's checked file writer, so a full disk is a failure with a reason and never a short or
+// empty PNG under the real name.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,10 @@
 struct SDL_Surface;
 
 namespace vemo::sdl {
+
+// A PNG file as an ARGB8888 surface (the caller frees it); null with `error`
+// when it cannot be read. Sides over 8192 pixels are refused.
+SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error);
 
 // The PNG bytes of a surface; false with `error` when it cannot be encoded.
 bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error);

@@ -39,11 +39,62 @@ bool LooksPlayable(const std::filesystem::path& file, std::string& why) {
     return true;
 }
 
+// SDL2_mixer and the decoders it brings in (a dozen and more libraries:
+// synthesizers, sound servers, tracker formats) are loaded at the first
+// sound rather than at start: most starts, and every headless one that plays
+// nothing, never need them. The web build links the mixer in.
+struct Mixer {
+#define VEMO_MIXER_FUNCTIONS(X)                                                             \
+    X(Init)                                                                                 \
+    X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(QuerySpec) X(FreeChunk)        \
+        X(HaltChannel) X(HaltMusic) X(LoadWAV) X(Playing) X(PlayingMusic) X(GroupAvailable) \
+            X(Volume) X(PlayChannel)
+#define VEMO_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+    VEMO_MIXER_FUNCTIONS(VEMO_MIXER_POINTER)
+#undef VEMO_MIXER_POINTER
+};
+
+// The mixer, loaded on the first call; null (said once in the log) when it
+// cannot be, and the game plays nothing. Everything past an open device
+// calls it through `mixer`.
+const Mixer* mixer = nullptr;
+const Mixer* LoadMixer() {
+    static const Mixer* const loaded = []() -> const Mixer* {
+        static Mixer m;
+#ifdef __EMSCRIPTEN__
+#define VEMO_MIXER_LINKED(name) m.name = &Mix_##name;
+        VEMO_MIXER_FUNCTIONS(VEMO_MIXER_LINKED)
+#undef VEMO_MIXER_LINKED
+#else
+        void* library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!library) {
+            engine::Log(std::string("audio: cannot load SDL2_mixer (") + SDL_GetError() +
+                        "): playing nothing");
+            return nullptr;
+        }
+        bool complete = true;
+#define VEMO_MIXER_FIND(name)                                                                  \
+    m.name = reinterpret_cast<decltype(&Mix_##name)>(SDL_LoadFunction(library, "Mix_" #name)); \
+    complete = complete && m.name != nullptr;
+        VEMO_MIXER_FUNCTIONS(VEMO_MIXER_FIND)
+#undef VEMO_MIXER_FIND
+        if (!complete) {
+            engine::Log("audio: SDL2_mixer lacks a function the game uses: playing nothing");
+            SDL_UnloadObject(library);
+            return nullptr;
+        }
+        // Kept loaded to the end: its threads and decoders live in it.
+#endif
+        return &m;
+    }();
+    return loaded;
+}
+#undef VEMO_MIXER_FUNCTIONS
+
 }  // namespace
 
 SdlAudio::SdlAudio(bool silent, double lingerSeconds, SleepHook sleep)
     : silent_(silent), linger_(std::max(0.0, lingerSeconds)), sleep_(std::move(sleep)) {
-    Mix_Init(MIX_INIT_OGG);
     if (silent_) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
@@ -53,10 +104,12 @@ SdlAudio::~SdlAudio() {
     CloseDevice();
     for (Mix_Chunk* chunk : chunks_) {
         if (chunk) {
-            Mix_FreeChunk(chunk);
+            mixer->FreeChunk(chunk);
         }
     }
-    Mix_Quit();
+    if (mixer) {
+        mixer->Quit();
+    }
     if (SDL_WasInit(SDL_INIT_AUDIO)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -71,10 +124,16 @@ bool SdlAudio::OpenDevice() {
     }
     // The dummy driver mixes one buffer per wake and waits two buffers when
     // closed: a short buffer keeps a headless exit quick.
+    mixer = LoadMixer();
+    if (!mixer) {
+        unusable_ = true;
+        return false;
+    }
+    mixer->Init(MIX_INIT_OGG);
     const int samples = silent_ ? 128 : 1024;
     auto open = [samples] {
         return (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) &&
-               Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, samples) == 0;
+               mixer->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, samples) == 0;
     };
     if (!open()) {
         const std::string reason = SDL_GetError();
@@ -94,16 +153,16 @@ bool SdlAudio::OpenDevice() {
     open_ = true;
     const char* name = SDL_GetCurrentAudioDriver();
     driver_ = name ? name : "";
-    Mix_AllocateChannels(kChannels);
+    mixer->AllocateChannels(kChannels);
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
+    mixer->QuerySpec(&frequency, &format, &channels);
     if (frequency != frequency_ || format != format_ || channels != channels_) {
         // Chunks are converted for the device: a device of another format
         // needs them loaded again.
         for (Mix_Chunk*& chunk : chunks_) {
             if (chunk) {
-                Mix_FreeChunk(chunk);
+                mixer->FreeChunk(chunk);
                 chunk = nullptr;
             }
         }
@@ -119,9 +178,9 @@ void SdlAudio::CloseDevice() {
     if (!open_) {
         return;
     }
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
+    mixer->HaltChannel(-1);
+    mixer->HaltMusic();
+    mixer->CloseAudio();
     open_ = false;
     asleep_ = false;
     quietSince_ = 0;
@@ -131,7 +190,7 @@ bool SdlAudio::LoadChunk(size_t index) {
     if (chunks_[index]) {
         return true;
     }
-    chunks_[index] = Mix_LoadWAV(files_[index].c_str());
+    chunks_[index] = mixer->LoadWAV(files_[index].c_str());
     if (!chunks_[index]) {
         engine::Log("audio: cannot load " + files_[index].string() + ": " + Mix_GetError());
     }
@@ -143,7 +202,7 @@ double SdlAudio::Tick() {
         return std::numeric_limits<double>::infinity();
     }
     const uint64_t now = SDL_GetTicks64();
-    if (Mix_Playing(-1) > 0 || Mix_PlayingMusic()) {
+    if (mixer->Playing(-1) > 0 || mixer->PlayingMusic()) {
         quietSince_ = 0;
         return linger_;
     }
@@ -197,13 +256,13 @@ engine::VoiceId SdlAudio::Play(engine::SoundId sound, float volume, bool loop) {
     }
     // The channel's volume is set before the sound starts on it: set after,
     // the first moments would play at the volume of the channel's last sound.
-    int channel = Mix_GroupAvailable(-1);
+    int channel = mixer->GroupAvailable(-1);
     if (channel < 0 || channel >= kChannels) {
         return -1;
     }
     const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
-    Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
-    channel = Mix_PlayChannel(channel, chunks_[static_cast<size_t>(sound)], loop ? -1 : 0);
+    mixer->Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    channel = mixer->PlayChannel(channel, chunks_[static_cast<size_t>(sound)], loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) {
         return -1;
     }
@@ -214,7 +273,7 @@ engine::VoiceId SdlAudio::Play(engine::SoundId sound, float volume, bool loop) {
 
 void SdlAudio::Stop(engine::VoiceId voice) {
     if (IsPlaying(voice)) {
-        Mix_HaltChannel(voice % kChannels);
+        mixer->HaltChannel(voice % kChannels);
     }
 }
 
@@ -225,7 +284,7 @@ bool SdlAudio::IsPlaying(engine::VoiceId voice) const {
     const int channel = voice % kChannels;
     const int generation = voice / kChannels;
     return (generation_[static_cast<size_t>(channel)] & 0xFFFFF) == generation &&
-           Mix_Playing(channel) != 0;
+           mixer->Playing(channel) != 0;
 }
 
 }  // namespace vemo::sdl

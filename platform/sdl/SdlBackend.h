@@ -2,6 +2,9 @@
 // software canvas), drawing with textures cached per sprite and tint, texts
 // through SDL2_ttf, sound through SDL2_mixer, pointer/back/focus events, and
 // the system calls the game makes (language, URLs, screen sleep, network).
+// One class in four files: SdlBackend.cpp (start, window, renderer choice,
+// end), SdlRenderer.cpp (drawing), SdlInput.cpp (events), SdlSystem.cpp
+// (sound and system calls).
 #pragma once
 
 #include <cstdint>
@@ -122,6 +125,9 @@ public:
     // Of those, frames drawn only where they differed from the last one
     // (software renderers).
     uint64_t PartialFrames() const { return partialFrames_; }
+    // The output rectangles the last drawn frame was drawn in; empty when it
+    // was drawn whole.
+    const std::vector<SDL_Rect>& LastRegions() const { return lastRegions_; }
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
@@ -147,13 +153,26 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
 
 private:
-    struct Sprite;
+    // A sprite as read from its file, drawn through tinted copies.
+    struct Sprite {
+        std::string path;
+        SDL_Surface* surface = nullptr;  // ARGB8888, for the software path's tinted copies
+        SDL_Texture* texture = nullptr;  // for modulated drawing on accelerated renderers
+        Sprite() = default;
+        ~Sprite();
+        Sprite(const Sprite&) = delete;
+        Sprite& operator=(const Sprite&) = delete;
+    };
     struct CachedTexture {
         SDL_Texture* texture = nullptr;
+        // A text rendered to measure it (for the pixels it covers) and not
+        // drawn yet: made a texture when it first is.
+        SDL_Surface* image = nullptr;
         int width = 0, height = 0;
         int64_t bytes = 0;
         uint64_t lastFrame = 0;
         uint64_t firstFrame = 0;
+        void Free();
     };
     struct TintKey {
         const Sprite* sprite;
@@ -180,6 +199,7 @@ private:
     // inside `region`, the rest of the output keeping its pixels.
     void Render(const engine::DrawList& frame, const SDL_Rect* region = nullptr);
     // The output pixels a command can touch; empty for what draws nothing.
+    // It makes no texture: a text is measured by its rendered image.
     SDL_Rect Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     // Where this frame differs from the one on screen, as a few rectangles;
     // false when it is simpler to draw everything.
@@ -190,6 +210,10 @@ private:
     const Sprite* GetSprite(const std::string& path);
     const CachedTexture* TintedSprite(const Sprite& sprite, uint32_t rgba, int width, int height,
                                       int border, int dstBorder);
+    // A text's image, rendered once (its size is what a frame's bounds need).
+    CachedTexture* TextImage(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
+                             uint32_t rgba);
+    // The same, made ready to draw.
     const CachedTexture* TextTexture(const engine::DrawCommand& cmd, int pixelSize, int wrapWidth,
                                      uint32_t rgba);
     void EvictCaches();
@@ -212,6 +236,7 @@ private:
     std::vector<SDL_Rect> lastBounds_, bounds_;  // output pixels of each command
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     uint64_t partialFrames_ = 0;
+    std::vector<SDL_Rect> lastRegions_;
 
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<SdlAudio> audio_;

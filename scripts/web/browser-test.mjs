@@ -442,7 +442,11 @@ async function playScript(session, page, file) {
         break;
       case 'press':
       case 'drag': {
-        const p = toPage(session.view, Number(a), Number(b));
+        // The scripts are a finger's: a carried block shows 0.44 world units
+        // (84.48 canvas pixels) above the finger, and not above a mouse, so a
+        // mouse carries it that much higher to put it where the finger does.
+        const lift = command === 'drag' && session.input === 'mouse' ? 0.44 * 192 : 0;
+        const p = toPage(session.view, Number(a), Number(b) - lift);
         await pointer(session, page, command === 'press' ? 'down' : 'move', p.x, p.y);
         held = p;
         await sleep(34);  // a frame or two, as each input step runs a frame
@@ -529,14 +533,16 @@ async function checkFirstFrames(session, page) {
   }
 }
 
-// A colour of the page's screenshot at a canvas position of the game.
-async function pixelAt(session, page, x, y) {
+// Colours of one screenshot of the page at canvas positions of the game.
+async function pixelsAt(session, page, points) {
   const { data } = await page('Page.captureScreenshot', { format: 'png' });
   const png = decodePng(Buffer.from(data, 'base64'));
-  const p = toPage(session.view, x, y);
-  const px = Math.round(p.x * session.view.scale), py = Math.round(p.y * session.view.scale);
-  const i = (py * png.width + px) * png.channels;
-  return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+  return points.map(([x, y]) => {
+    const p = toPage(session.view, x, y);
+    const px = Math.round(p.x * session.view.scale), py = Math.round(p.y * session.view.scale);
+    const i = (py * png.width + px) * png.channels;
+    return [png.pixels[i], png.pixels[i + 1], png.pixels[i + 2]];
+  });
 }
 
 // ---------------------------------------------------------------- sessions
@@ -754,21 +760,37 @@ async function storageClearedMidSession(session, page, url) {
 async function refusedWritesAreTold(session, page) {
   await waitFor(page, "Module.vemo.scene === 'Main'", 'the main menu', 10000);
   await sleep(1500);
+  // The store's notice: a dark panel across the top of the picture (colour
+  // 0.16, 0.17, 0.21 at 0.92), shown for a few seconds from the first refused
+  // write on. Three points of its margin, first without it.
+  const points = [[100, 160], [980, 160], [540, 355]];
+  const before = await pixelsAt(session, page, points);
+  const panel = [0.16, 0.17, 0.21].map((c) => c * 255);
+  const shows = (seen) => seen.every((rgb, i) => rgb.every((v, c) => {
+    const want = 0.92 * panel[c] + 0.08 * before[i][c];
+    return Math.abs(v - want) <= 10;
+  })) && seen.some((rgb, i) => rgb.some((v, c) => Math.abs(v - before[i][c]) > 12));
   await evaluate(page, `(() => {
     for (const db of Object.values(IDBFS.dbs)) db.close();
     IDBFS.dbs = {};
     indexedDB.open = () => { throw new DOMException('refused by the test', 'UnknownError'); };
   })()`);
   await loadProgressFile(page, '0:5000:0:0:0:6');
-  await waitFor(page, 'Module.vemo.saveFailures > 0 && !Module.vemo.saving',
-                'the refused write reported', 5000);
-  await sleep(500);
-  await screenshot(page, `${session.name}_write_refused.png`);
-  // The store's notice: a dark panel across the top of the picture.
-  const [r, g, b] = await pixelAt(session, page, 110, 170);
-  if (Math.abs(r - 41) > 30 || Math.abs(g - 43) > 30 || Math.abs(b - 52) > 30) {
-    fail(`no notice of the refused write on screen (rgb ${r} ${g} ${b} where it shows)`);
+  let seen = null;
+  const start = Date.now();
+  while (Date.now() - start < 8000) {
+    seen = await pixelsAt(session, page, points);
+    if (shows(seen)) {
+      break;
+    }
+    await sleep(100);
   }
+  await screenshot(page, `${session.name}_write_refused.png`);
+  if (!shows(seen)) {
+    fail(`no notice of the refused write on screen (rgb ${JSON.stringify(seen)} where it shows, ` +
+         `${JSON.stringify(before)} before)`);
+  }
+  await waitFor(page, 'Module.vemo.saveFailures > 0', 'the refused write reported as refused', 5000);
   ok('a refused write is told to the player on screen');
 }
 

@@ -69,10 +69,9 @@ fi
 expect "generate into a folder that cannot be made" 1 "cannot make the folder" -- \
   "$ctl" level generate --seed 1 --threads 4 --out /dev/null/levels
 
-# The curve: check prints it per pack; the plot in docs/ is the one the
-# shipped levels draw, byte for byte.
-expect "the curve per pack" 0 "curve 5Journey (ten-level medians; rank)" -- \
-  "$ctl" level check "$levels"
+# The curve: check prints it per pack (for the whole collection that is
+# ShippedLevelsMeetTheirBars' run); the plot in docs/ is the one the shipped
+# levels draw, byte for byte.
 "$ctl" level plot "$levels" --out "$dir/curve.png"
 if ! cmp -s "$dir/curve.png" "$levels/../../docs/level-curve.png"; then
   echo "FAIL: docs/level-curve.png is not the plot of the shipped levels" \

@@ -149,7 +149,7 @@ TEST_F(PlayFeedbackTest, ThePhotoNamesItsFileAndAClearedLevelShowsItsTick) {
     Step();
     const SceneObject notice = E().Find("PhotoNoticeText");
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice.GetText()->text, "Photo saved: 7.png");
+    EXPECT_EQ(notice.GetText()->text, "Photo saved in " + (output / "7.png").string());
     EXPECT_NE(E().Find("CaptureButton").GetImage()->color, (engine::Color{1, 1, 1, 1}))
         << "the button flashes";
     EXPECT_TRUE(fs::exists(output / "7.png"));

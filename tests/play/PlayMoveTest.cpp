@@ -118,6 +118,28 @@ TEST_F(PlayMove, OnlyAFingerLiftsTheBlockAMouseOrPenCarriesItWhereItWasGrabbed) 
     }
 }
 
+// While a block is carried, the cells where it would land show the mix
+// they would take, over the carried block itself.
+TEST_F(PlayMove, TheMixShowsWhereTheCarriedBlockWouldLandBeforeTheDrop) {
+    OpenAndSettle(LevelPack::JOY, 3);
+    // Block 0 onto its place, then block 2 carried over the cells it shares.
+    DragBlockTo(0, Block(0).fitPositionRow, Block(0).fitPositionColumn);
+    DragBlockTo(2, Block(2).fitPositionRow, Block(2).fitPositionColumn, false);
+    const SceneObject block = E().Find("Block_2"), shadow = E().Find("ShadowBlock_2");
+    EXPECT_GT(shadow.SiblingIndex(), block.SiblingIndex()) << "the preview is on top";
+    EXPECT_EQ(shadow.GetGroup()->alpha, 1);
+    for (const SingleBlockData& cell : Block(2).shadowBlockList) {
+        const int r = Block(2).PositionRow + cell.rowId,
+                  c = Block(2).PositionColumn + cell.columnId;
+        const int sum = std::min(3, VemoData::MapData[r][c] + Block(2).Value);
+        EXPECT_EQ(Object(cell.blockObject).GetImage()->color,
+                  BlockColor::instance->ColorSelect(static_cast<vemo::Block>(sum - 1)))
+            << r << "," << c;
+    }
+    Release();
+    ExpectGridInvariant();
+}
+
 TEST_F(PlayMove, ASecondPressDuringACarryIsIgnoredAndStrengthReturnsToTheGrid) {
     OpenAndSettle(LevelPack::JOY, 2);
     ASSERT_GE(VemoData::NumBlock, 2);

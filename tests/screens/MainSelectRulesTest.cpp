@@ -23,6 +23,27 @@ TEST(MainRules, JourneyOpensWithOneClearedLevelOrSevenStamps) {
     }
 }
 
+// The title's sway: the most of 160 that keeps both pieces 16 units inside
+// the canvas and, when they share rows, 16 apart as they swing towards each
+// other.
+TEST(MainRules, TheTitleSwaysNoFurtherThanTheCanvasAndTheOtherPieceAllow) {
+    using R = engine::CanvasRect;
+    const struct {
+        R a, b;
+        float reach;
+    } cases[] = {
+        {{410, 36, 260, 260}, {290, 300, 500, 190}, 160},  // stacked: the canvas is far
+        {{110, 80, 360, 360}, {470, 170, 520, 200}, 0},    // side by side, touching
+        {{100, 0, 300, 200}, {500, 50, 300, 200}, 42},     // side by side: (100 - 16) / 2
+        {{40, 0, 200, 100}, {300, 400, 200, 100}, 24},     // stacked, near the left edge
+        {{400, 0, 200, 100}, {700, 400, 370, 100}, 0},     // past the right edge
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(MainRules::SwayReach(c.a, c.b, 160, 16, 1080), c.reach)
+            << c.a.x << "," << c.b.x;
+    }
+}
+
 TEST(MainRules, TheRatingPromptAsksThreeTimesThenNeverAgain) {
     const struct {
         int state, total;

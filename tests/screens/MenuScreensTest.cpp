@@ -282,6 +282,15 @@ TEST_F(MenuScreens, TheTitleFliesInThenSwaysFromSideToSide) {
         EXPECT_NEAR(Find("Title1").AnchoredPosition().x, stop.x1, 0.5);
         EXPECT_NEAR(Find("Title2").AnchoredPosition().x, stop.x2, 0.5);
         EXPECT_EQ(Find("Title1").AnchoredPosition().y, y);
+        // On the screen, and the logo never over the word.
+        const engine::CanvasRect logo = Find("Title1").CanvasBounds();
+        const engine::CanvasRect word = Find("Title2").CanvasBounds();
+        for (const engine::CanvasRect& r : {logo, word}) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_LE(r.x + r.width, 1080);
+        }
+        EXPECT_TRUE(logo.y + logo.height <= word.y || word.y + word.height <= logo.y ||
+                    logo.x + logo.width <= word.x || word.x + word.width <= logo.x);
     }
 }
 
@@ -298,7 +307,18 @@ TEST_F(MenuScreens, JourneyOpensWithSevenStampsOrOneClearedLevel) {
         Load("Main");
         EXPECT_EQ(ImageColour("JourneyLockBG").a == 0, c.open);
         EXPECT_EQ(ImageColour("JourneyLock").a == 0, c.open);
+        if (const engine::SceneObject old = engine.Find("FeedbackNotice")) {
+            old.Destroy();  // the last case's word, kept across loads
+            Frames(1);
+        }
         Click("JourneyButton");
+        // Locked, the tap says what opens the pack.
+        EXPECT_EQ(static_cast<bool>(engine.Find("FeedbackNotice")), !c.open);
+        if (!c.open) {
+            EXPECT_EQ(TextOf("FeedbackNotice/FeedbackNoticeText"),
+                      "Collect 7 daily stamps to open the Journey Pack (" + std::to_string(c.days) +
+                          " of 7)");
+        }
         Frames(1);
         EXPECT_EQ(engine.ActiveSceneName(), c.open ? "Select" : "Main");
         EXPECT_EQ(VemoData::CurrentPack, c.open ? LevelPack::JOURNEY : LevelPack::JOY);
@@ -557,10 +577,14 @@ TEST_F(LevelGrid, AFreshPackOutlinesLevelOneAndLocksTheRest) {
     EXPECT_EQ(Scroll(), 0);
     EXPECT_EQ(Find("Levels").Size().y, 42 * Row);
     EXPECT_FALSE(Shown("UI_Review"));
-    // A locked level takes the press and does nothing.
+    // A locked level wears its lock, takes the press, opens nothing and
+    // says what opens it; an open one has no lock.
+    EXPECT_FALSE(Find("1/Lock").ActiveSelf());
+    EXPECT_TRUE(Find("2/Lock").ActiveSelf());
     Click("2");
     Frames(1);
     EXPECT_EQ(engine.ActiveSceneName(), "Select");
+    EXPECT_EQ(TextOf("FeedbackNotice/FeedbackNoticeText"), "Clear level 1 to open this one");
 }
 
 TEST_F(LevelGrid, ACompletePackHasNoOutlineNoLockAndTheReviewPrompt) {
@@ -603,6 +627,7 @@ TEST_F(LevelGrid, PressingALevelMakesItCurrentAndOpensIt) {
     Frames(1);
     EXPECT_EQ(engine.ActiveSceneName(), "Play");
     EXPECT_EQ(TextOf("CurrentLevel"), "Level 38");
+    EXPECT_FALSE(engine.Find("FeedbackNotice")) << "an open level says nothing";
 }
 
 TEST_F(LevelGrid, ADragScrollsInsteadOfOpeningALevelAndTheBackButtonLeadsHome) {

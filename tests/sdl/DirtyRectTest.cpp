@@ -2,9 +2,12 @@
 // the pixels must come out exactly as a whole redraw of the same frame.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <functional>
 
 #include "platform/engine/Resources.h"
+#include "platform/sdl/BareLoop.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/sdl/SdlTestSupport.h"
@@ -180,6 +183,70 @@ TEST_F(DirtyRegions, EachChangedFrameEqualsAWholeRedrawOfIt) {
                               << ")";
         ++n;
     }
+}
+
+// The benchmarks' bare yardstick draws on the game's renderer after the
+// game's own frames: a partial frame leaves its clip set, and a yardstick
+// that kept it would time a few pixels while claiming the whole screen.
+TEST_F(DirtyRegions, TheBareYardstickDrawsEveryPixelItClaimsAfterAPartialGameFrame) {
+    auto screen = Backend();
+    DrawList frame = Board();
+    screen->Present(frame);
+    frame.commands[121].x += 7;
+    screen->Present(frame);
+    ASSERT_EQ(screen->PartialFrames(), 1u);
+    ASSERT_FALSE(screen->LastRegions().empty());
+
+    const CanvasLayout l = screen->Layout();
+    const int w = l.outputWidth, h = l.outputHeight;
+    const SDL_Rect canvas{30, 0, 540, 960};  // 600 x 960 letter-boxes the canvas at half size
+    ASSERT_EQ(l.offsetX, 30.0f);
+    std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
+    const auto readBack = [&] {
+        ASSERT_EQ(SDL_RenderReadPixels(screen->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), w * 4),
+                  0);
+    };
+    const auto inside = [](const SDL_Rect& r, int x, int y) {
+        return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
+    };
+
+    BareLoop bare(*screen);
+    DrawList red;
+    red.clear = Color{0, 0, 1, 1};
+    red.commands.push_back(Rect(0, 0, 1080, 1920, Color{1, 0, 0, 1}));
+    bare.Draw(red);
+    readBack();
+    size_t wrong = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t want = inside(canvas, x, y) ? 0xFFFF0000u : 0xFF0000FFu;
+            wrong += pixels[static_cast<size_t>(y * w + x)] != want;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(bare.PixelsDrawn(), int64_t{w} * h + int64_t{canvas.w} * canvas.h);
+
+    // A bare redraw of a dirty area writes that area and nothing else; a
+    // region reaching over the output's edge counts only what is on it.
+    DrawList green = red;
+    green.commands[0].color = Color{0, 1, 0, 1};
+    const SDL_Rect region{100, 200, 50, 40};
+    bare.DrawRegions(green, {region, SDL_Rect{590, 950, 40, 40}});
+    readBack();
+    wrong = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const SDL_Rect corner{590, 950, 10, 10};
+            const uint32_t want = inside(region, x, y)   ? 0xFF00FF00u
+                                  : inside(corner, x, y) ? 0xFF0000FFu  // the bar: clear colour
+                                  : inside(canvas, x, y) ? 0xFFFF0000u
+                                                         : 0xFF0000FFu;
+            wrong += pixels[static_cast<size_t>(y * w + x)] != want;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(bare.PixelsDrawn(), 2 * 50 * 40 + 10 * 10);
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 #include "platform/clients/TermTable.h"
 #include "platform/clients/desktop/HouseAds.h"
 #include "platform/sdl/FontLibrary.h"
+#include "screens/CloudSave.h"
 #include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
+#include "screens/PlayFeedback.h"
 #include "screens/PlayerAccount.h"
 #include "screens/SettingsController.h"
 
@@ -194,7 +196,34 @@ std::vector<std::pair<std::string, std::pair<float, float>>> SlotSizes(const std
 
 // Terms whose text the code completes, with the widest value it puts in.
 std::vector<std::pair<std::string, std::string>> ComposedTerms() {
-    return {{MenuController::CaptionTerm, MenuController::WidestLevel}};
+    return {{MenuController::CaptionTerm, MenuController::WidestLevel},
+            {PlayFeedback::LevelLockedTerm, "199"},
+            {PlayFeedback::JourneyLockedTerm, "6"},
+            {PlayFeedback::PhotoSavedTerm, PlayFeedback::WidestPhotoPath}};
+}
+
+// Terms shown in boxes made in code (the feedback notice), as layout texts.
+std::vector<LayoutText> CodeBoxTexts() {
+    std::vector<LayoutText> out;
+    std::vector<const char*> terms = {PlayFeedback::LevelLockedTerm,
+                                      PlayFeedback::JourneyLockedTerm};
+    terms.insert(terms.end(), std::begin(CloudSave::OutcomeTerms),
+                 std::end(CloudSave::OutcomeTerms));
+    for (const char* term : terms) {
+        LayoutText t{term, "", "en", false, "FeedbackNotice"};
+        t.fontSize = PlayFeedback::NoticeTextSize;
+        t.width = PlayFeedback::NoticeTextWidth;
+        t.height = PlayFeedback::NoticeTextHeight;
+        t.wrap = true;
+        out.push_back(t);
+    }
+    LayoutText photo{PlayFeedback::PhotoSavedTerm, "", "en", false, "PhotoNotice"};
+    photo.fontSize = PlayFeedback::PhotoTextSize;
+    photo.width = PlayFeedback::NoticeTextWidth;
+    photo.height = PlayFeedback::PhotoTextHeight;
+    photo.wrap = true;
+    out.push_back(photo);
+    return out;
 }
 
 // The least room between a line of text and an object beside it.
@@ -227,6 +256,9 @@ TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
         clients::TermTable::Parse(ReadText(kContent / "i18n" / "terms.csv"), "terms.csv");
     std::vector<LayoutText> texts = AllLayoutTexts();
     ASSERT_FALSE(texts.empty());
+    for (const LayoutText& t : CodeBoxTexts()) {
+        texts.push_back(t);
+    }
     for (std::string_view term : SettingsController::CodeTerms) {
         texts.push_back({std::string(term), "", "en", true, "SettingsController"});
     }
@@ -282,6 +314,9 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
         boxes.push_back(slot);
     }
     ASSERT_GT(boxes.size(), 1 + AllLayoutTexts().size()) << "no exit dialog slot found";
+    for (const LayoutText& t : CodeBoxTexts()) {
+        boxes.push_back(t);
+    }
     for (LayoutText& t : boxes) {
         if (t.width <= 0 || t.height <= 0) {
             continue;  // a text placed by code

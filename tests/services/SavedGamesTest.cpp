@@ -9,6 +9,7 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "screens/CloudSave.h"
 #include "screens/StoreNotice.h"
 #include "services/CloudPayload.h"
 #include "services/SavedGames.h"
@@ -303,6 +304,60 @@ TEST_F(ServicesFixture, EveryFailureEndsInTheFinishingStep) {
                 EXPECT_TRUE(host.actions.empty());
             }
         }
+    }
+}
+
+// The cloud button's sync tells the player what it came to.
+TEST_F(ServicesFixture, ASyncThePlayerAskedForTellsWhatItCameTo) {
+    const struct {
+        const char* name;
+        const char* cloud;  // nullptr: no saved game yet
+        SavedGameRequestStatus open, read, commit;
+        const char* told;
+    } cases[] = {
+        {"empty cloud", nullptr, SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, CloudSave::SyncedTerm},
+        {"the same progress", "0:0:0:0:0:4", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         CloudSave::NothingNewTerm},
+        {"this machine ahead", "0:0:0:0:0:2", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success, CloudSave::SyncedTerm},
+        {"the cloud ahead", "5:0:0:0:0:4", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         CloudSave::BroughtInTerm},
+        {"damaged", "x:y", SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, CloudSave::DamagedTerm},
+        {"open fails", "0:0:0:0:0:4", SavedGameRequestStatus::TimeoutError,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::Success,
+         CloudSave::UnreadableTerm},
+        {"read fails", "0:0:0:0:0:4", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::InternalError, SavedGameRequestStatus::Success,
+         CloudSave::UnreadableTerm},
+        {"write fails", "0:0:0:0:0:2", SavedGameRequestStatus::Success,
+         SavedGameRequestStatus::Success, SavedGameRequestStatus::InternalError,
+         CloudSave::NotWrittenTerm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.scene = "Main";
+        SecurePlayerPrefs::SetInt(VemoData::ClearedLevel, 0);
+        SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 4);
+        gameServices.SetSignedIn(true);
+        if (c.cloud) {
+            gameServices.PutSavedGame("SavedGame", {Bytes(c.cloud), "", {}, {}});
+        }
+        gameServices.opens.Always(c.open);
+        gameServices.reads.Always(c.read);
+        gameServices.commits.Always(c.commit);
+        std::vector<std::string> told;
+        CloudSave::AwaitOutcome([&told](const char* term) { told.emplace_back(term); });
+        saved.GPGSync();
+        Settle();
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        // Told once: a later sync the player did not ask for says nothing.
+        saved.GPGSync();
+        Settle();
+        EXPECT_EQ(told.size(), 1u);
     }
 }
 

@@ -148,6 +148,15 @@ def main():
             data = player(work, "skins" + suffix, NightMode=night, **settled, **progress)
             run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
                 f"wait 0.5\nexpect-scene Skin\nscreenshot skins{suffix}.png\nquit\n")
+        # Locks: a tap on a locked level, and on the locked JOURNEY pack, says
+        # what opens it.
+        for language in ["en", "fr"]:
+            suffix = "" if language == "en" else "_" + language
+            data = player(work, "locks" + suffix, language, **settled, **progress)
+            run(data, TO_MAIN + click(flow.pack_button(4)) +
+                f"wait 0.4\nscreenshot journey_locked{suffix}.png\n" + click(flow.pack_button(0)) +
+                "wait 0.5\nexpect-scene Select\n" + click(flow.level_button(27, 3 * (flow.menu.CELL + flow.menu.SPACING))) +
+                f"wait 0.4\nscreenshot level_locked{suffix}.png\nquit\n", language)
         data = player(work, "exit", **settled, **progress)
         run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
     for stray in OUT.glob("*.json"):

@@ -310,13 +310,15 @@ def loading_cover():
 
 def main_scene():
     objects = [camera(BACKDROP), audio_manager(), starfall()]
-    objects.append({"name": "TitleSlot1", "position": [110, -80], "size": [0, 0],
-                    "children": [{"name": "Title1", "position": [-1000, 0], "size": [360, 360],
+    # The logo over the word, each centred: they sway 160 units either way
+    # in opposite directions and stay on the screen and apart.
+    objects.append({"name": "TitleSlot1", "position": [410, -36], "size": [0, 0],
+                    "children": [{"name": "Title1", "position": [-1000, 0], "size": [260, 260],
                                   "image": {"color": WHITE, "sprite": "Sprites/title_logo",
                                             "catchInput": False}}]})
-    objects.append({"name": "TitleSlot2", "position": [470, -170], "size": [0, 0],
+    objects.append({"name": "TitleSlot2", "position": [290, -300], "size": [0, 0],
                     "children": [localized("Title2", "Game Title", "Vemo", [1000, 0],
-                                           [520, 200], 150, DARK, bold=True)]})
+                                           [500, 190], 140, DARK, bold=True)]})
     objects += [pack_card(i) for i in range(5)]
     settings_button, panel = gear([830, -1660])
     bar = [
@@ -366,6 +368,10 @@ def level_template():
                            "catchInput": False}},
                 {"name": "Number", "position": [0, -2], "size": [CELL, CELL - 14],
                  "text": {"text": "1", "color": DARK, "size": 58, "bold": True}},
+                # Shown on a locked level, in its lower right corner.
+                {"name": "Lock", "active": False, "position": [CELL - 70, -(CELL - 70)],
+                 "size": [58, 58],
+                 "image": {"color": DARK, "sprite": "Sprites/icon_lock", "catchInput": False}},
             ]}
 
 

@@ -1,0 +1,892 @@
+// The back end's drawing: the draw list to pixels through caches of tinted
+// sprites and rendered texts, only where a frame differs from the last on
+// software renderers, and screenshots.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace vemo::sdl {
+namespace {
+
+constexpr float kCanvasWidth = 1080.0f;
+constexpr float kCanvasHeight = 1920.0f;
+// Cached tinted sprites and rendered texts together stay under a budget of
+// four screenfuls of pixels, within these bounds; least recently drawn ones
+// go first.
+constexpr int64_t kCacheBudgetMin = 16ll << 20;
+constexpr int64_t kCacheBudgetMax = 48ll << 20;
+
+uint8_t Channel(float c) {
+    if (!(c > 0.0f)) {
+        return 0;  // also NaN
+    }
+    return c >= 1.0f ? 255 : static_cast<uint8_t>(std::lround(c * 255.0f));
+}
+
+uint32_t Pack(const engine::Color& c) {
+    return (uint32_t{Channel(c.r)} << 24) | (uint32_t{Channel(c.g)} << 16) |
+           (uint32_t{Channel(c.b)} << 8) | Channel(c.a);
+}
+
+uint8_t R(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba >> 24);
+}
+uint8_t G(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba >> 16);
+}
+uint8_t B(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba >> 8);
+}
+uint8_t A(uint32_t rgba) {
+    return static_cast<uint8_t>(rgba);
+}
+
+// Canvas rectangle to whole output pixels. Edges are rounded (not the size),
+// so tiles that touch on the canvas touch on screen, with no seams.
+SDL_Rect ToPixels(float x, float y, float w, float h, const CanvasLayout& l) {
+    // Far-off coordinates are pinned well outside any screen first, so the
+    // rounding stays in range.
+    auto px = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1e7f, 1e7f))); };
+    const int left = px(l.offsetX + x * l.scale);
+    const int top = px(l.offsetY + y * l.scale);
+    const int right = px(l.offsetX + (x + w) * l.scale);
+    const int bottom = px(l.offsetY + (y + h) * l.scale);
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Degrees in (-180, 180]; zero means "draw axis-aligned".
+double NormalAngle(float degrees) {
+    if (!std::isfinite(degrees)) {
+        return 0.0;
+    }
+    double a = std::fmod(static_cast<double>(degrees), 360.0);
+    if (a > 180.0) {
+        a -= 360.0;
+    } else if (a <= -180.0) {
+        a += 360.0;
+    }
+    return std::fabs(a) < 1e-4 ? 0.0 : a;
+}
+
+bool Finite(const engine::DrawCommand& c) {
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.width) &&
+           std::isfinite(c.height) && std::isfinite(c.pivotX) && std::isfinite(c.pivotY);
+}
+
+// A plain, translucent, unrotated rectangle over the whole canvas: a shade
+// of the whole screen rather than a part of the picture.
+bool ShadesTheWholeScreen(const engine::DrawCommand& c, const CanvasLayout& layout) {
+    if (!c.sprite.empty() || Channel(c.color.a) == 255 || NormalAngle(c.rotation) != 0.0 ||
+        !Finite(c)) {
+        return false;
+    }
+    const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
+    const SDL_Rect whole = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    return r.x <= whole.x && r.y <= whole.y && r.x + r.w >= whole.x + whole.w &&
+           r.y + r.h >= whole.y + whole.h;
+}
+
+size_t Mix(size_t seed, size_t v) {
+    return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+// Multiplies every pixel of an ARGB8888 surface by a colour, the way the
+// renderer's colour and alpha modulation would.
+void Tint(SDL_Surface* surface, uint32_t rgba) {
+    if (rgba == 0xFFFFFFFFu) {
+        return;
+    }
+    const uint32_t mr = R(rgba), mg = G(rgba), mb = B(rgba), ma = A(rgba);
+    auto mul = [](uint32_t v, uint32_t m) { return (v * m + 127) / 255; };
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (mul(p >> 24, ma) << 24) | (mul((p >> 16) & 0xFF, mr) << 16) |
+                     (mul((p >> 8) & 0xFF, mg) << 8) | mul(p & 0xFF, mb);
+        }
+    }
+}
+
+// The nine pieces of a sliced sprite: source and destination rectangles, the
+// corners kept at their size, the edges and middle stretched.
+struct Piece {
+    SDL_Rect src, dst;
+};
+int SliceInto(int srcW, int srcH, const SDL_Rect& dst, int srcBorder, int dstBorder, Piece out[9]) {
+    // Borders too wide for the sprite (or the box) keep at least a one-pixel
+    // middle to stretch.
+    const int sb = std::clamp(srcBorder, 0, std::max(0, (std::min(srcW, srcH) - 1) / 2));
+    const int db = std::clamp(dstBorder, 0, std::max(0, (std::min(dst.w, dst.h) - 1) / 2));
+    const int sx[4] = {0, sb, srcW - sb, srcW};
+    const int sy[4] = {0, sb, srcH - sb, srcH};
+    const int dx[4] = {dst.x, dst.x + db, dst.x + dst.w - db, dst.x + dst.w};
+    const int dy[4] = {dst.y, dst.y + db, dst.y + dst.h - db, dst.y + dst.h};
+    int n = 0;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            Piece p{{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]},
+                    {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]}};
+            if (p.src.w > 0 && p.src.h > 0 && p.dst.w > 0 && p.dst.h > 0) {
+                out[n++] = p;
+            }
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+SdlBackend::Sprite::~Sprite() {
+    if (texture) {
+        SDL_DestroyTexture(texture);
+    }
+    if (surface) {
+        SDL_FreeSurface(surface);
+    }
+}
+
+size_t SdlBackend::TintKeyHash::operator()(const TintKey& k) const {
+    size_t h = std::hash<const void*>{}(k.sprite);
+    h = Mix(h, k.rgba);
+    h = Mix(h, static_cast<size_t>(k.width) * 65536u + static_cast<size_t>(k.height));
+    return Mix(h, static_cast<size_t>(k.border));
+}
+
+size_t SdlBackend::TextKeyHash::operator()(const TextKey& k) const {
+    size_t h = std::hash<std::string>{}(k.text);
+    h = Mix(h, static_cast<size_t>(k.pixelSize) * 1024u + static_cast<size_t>(k.face));
+    h = Mix(h, static_cast<size_t>(k.wrapWidth) * 16u + static_cast<size_t>(k.align));
+    return Mix(h, k.rgba);
+}
+
+CanvasLayout LayoutFor(int outputWidth, int outputHeight) {
+    CanvasLayout l;
+    l.outputWidth = std::max(outputWidth, 1);
+    l.outputHeight = std::max(outputHeight, 1);
+    l.scale = std::min(static_cast<float>(l.outputWidth) / kCanvasWidth,
+                       static_cast<float>(l.outputHeight) / kCanvasHeight);
+    l.offsetX = (static_cast<float>(l.outputWidth) - kCanvasWidth * l.scale) * 0.5f;
+    l.offsetY = (static_cast<float>(l.outputHeight) - kCanvasHeight * l.scale) * 0.5f;
+    return l;
+}
+
+void SdlBackend::CachedTexture::Free() {
+    if (texture) {
+        SDL_DestroyTexture(std::exchange(texture, nullptr));
+    }
+    if (image) {
+        SDL_FreeSurface(std::exchange(image, nullptr));
+    }
+}
+
+void SdlBackend::DropTextures() {
+    for (auto& [key, entry] : tinted_) {
+        entry.Free();
+    }
+    for (auto& [key, entry] : texts_) {
+        entry.Free();
+    }
+    tinted_.clear();
+    texts_.clear();
+    sprites_.clear();
+    cachedBytes_ = 0;
+}
+
+void SdlBackend::FontFilesChanged() {
+    fonts_->Forget();
+    redrawRequested_ = true;
+}
+
+void SdlBackend::Present(const engine::DrawList& frame) {
+    if (!renderer_) {
+        return;
+    }
+    if (presented_ && !mustRender_ && frame == lastFrame_) {
+        return;  // the same pixels are on screen already
+    }
+    ++frameNumber_;
+    ++framesDrawn_;
+    const CanvasLayout layout = Layout();
+    std::vector<SDL_Rect>& regions = lastRegions_;
+    if (!accelerated_ && DirtyRegions(frame, layout, regions)) {
+        // The software canvas keeps its pixels between frames: draw only
+        // where this frame differs.
+        ++partialFrames_;
+        for (const SDL_Rect& region : regions) {
+            Render(frame, &region);
+        }
+    } else {
+        regions.clear();
+        Render(frame);
+    }
+    SDL_RenderPresent(renderer_);
+    lastFrame_ = frame;
+    std::swap(lastBounds_, bounds_);
+    lastOutputWidth_ = layout.outputWidth;
+    lastOutputHeight_ = layout.outputHeight;
+    presented_ = true;
+    mustRender_ = false;
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget()) {
+        EvictCaches();
+    }
+    madeLastFrame_ = std::exchange(madeThisFrame_, false);
+}
+
+int64_t SdlBackend::CacheBudget() const {
+    const CanvasLayout l = Layout();
+    const int64_t screen = static_cast<int64_t>(l.outputWidth) * l.outputHeight * 4;
+    return std::clamp(screen * 4, kCacheBudgetMin, kCacheBudgetMax);
+}
+
+SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f) ||
+        A(Pack(cmd.color)) == 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    SDL_Rect r = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    if (cmd.kind == engine::DrawCommand::Kind::Image && !cmd.sprite.empty()) {
+        // Still on screen, though perhaps not redrawn: its tinted copy is in
+        // use and stays cached.
+        auto sprite = sprites_.find(cmd.sprite);
+        if (sprite != sprites_.end() && sprite->second) {
+            const int dstBorder =
+                cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale))
+                                    : 0;
+            const int srcBorder =
+                cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder)) : 0;
+            const TintKey key{sprite->second.get(), Pack(cmd.color), r.w, r.h,
+                              srcBorder * 8192 + dstBorder};
+            if (auto it = tinted_.find(key); it != tinted_.end()) {
+                it->second.lastFrame = frameNumber_;
+            }
+        }
+    }
+    if (cmd.kind == engine::DrawCommand::Kind::Text) {
+        // A text is placed by its rendered size, which may overflow its box.
+        const int pixelSize =
+            cmd.fontSize > 0.0f && std::isfinite(cmd.fontSize)
+                ? static_cast<int>(std::lround(std::min(cmd.fontSize * layout.scale, 1000.0f)))
+                : 0;
+        const CachedTexture* t =
+            cmd.text.empty() || pixelSize < 1
+                ? nullptr
+                : TextImage(cmd, pixelSize, cmd.wrap ? std::max(r.w, 1) : 0, Pack(cmd.color));
+        if (!t) {
+            return SDL_Rect{0, 0, 0, 0};
+        }
+        const int column = static_cast<int>(cmd.align) % 3;
+        const int row = static_cast<int>(cmd.align) / 3;
+        r.x += column == 0 ? 0 : column == 1 ? (r.w - t->width) / 2 : r.w - t->width;
+        r.y += row == 0 ? 0 : row == 1 ? (r.h - t->height) / 2 : r.h - t->height;
+        r.w = t->width;
+        r.h = t->height;
+    }
+    const double angle = NormalAngle(cmd.rotation);
+    if (angle != 0.0) {
+        // The turned rectangle's box about the pivot.
+        const double rad = angle * M_PI / 180.0;
+        const double c = std::cos(rad), s = std::sin(rad);
+        const double px = layout.offsetX + cmd.pivotX * layout.scale;
+        const double py = layout.offsetY + cmd.pivotY * layout.scale;
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int i = 0; i < 4; ++i) {
+            const double dx = (i == 1 || i == 2 ? r.x + r.w : r.x) - px;
+            const double dy = (i >= 2 ? r.y + r.h : r.y) - py;
+            const double x = px + dx * c - dy * s, y = py + dx * s + dy * c;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        auto px2 = [](double v) { return static_cast<int>(std::clamp(v, -1e7, 1e7)); };
+        r = SDL_Rect{px2(std::floor(x0)) - 2, px2(std::floor(y0)) - 2,
+                     px2(std::ceil(x1) - std::floor(x0)) + 4,
+                     px2(std::ceil(y1) - std::floor(y0)) + 4};
+    }
+    // A pixel of slack for the renderer's own rounding.
+    return SDL_Rect{r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout& layout,
+                              std::vector<SDL_Rect>& regions) {
+    const std::vector<engine::DrawCommand>& now = frame.commands;
+    bounds_.resize(now.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        bounds_[i] = Bounds(now[i], layout);
+    }
+    const std::vector<engine::DrawCommand>& was = lastFrame_.commands;
+    if (!presented_ || mustRender_ || !(frame.clear == lastFrame_.clear) ||
+        layout.outputWidth != lastOutputWidth_ || layout.outputHeight != lastOutputHeight_ ||
+        lastBounds_.size() != was.size()) {
+        return false;
+    }
+    // What the two lists share at their start and end draws alike; in
+    // between, a command that is not the same at the same place marks both
+    // its old and its new pixels.
+    size_t head = 0;
+    while (head < now.size() && head < was.size() && now[head] == was[head]) {
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) {
+        ++tail;
+    }
+    std::vector<SDL_Rect> marks;
+    const bool paired = now.size() == was.size();
+    for (size_t i = head; i < was.size() - tail; ++i) {
+        if (!paired || !(now[i] == was[i])) {
+            marks.push_back(lastBounds_[i]);
+        }
+    }
+    for (size_t i = head; i < now.size() - tail; ++i) {
+        if (!paired || !(now[i] == was[i])) {
+            marks.push_back(bounds_[i]);
+        }
+    }
+    // Merged into a few rectangles on the canvas; when they cover much of
+    // it, drawing everything is as cheap.
+    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    regions.clear();
+    for (SDL_Rect m : marks) {
+        SDL_Rect r{};
+        if (m.w <= 0 || m.h <= 0 || !SDL_IntersectRect(&m, &canvas, &r)) {
+            continue;
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t j = 0; j < regions.size(); ++j) {
+                if (SDL_HasIntersection(&regions[j], &r)) {
+                    SDL_UnionRect(&regions[j], &r, &r);
+                    regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        regions.push_back(r);
+        if (regions.size() > 8) {
+            for (size_t j = 1; j < regions.size(); ++j) {
+                SDL_UnionRect(&regions[0], &regions[j], &regions[0]);
+            }
+            regions.resize(1);
+        }
+    }
+    int64_t area = 0;
+    for (const SDL_Rect& r : regions) {
+        area += static_cast<int64_t>(r.w) * r.h;
+    }
+    return area * 10 < static_cast<int64_t>(canvas.w) * canvas.h * 6;
+}
+
+void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
+    const CanvasLayout layout = Layout();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Channel(frame.clear.r), Channel(frame.clear.g),
+                           Channel(frame.clear.b), 255);
+    SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    if (region) {
+        // Only this part of the canvas: cleared, and every command drawn
+        // through it, exactly as a whole frame would draw these pixels.
+        SDL_Rect part{};
+        if (!SDL_IntersectRect(region, &canvas, &part)) {
+            return;
+        }
+        canvas = part;
+        SDL_RenderSetClipRect(renderer_, &canvas);
+        SDL_RenderFillRect(renderer_, &canvas);
+    } else {
+        // The bars around the canvas take the clear (camera) colour.
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+        SDL_RenderSetClipRect(renderer_, &canvas);
+    }
+    const bool cull = region && bounds_.size() == frame.commands.size();
+    // Whatever lies under an opaque plain rectangle covering the whole canvas
+    // (a full-screen panel) cannot show: start drawing from the topmost one.
+    size_t first = 0;
+    for (size_t i = frame.commands.size(); i-- > 0;) {
+        const engine::DrawCommand& c = frame.commands[i];
+        if (c.kind == engine::DrawCommand::Kind::Image && c.sprite.empty() && !c.clip &&
+            Channel(c.color.a) == 255 && NormalAngle(c.rotation) == 0.0 && Finite(c)) {
+            const SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
+            const SDL_Rect whole = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+            if (r.x <= whole.x && r.y <= whole.y && r.x + r.w >= whole.x + whole.w &&
+                r.y + r.h >= whole.y + whole.h) {
+                first = i;
+                break;
+            }
+        }
+    }
+    // A command with a clip (the viewport of a scrolling list) shows only
+    // inside it; the renderer's clip changes only when the clip does.
+    bool clipped = false;
+    SDL_Rect clip = canvas;
+    for (size_t i = first; i < frame.commands.size(); ++i) {
+        const engine::DrawCommand& cmd = frame.commands[i];
+        if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
+            continue;  // invisible, or nonsense that would poison the maths
+        }
+        if (cull && !SDL_HasIntersection(&bounds_[i], &canvas)) {
+            continue;  // no pixel of it in the part being drawn
+        }
+        if (cmd.clip) {
+            const SDL_Rect want =
+                ToPixels(cmd.clipX, cmd.clipY, cmd.clipWidth, cmd.clipHeight, layout);
+            SDL_Rect inside{};
+            if (!SDL_IntersectRect(&canvas, &want, &inside)) {
+                continue;  // the viewport is off the canvas or empty
+            }
+            if (!clipped || !SDL_RectEquals(&inside, &clip)) {
+                clip = inside;
+                SDL_RenderSetClipRect(renderer_, &clip);
+            }
+            clipped = true;
+        } else if (clipped) {
+            clip = canvas;
+            SDL_RenderSetClipRect(renderer_, &clip);
+            clipped = false;
+        }
+        if (cmd.kind == engine::DrawCommand::Kind::Image && !region && !cmd.clip &&
+            ShadesTheWholeScreen(cmd, layout)) {
+            // A translucent layer over the whole picture (the dim under a
+            // dialog, a fade) shades the bars as well, so the screen reads
+            // as one. Partial redraws never reach the bars: a change of the
+            // layer itself marks the whole canvas, which draws it all.
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            const uint32_t rgba = Pack(cmd.color);
+            SDL_SetRenderDrawColor(renderer_, R(rgba), G(rgba), B(rgba), A(rgba));
+            SDL_RenderFillRect(renderer_, nullptr);
+            SDL_RenderSetClipRect(renderer_, &canvas);
+        } else if (cmd.kind == engine::DrawCommand::Kind::Image) {
+            DrawImage(cmd, layout);
+        } else {
+            DrawText(cmd, layout);
+        }
+    }
+}
+
+void SdlBackend::DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    const uint32_t rgba = Pack(cmd.color);
+    if (A(rgba) == 0) {
+        return;
+    }
+    const SDL_Rect dst = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    if (dst.w <= 0 || dst.h <= 0) {
+        return;
+    }
+    const double angle = NormalAngle(cmd.rotation);
+    const float pivotX = layout.offsetX + cmd.pivotX * layout.scale;
+    const float pivotY = layout.offsetY + cmd.pivotY * layout.scale;
+
+    const Sprite* sprite = cmd.sprite.empty() ? nullptr : GetSprite(cmd.sprite);
+    if (!cmd.sprite.empty() && !sprite) {
+        return;  // missing sprite: logged once when first asked for
+    }
+    if (!sprite) {
+        if (angle == 0.0) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, R(rgba), G(rgba), B(rgba), A(rgba));
+            SDL_RenderFillRect(renderer_, &dst);
+            return;
+        }
+        const double rad = angle * M_PI / 180.0;
+        const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+        const SDL_Color colour{R(rgba), G(rgba), B(rgba), A(rgba)};
+        const float xs[4] = {static_cast<float>(dst.x), static_cast<float>(dst.x + dst.w),
+                             static_cast<float>(dst.x + dst.w), static_cast<float>(dst.x)};
+        const float ys[4] = {static_cast<float>(dst.y), static_cast<float>(dst.y),
+                             static_cast<float>(dst.y + dst.h), static_cast<float>(dst.y + dst.h)};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            const float dx = xs[i] - pivotX, dy = ys[i] - pivotY;
+            // Clockwise on screen: y grows downward.
+            v[i].position = SDL_FPoint{pivotX + dx * c - dy * s, pivotY + dx * s + dy * c};
+            v[i].color = colour;
+            v[i].tex_coord = SDL_FPoint{0, 0};
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+        return;
+    }
+
+    const int dstBorder =
+        cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale)) : 0;
+    const int srcBorder = cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder)) : 0;
+    if (!accelerated_) {
+        // The software renderer pays dearly for modulated or scaled copies:
+        // draw a copy already tinted and sized, straight onto the canvas.
+        const CachedTexture* t = TintedSprite(*sprite, rgba, dst.w, dst.h, srcBorder, dstBorder);
+        if (!t) {
+            return;
+        }
+        if (angle == 0.0) {
+            SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+        } else {
+            const SDL_Point centre{static_cast<int>(std::lround(pivotX)) - dst.x,
+                                   static_cast<int>(std::lround(pivotY)) - dst.y};
+            SDL_RenderCopyEx(renderer_, t->texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+        }
+        return;
+    }
+    // Accelerated: modulation is cheap, so one texture serves every tint. A
+    // sliced sprite is composed once at its size, because filtering the
+    // stretched pieces straight from the sprite would bleed the border's
+    // texels into the middle.
+    SDL_Texture* texture = sprite->texture;
+    if (srcBorder > 0) {
+        const CachedTexture* t =
+            TintedSprite(*sprite, 0xFFFFFFFFu, dst.w, dst.h, srcBorder, dstBorder);
+        if (!t) {
+            return;
+        }
+        texture = t->texture;
+    }
+    SDL_SetTextureColorMod(texture, R(rgba), G(rgba), B(rgba));
+    SDL_SetTextureAlphaMod(texture, A(rgba));
+    if (angle == 0.0) {
+        SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+    } else {
+        const SDL_FRect fd{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                           static_cast<float>(dst.w), static_cast<float>(dst.h)};
+        const SDL_FPoint centre{pivotX - fd.x, pivotY - fd.y};
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &fd, angle, &centre, SDL_FLIP_NONE);
+    }
+}
+
+const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<Sprite> sprite;
+    const std::optional<std::filesystem::path> file = engine::Resources::Resolve(path, ".png");
+    if (!file || !std::filesystem::exists(*file)) {
+        engine::Log("sprites: no sprite \"" + path + "\" (looked for " +
+                    (file ? file->string() : std::string("a .png under content/")) +
+                    "): not drawn");
+    } else if (std::string why; SDL_Surface* argb = LoadPng(*file, why)) {
+        sprite = std::make_unique<Sprite>();
+        sprite->path = path;
+        sprite->surface = argb;
+        SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+        if (accelerated_) {
+            sprite->texture = SDL_CreateTextureFromSurface(renderer_, argb);
+            if (sprite->texture) {
+                SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
+            } else {
+                sprite.reset();
+            }
+        }
+        if (!sprite) {
+            engine::Log("sprites: cannot use " + file->string() + ": " + SDL_GetError());
+        }
+    } else {
+        engine::Log("sprites: cannot read " + file->string() + ": " + why);
+    }
+    const Sprite* result = sprite.get();
+    sprites_.emplace(path, std::move(sprite));
+    return result;
+}
+
+const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, uint32_t rgba,
+                                                          int width, int height, int border,
+                                                          int dstBorder) {
+    const TintKey key{&sprite, rgba, width, height, border * 8192 + dstBorder};
+    if (auto it = tinted_.find(key); it != tinted_.end()) {
+        it->second.lastFrame = frameNumber_;
+        return &it->second;
+    }
+    if (static_cast<int64_t>(width) * height > 8192ll * 8192ll) {
+        return nullptr;
+    }
+    SDL_Surface* sized =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!sized) {
+        return nullptr;
+    }
+    Piece pieces[9];
+    const SDL_Rect whole{0, 0, width, height};
+    int n = 1;
+    pieces[0] = Piece{{0, 0, sprite.surface->w, sprite.surface->h}, whole};
+    if (border > 0) {
+        n = SliceInto(sprite.surface->w, sprite.surface->h, whole, border, dstBorder, pieces);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (pieces[i].src.w == pieces[i].dst.w && pieces[i].src.h == pieces[i].dst.h) {
+            SDL_BlitSurface(sprite.surface, &pieces[i].src, sized, &pieces[i].dst);
+        } else {
+            SDL_SoftStretchLinear(sprite.surface, &pieces[i].src, sized, &pieces[i].dst);
+        }
+    }
+    Tint(sized, rgba);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, sized);
+    SDL_FreeSurface(sized);
+    if (!texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
+    cachedBytes_ += bytes;
+    madeThisFrame_ = true;
+    auto [it, inserted] = tinted_.emplace(
+        key, CachedTexture{texture, nullptr, width, height, bytes, frameNumber_, frameNumber_});
+    return &it->second;
+}
+
+// ---------------------------------------------------------------- text
+
+void SdlBackend::DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
+    if (cmd.text.empty() || !(cmd.fontSize > 0.0f) || !std::isfinite(cmd.fontSize)) {
+        return;
+    }
+    const uint32_t rgba = Pack(cmd.color);
+    const int pixelSize =
+        static_cast<int>(std::lround(std::min(cmd.fontSize * layout.scale, 1000.0f)));
+    if (A(rgba) == 0 || pixelSize < 1) {
+        return;
+    }
+    const SDL_Rect box = ToPixels(cmd.x, cmd.y, cmd.width, cmd.height, layout);
+    const int wrapWidth = cmd.wrap ? std::max(box.w, 1) : 0;
+    const CachedTexture* t = TextTexture(cmd, pixelSize, wrapWidth, rgba);
+    if (!t) {
+        return;
+    }
+    const int column = static_cast<int>(cmd.align) % 3;  // left, centre, right
+    const int row = static_cast<int>(cmd.align) / 3;     // upper, middle, lower
+    SDL_Rect dst{box.x, box.y, t->width, t->height};
+    dst.x += column == 0 ? 0 : column == 1 ? (box.w - t->width) / 2 : box.w - t->width;
+    dst.y += row == 0 ? 0 : row == 1 ? (box.h - t->height) / 2 : box.h - t->height;
+    const double angle = NormalAngle(cmd.rotation);
+    if (angle == 0.0) {
+        SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+    } else {
+        const SDL_Point centre{
+            static_cast<int>(std::lround(layout.offsetX + cmd.pivotX * layout.scale)) - dst.x,
+            static_cast<int>(std::lround(layout.offsetY + cmd.pivotY * layout.scale)) - dst.y};
+        SDL_RenderCopyEx(renderer_, t->texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+    }
+}
+
+namespace {
+// Rendered texts stay under this many pixels (four reference canvases).
+constexpr int64_t kMaxTextPixels = int64_t{4} * 1080 * 1920;
+
+// Whether the image of a text can stay under the budget, from a bound that
+// costs one measurement: a wrapped line ends at a space, a newline or a full
+// line, so there are at most (width / wrap) + spaces + newlines + 1 lines.
+bool TextFitsBudget(TTF_Font* font, const std::string& text, int wrapWidth) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) {
+        return true;  // the render fails by itself
+    }
+    const int64_t lineSkip = std::max(TTF_FontLineSkip(font), h);
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    int64_t lines = 1 + breaks;
+    int64_t width = w;
+    if (wrapWidth > 0) {
+        lines += w / wrapWidth + std::count(text.begin(), text.end(), ' ');
+        width = std::min<int64_t>(w, std::max<int64_t>(wrapWidth, lineSkip * 2));
+    }
+    return lines * lineSkip * std::max<int64_t>(width, 1) <= kMaxTextPixels;
+}
+}  // namespace
+
+SdlBackend::CachedTexture* SdlBackend::TextImage(const engine::DrawCommand& cmd, int pixelSize,
+                                                 int wrapWidth, uint32_t rgba) {
+    const int face = fonts_->FaceId(cmd.language, cmd.bold);
+    const int column = static_cast<int>(cmd.align) % 3;
+    TextKey key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastFrame = frameNumber_;
+        return &it->second;
+    }
+    TTF_Font* font = fonts_->Get(cmd.language, cmd.bold, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    // The colour is rendered in (alpha too), so drawing the text is a plain
+    // blended copy on every renderer.
+    const SDL_Color colour{R(rgba), G(rgba), B(rgba), 255};
+    if (!TextFitsBudget(font, cmd.text, wrapWidth)) {
+        if (!std::exchange(toldTextTooLarge_, true)) {  // once, not every frame
+            engine::Log("text: a text of " + std::to_string(cmd.text.size()) + " bytes at " +
+                        std::to_string(pixelSize) + " px would need too large an image; not drawn");
+        }
+        return nullptr;
+    }
+    SDL_Surface* surface = nullptr;
+    if (wrapWidth > 0 || cmd.text.find('\n') != std::string::npos) {
+        TTF_SetFontWrappedAlign(font, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                      : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                    : TTF_WRAPPED_ALIGN_RIGHT);
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, cmd.text.c_str(), colour,
+                                                 static_cast<Uint32>(wrapWidth));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, cmd.text.c_str(), colour);
+    }
+    if (!surface) {
+        return nullptr;  // e.g. invalid UTF-8: nothing to draw
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb) {
+        return nullptr;
+    }
+    if (A(rgba) != 255) {
+        Tint(argb, 0xFFFFFF00u | A(rgba));
+    }
+    const int w = argb->w, h = argb->h;
+    const int64_t bytes = static_cast<int64_t>(w) * h * 4;
+    cachedBytes_ += bytes;
+    madeThisFrame_ = true;
+    auto [it, inserted] = texts_.emplace(
+        std::move(key), CachedTexture{nullptr, argb, w, h, bytes, frameNumber_, frameNumber_});
+    return &it->second;
+}
+
+const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawCommand& cmd,
+                                                         int pixelSize, int wrapWidth,
+                                                         uint32_t rgba) {
+    CachedTexture* t = TextImage(cmd, pixelSize, wrapWidth, rgba);
+    if (!t || t->texture) {
+        return t;
+    }
+    if (!t->image) {
+        return nullptr;  // its texture could not be made: not drawn
+    }
+    t->texture = SDL_CreateTextureFromSurface(renderer_, t->image);
+    SDL_FreeSurface(std::exchange(t->image, nullptr));
+    if (!t->texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+void SdlBackend::EvictCaches() {
+    // What the last frame made and this one did not draw again was a step
+    // of an animation: it goes at once. Then, over budget, the least
+    // recently drawn textures go until a quarter of the budget is free
+    // again; what this frame drew stays.
+    const auto oneOff = [this](const CachedTexture& e) {
+        return e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_;
+    };
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            it->second.Free();
+            it = tinted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (oneOff(it->second)) {
+            cachedBytes_ -= it->second.bytes;
+            it->second.Free();
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int64_t budget = CacheBudget();
+    if (cachedBytes_ <= budget) {
+        return;
+    }
+    struct Victim {
+        uint64_t lastFrame;
+        bool text;
+        const void* key;
+    };
+    std::vector<Victim> victims;
+    for (auto& [key, entry] : tinted_) {
+        if (entry.lastFrame < frameNumber_) {
+            victims.push_back({entry.lastFrame, false, &key});
+        }
+    }
+    for (auto& [key, entry] : texts_) {
+        if (entry.lastFrame < frameNumber_) {
+            victims.push_back({entry.lastFrame, true, &key});
+        }
+    }
+    std::sort(victims.begin(), victims.end(),
+              [](const Victim& a, const Victim& b) { return a.lastFrame < b.lastFrame; });
+    for (const Victim& v : victims) {
+        if (cachedBytes_ <= budget * 3 / 4) {
+            break;
+        }
+        if (v.text) {
+            auto it = texts_.find(*static_cast<const TextKey*>(v.key));
+            cachedBytes_ -= it->second.bytes;
+            it->second.Free();
+            texts_.erase(it);
+        } else {
+            auto it = tinted_.find(*static_cast<const TintKey*>(v.key));
+            cachedBytes_ -= it->second.bytes;
+            it->second.Free();
+            tinted_.erase(it);
+        }
+    }
+}
+
+bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
+    if (!renderer_ || !presented_) {
+        engine::Log("screenshot: nothing has been drawn yet, no " + file.string());
+        return false;
+    }
+    SDL_Surface* shot = nullptr;
+    bool ownShot = false;
+    if (canvas_) {
+        shot = canvas_;
+    } else {
+        // A window's back buffer is gone after presenting: draw the last
+        // frame again and read it before it is shown.
+        const CanvasLayout l = Layout();
+        shot = SDL_CreateRGBSurfaceWithFormat(0, l.outputWidth, l.outputHeight, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+        ownShot = true;
+        if (shot) {
+            Render(lastFrame_);
+            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                     shot->pitch) != 0) {
+                engine::Log(std::string("screenshot: cannot read the window: ") + SDL_GetError());
+                SDL_FreeSurface(shot);
+                return false;
+            }
+            SDL_RenderPresent(renderer_);
+        }
+    }
+    if (!shot) {
+        engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
+        return false;
+    }
+    // Encoded in memory, written beside the target with every write checked
+    // and renamed into place, so a full disk never leaves a short or empty
+    // PNG under the real name.
+    std::string why;
+    const bool ok = SavePng(shot, file, why);
+    if (!ok) {
+        engine::Log("screenshot: " + why);
+    }
+    if (ownShot) {
+        SDL_FreeSurface(shot);
+    }
+    return ok;
+}
+
+}  // namespace vemo::sdl
