@@ -7,6 +7,7 @@
 #include "board/LevelError.h"
 #include "board/MapColor.h"
 #include "board/PlayState.h"
+#include "board/SharedLevel.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -48,7 +49,11 @@ void LoaderBehaviour::Awake() {
                                          : MapColorBehaviour::loadError;
             throw GameError(why.empty() ? std::string("the board's palettes are missing") : why);
         }
-        loader_.LoadData(level);
+        if (SharedLevel::Current() != nullptr) {
+            loader_.LoadDataFromText(SharedLevel::Text(), SharedLevel::ResourceName);
+        } else {
+            loader_.LoadData(level);
+        }
         loaded_ = true;
     } catch (const std::exception& e) {
         // A LevelError names the file, line and field; anything else says

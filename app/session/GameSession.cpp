@@ -1,6 +1,8 @@
 #include "app/session/GameSession.h"
 
+#include "board/LevelCode.h"
 #include "board/RandomSource.h"
+#include "board/SharedLevel.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
@@ -16,7 +18,26 @@
 
 namespace vemo::app {
 
-GameSession::GameSession(Parts parts, const Settings& settings) : scene_(settings.scene) {
+namespace {
+
+// --play CODE: the play screen on the code's level, or, for a code that does
+// not read, the main menu and the reason in the log.
+std::string SceneForCode(const Settings& settings) {
+    if (!settings.playCode)
+        return settings.scene;
+    LevelCodeResult read = DecodeLevelCode(*settings.playCode);
+    if (!read.level) {
+        engine::Log("vemo: --play: " + LevelCodeMessage(read.problem) + " (" + read.detail + ")");
+        SharedLevel::Clear();
+        return "Main";
+    }
+    SharedLevel::Set(std::move(*read.level));
+    return settings.scene;
+}
+
+}  // namespace
+
+GameSession::GameSession(Parts parts, const Settings& settings) : scene_(SceneForCode(settings)) {
     engine::PreferenceStore* store = parts.store;
     if (store == nullptr) {
         engine::Log("vemo: no save store (" + parts.storeProblem + "): progress will not be kept");
