@@ -384,23 +384,23 @@ std::string LevelCodeMessage(LevelCodeProblem problem) {
 std::string_view LevelCodeTerm(LevelCodeProblem problem) {
     switch (problem) {
         case LevelCodeProblem::None:
-            return "LevelCodeOk";
+            return "";
         case LevelCodeProblem::Empty:
-            return "LevelCodeEmpty";
+            return "Level Code Empty";
         case LevelCodeProblem::TooLong:
-            return "LevelCodeTooLong";
+            return "Level Code Too Long";
         case LevelCodeProblem::BadCharacter:
-            return "LevelCodeBadCharacter";
+            return "Level Code Bad Character";
         case LevelCodeProblem::Cut:
-            return "LevelCodeCut";
+            return "Level Code Cut";
         case LevelCodeProblem::Changed:
-            return "LevelCodeChanged";
+            return "Level Code Changed";
         case LevelCodeProblem::NewerVersion:
-            return "LevelCodeNewer";
+            return "Level Code Newer";
         case LevelCodeProblem::NotALevel:
-            return "LevelCodeNotALevel";
+            return "Level Code Not A Level";
     }
-    return "LevelCodeChanged";
+    return "Level Code Changed";
 }
 
 }  // namespace vemo

@@ -58,7 +58,8 @@ LevelCodeResult DecodeLevelCode(std::string_view code);
 // copy the whole code.").
 std::string LevelCodeMessage(LevelCodeProblem problem);
 
-// The translation term the game shows for a problem ("LevelCodeCut", ...).
+// The translation term the game shows for a problem ("Level Code Cut", ...;
+// "" for None).
 std::string_view LevelCodeTerm(LevelCodeProblem problem);
 
 }  // namespace vemo

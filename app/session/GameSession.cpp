@@ -7,6 +7,7 @@
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
+#include "platform/clients/Localization.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -15,6 +16,7 @@
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 #include "screens/StoreNotice.h"
+#include "services/Notice.h"
 
 namespace vemo::app {
 
@@ -22,12 +24,17 @@ namespace {
 
 // --play CODE: the play screen on the code's level, or, for a code that does
 // not read, the main menu and the reason in the log.
+// The problem of the code asked for, told on screen once the game is up.
+LevelCodeProblem codeProblem = LevelCodeProblem::None;
+
 std::string SceneForCode(const Settings& settings) {
+    codeProblem = LevelCodeProblem::None;
     if (!settings.playCode)
         return settings.scene;
     LevelCodeResult read = DecodeLevelCode(*settings.playCode);
     if (!read.level) {
         engine::Log("vemo: --play: " + LevelCodeMessage(read.problem) + " (" + read.detail + ")");
+        codeProblem = read.problem;
         SharedLevel::Clear();
         return "Main";
     }
@@ -77,6 +84,10 @@ GameSession::GameSession(Parts parts, const Settings& settings) : scene_(SceneFo
         services_ = parts.services(*engine_);
     }
     requested_ = engine_->LoadScene(scene_);
+    if (codeProblem != LevelCodeProblem::None) {
+        ShowNotice(*engine_,
+                   clients::Localization::Main().GetTranslation(LevelCodeTerm(codeProblem)));
+    }
 }
 
 GameSession::~GameSession() {

@@ -28,11 +28,14 @@ for kv in "ClearedJoyLevel 0" "CurrentJoyLevel 1" "NumHint 5" "HintGetCount 0"; 
   [ "$got" = "$2" ] || fail "$1 is $got after a shared level's clear (want $2)"
 done
 
-# A cut code: the reason in the log, the main menu on screen.
-printf 'expect-scene Main\nwait 0.5\nexpect-scene Main\nquit\n' >"$dir/menu.vemo"
-"$vemo" --headless --data-dir "$dir/bad" --play "${code%?????}" --script "$dir/menu.vemo" \
-  >"$dir/bad.log" 2>&1 || fail "a bad code did not end at the main menu: $(tail -3 "$dir/bad.log")"
-grep -q 'vemo: --play: This code is cut short' "$dir/bad.log" || fail "no reason for the bad code"
+# A cut code: the reason in the log and on screen, over the main menu.
+printf 'expect-scene Main\nwait 0.5\ndump menu.json\nexpect-scene Main\nquit\n' >"$dir/menu.vemo"
+"$vemo" --headless --data-dir "$dir/bad" --screenshot-dir "$dir/bad" --play "${code%?????}" \
+  --script "$dir/menu.vemo" >"$dir/bad.log" 2>&1 ||
+  fail "a bad code did not end at the main menu: $(tail -3 "$dir/bad.log")"
+grep -q 'vemo: --play: This code is cut short' "$dir/bad.log" || fail "no reason for the bad code in the log"
+grep -q '"This code is cut short: copy the whole code."' "$dir/bad/menu.json" ||
+  fail "the player is not told the code is cut"
 
 "$vemo" --headless --play "$code" --pack joy --level 1 >/dev/null 2>&1
 [ $? = 2 ] || fail "--play with --pack must be refused as a usage error"
