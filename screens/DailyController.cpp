@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "board/SharedLevel.h"
 #include "board/BoardPhase.h"
 #include "board/ClearRules.h"
 #include "board/LevelText.h"
+#include "board/SharedLevel.h"
 #include "core/CalendarDate.h"
 #include "core/DailyRecord.h"
 #include "core/VemoData.h"
