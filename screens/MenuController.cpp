@@ -167,6 +167,14 @@ void MenuController::Start() {
     }
     if (!VemoData::PlayingDaily()) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
+    } else {
+        // The clear menu of the puzzle of the day tells the day solved; it
+        // earns no hint, so the note on hints is not shown.
+        if (auto* title = Find("ClearMenuTitle").GetBehaviour<LocalizedText>()) {
+            title->term = "Daily Solved";
+            title->Refresh();
+        }
+        Find("ClearMenuHint").SetActive(false);
     }
     UpdateLevelSteps();
 
