@@ -10,6 +10,7 @@
 #include "board/BoardRules.h"
 #include "board/Loader.h"
 #include "board/LoaderBehaviour.h"
+#include "board/SharedLevel.h"
 #include "board/StrengthMarks.h"
 #include "core/BlockList.h"
 #include "core/PlayerStats.h"
@@ -693,12 +694,19 @@ void BlockController::ClearPath() {
         ClearEffect();
         return;
     }
-    const ClearRules::ClearReport report =
-        ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
-    hintEarned = report.hintEarned;
-    // What the services make of it happens now, once, whatever becomes of
-    // the replay below.
-    BoardHooks::ReportClear({VemoData::CurrentPack, progress.currentLevel, report});
+    // A friend's level (a share code) is no level of the packs: clearing it
+    // stores nothing and reports nothing.
+    if (SharedLevel::Current() == nullptr) {
+        const ClearRules::ClearReport report =
+            ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
+        hintEarned = report.hintEarned;
+        // What the services make of it happens now, once, whatever becomes
+        // of the replay below.
+        BoardHooks::ReportClear({VemoData::CurrentPack, progress.currentLevel, report});
+    } else {
+        hintEarned = false;
+        progress.needIncreaseHintGetCount = false;
+    }
     ClearEffect();
 }
 
@@ -800,7 +808,7 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
             Find("HintGetEffect").Send("Effect");
         }
     }
-    if (!VemoData::PlayingDaily() &&
+    if (!VemoData::PlayingDaily() && SharedLevel::Current() == nullptr &&
         ClearRules::ShouldOfferSave(progress, BoardHooks::SignedIn())) {
         ShowGroup(Save, true);
     }

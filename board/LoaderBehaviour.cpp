@@ -7,6 +7,7 @@
 #include "board/LevelError.h"
 #include "board/MapColor.h"
 #include "board/PlayState.h"
+#include "board/SharedLevel.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -50,6 +51,8 @@ void LoaderBehaviour::Awake() {
         }
         if (VemoData::PlayingDaily()) {
             loader_.LoadDataFromText(VemoData::DailyLevelText, "the puzzle of the day");
+        } else if (SharedLevel::Current() != nullptr) {
+            loader_.LoadDataFromText(SharedLevel::Text(), SharedLevel::ResourceName);
         } else {
             loader_.LoadData(level);
         }

@@ -5,6 +5,7 @@
 #include "board/BoardPhase.h"
 #include "board/ClearRules.h"
 #include "board/LevelText.h"
+#include "board/SharedLevel.h"
 #include "core/CalendarDate.h"
 #include "core/DailyRecord.h"
 #include "core/VemoData.h"
@@ -117,6 +118,7 @@ void DailyController::PlayToday() {
     }
     VemoData::DailyDay = DayNumber(today);
     VemoData::HintList.clear();
+    SharedLevel::Clear();  // the play screen holds one special level at a time
     Board::EnterPhase(BoardPhase::Loading);
     LoadScene("Play");
 }

@@ -10,6 +10,7 @@
 #include "board/BoardPhase.h"
 #include "board/ClearRules.h"
 #include "board/Loader.h"
+#include "board/SharedLevel.h"
 #include "core/BlockList.h"
 #include "core/CalendarDate.h"
 #include "core/PlayerStats.h"
@@ -309,14 +310,25 @@ void MenuController::ChangeColorSet() {
 
 // The steps go from the level on screen, which is the stored current level
 // unless that lay outside the pack.
+// From a friend's level the steps lead back to the pack's own current level,
+// unchanged, and "next" after its clear to the main menu.
 void MenuController::NextLevel() {
-    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level + 1);
+    if (!LeaveSharedLevel())
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level + 1);
     LeaveBoard("Play");
 }
 
 void MenuController::PrevLevel() {
-    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level - 1);
+    if (!LeaveSharedLevel())
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level - 1);
     LeaveBoard("Play");
+}
+
+bool MenuController::LeaveSharedLevel() {
+    if (SharedLevel::Current() == nullptr)
+        return false;
+    SharedLevel::Clear();
+    return true;
 }
 
 void MenuController::Next() {
@@ -325,12 +337,18 @@ void MenuController::Next() {
         LeaveBoard("Daily");
         return;
     }
+    if (LeaveSharedLevel()) {
+        LeaveBoard("Main");
+        return;
+    }
     const MenuRules::NextTarget target = MenuRules::NextScene(
         Util::CurrentLevel(), Util::TotalLevel(), Util::TotalClearedLevel(), Util::ClearedLevel());
     LeaveBoard(MenuRules::SceneName(target));
 }
 
 void MenuController::LeaveBoard(std::string_view scene) {
+    if (scene != "Play")
+        LeaveSharedLevel();
     Board::EnterPhase(BoardPhase::Loading);
     LoadScene(scene);
 }

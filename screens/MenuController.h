@@ -90,6 +90,8 @@ private:
     // Leaves the board for `scene` (the play screen itself for a reload):
     // from this moment the board takes no touch and no reset.
     void LeaveBoard(std::string_view scene);
+    // Ends the play of a friend's level; false when the packs were played.
+    static bool LeaveSharedLevel();
     void ShowHintCount(int stock);
     void PopIn(const engine::SceneObject& dialog);
     void RequestRewardedVideo();

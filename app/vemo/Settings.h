@@ -27,12 +27,16 @@ struct Settings {
     std::filesystem::path dataDir;        // empty: the system's folder for the game
     std::filesystem::path screenshotDir;  // empty: the data folder
     std::filesystem::path cloudDir;       // empty: services.cfg's, or cloud/ in the data folder
+    std::string server;                   // empty: services.cfg's server=, or the cloud folder
     std::filesystem::path script;         // empty: play interactively
     std::string scene = DefaultScene;
     bool sceneGiven = false;
     // A level to open straight away; both or neither.
     std::optional<LevelPack> pack;
     std::optional<int> level;
+    // --play CODE: a level's share code to play at once; read when the game
+    // starts, so that a bad one is told and the game goes on at the main menu.
+    std::optional<std::string> playCode;
     // The seed of the game's dice (the palette a level is shown in, and
     // every other draw); none: a fresh one from the system at every start.
     std::optional<uint64_t> seed;

@@ -410,10 +410,11 @@ mergeInto(LibraryManager.library, {
 
   vemo_web_arguments__deps: ['malloc'],
   vemo_web_arguments: function () {
-    // Only what a link to the game may ask for: a pack and level, a scene.
+    // Only what a link to the game may ask for: a pack and level, a scene,
+    // a friend's level as its share code.
     var params = new URLSearchParams(location.search);
     var out = [];
-    ['pack', 'level', 'scene'].forEach(function (name) {
+    ['pack', 'level', 'scene', 'play'].forEach(function (name) {
       var value = params.get(name);
       if (value !== null) {
         out.push('--' + name, value.replace(/\n/g, ' '));
