@@ -176,6 +176,12 @@ void MenuController::Start() {
             title->Refresh();
         }
         Find("ClearMenuHint").SetActive(false);
+        // Its one way on is back to the calendar.
+        Find("ClearLevelsButton").SetActive(false);
+        if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
+            next->term = "Daily Calendar";
+            next->Refresh();
+        }
     }
     UpdateLevelSteps();
 
