@@ -168,6 +168,20 @@ void MenuController::Start() {
     }
     if (!VemoData::PlayingDaily()) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
+    } else {
+        // The clear menu of the puzzle of the day tells the day solved; it
+        // earns no hint, so the note on hints is not shown.
+        if (auto* title = Find("ClearMenuTitle").GetBehaviour<LocalizedText>()) {
+            title->term = "Daily Solved";
+            title->Refresh();
+        }
+        Find("ClearMenuHint").SetActive(false);
+        // Its one way on is back to the calendar.
+        Find("ClearLevelsButton").SetActive(false);
+        if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
+            next->term = "Daily Calendar";
+            next->Refresh();
+        }
     }
     UpdateLevelSteps();
 
