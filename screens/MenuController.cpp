@@ -143,24 +143,31 @@ void MenuController::Start() {
 
     // 3, 4. The caption.
     level = Util::CurrentLevelInPack();
+    const bool shared = SharedLevel::Current() != nullptr;
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         // "Level 12" in the player's language, again when it changes.
+        // A friend's level has no number in any pack.
+        const char* term = shared ? SharedCaptionTerm : CaptionTerm;
+        const std::string number = shared ? std::string() : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
-            localized->term = CaptionTerm;
-            localized->Show(std::to_string(level));
+            localized->term = term;
+            localized->Show(number);
         } else {
-            caption->text = LocalizedText::Compose(CaptionTerm, std::to_string(level));
+            caption->text = LocalizedText::Compose(term, number);
         }
     }
-    PlayFeedback::ShowClearedMark(GetEngine(), level);
+    if (!shared)
+        PlayFeedback::ShowClearedMark(GetEngine(), level);
     UpdateLevelSteps();
 
     // 5. Tutorials. The cards wait inactive, so that on other levels their
     // looping demonstrations neither run nor catch presses over the tray.
     const engine::SceneObject shownTutorial =
-        level == 1 ? tutorial1 : (level == 2 || level == 3 ? tutorial : engine::SceneObject{});
+        shared ? engine::SceneObject{}
+               : (level == 1 ? tutorial1
+                             : (level == 2 || level == 3 ? tutorial : engine::SceneObject{}));
     if (engine::UIGroup* g = shownTutorial.GetGroup()) {
         shownTutorial.SetActive(true);
         g->alpha = 1;
