@@ -36,7 +36,7 @@ struct Machine {
         vemo::SecurePlayerPrefs::SetInt(vemo::VemoData::ClearedJoyLevel, 120);
         vemo::SecurePlayerPrefs::SetInt(vemo::VemoData::ClearedLevel, 35);
         services = std::make_unique<desktop::DesktopGameServices>(
-            dir / "data", desktop::ServicesSettings{dir / "cloud", "Sam", "d-bench", {}});
+            dir / "data", desktop::ServicesSettings{dir / "cloud", "Sam", "d-bench", {}, {}});
         services->Initialize(
             vemo::clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
         services->Activate();

@@ -49,7 +49,9 @@ void LoaderBehaviour::Awake() {
                                          : MapColorBehaviour::loadError;
             throw GameError(why.empty() ? std::string("the board's palettes are missing") : why);
         }
-        if (SharedLevel::Current() != nullptr) {
+        if (VemoData::PlayingDaily()) {
+            loader_.LoadDataFromText(VemoData::DailyLevelText, "the puzzle of the day");
+        } else if (SharedLevel::Current() != nullptr) {
             loader_.LoadDataFromText(SharedLevel::Text(), SharedLevel::ResourceName);
         } else {
             loader_.LoadData(level);
@@ -77,7 +79,7 @@ void LoaderBehaviour::ShowLoadError() {
 }
 
 void LoaderBehaviour::BackToLevels() {
-    LoadScene("Select");
+    LoadScene(VemoData::PlayingDaily() ? "Daily" : "Select");
 }
 
 void LoaderBehaviour::Start() {
@@ -237,7 +239,8 @@ engine::Task LoaderBehaviour::ObjectsGeneration() {
         .OnComplete([] { Board::EnterPhase(BoardPhase::InPlay); });
     co_await engine::Wait(1.0);
 
-    if (!VemoData::HintList.empty() && Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {
+    if (!VemoData::PlayingDaily() && !VemoData::HintList.empty() &&
+        Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {
         const auto& blocks = BlockList::instance->blockList;
         for (const int index : VemoData::HintList) {
             if (index < 0 || index >= static_cast<int>(blocks.size())) {

@@ -8,9 +8,12 @@
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
 #include "board/BoardPhase.h"
+#include "board/ClearRules.h"
 #include "board/Loader.h"
 #include "board/SharedLevel.h"
 #include "core/BlockList.h"
+#include "core/CalendarDate.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -141,6 +144,10 @@ void MenuController::Start() {
                         : Color{1, 1, 1, 1};
     }
 
+    // The statistics: the first game's day, and the time on this board.
+    PlayerStats::StampFirstGame(ClearRules::DayOfDate(engine::GetClock().Now()));
+    boardSince_ = VemoData::PlayingDaily() ? -1 : engine::GetClock().Seconds();
+
     // 3, 4. The caption.
     level = Util::CurrentLevelInPack();
     const bool shared = SharedLevel::Current() != nullptr;
@@ -148,26 +155,32 @@ void MenuController::Start() {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         // "Level 12" in the player's language, again when it changes.
-        // A friend's level has no number in any pack.
-        const char* term = shared ? SharedCaptionTerm : CaptionTerm;
-        const std::string number = shared ? std::string() : std::to_string(level);
+        // The puzzle of the day is captioned with its date; a friend's level
+        // has no number in any pack.
+        const bool daily = VemoData::PlayingDaily();
+        const char* term = shared ? SharedCaptionTerm : daily ? DailyCaptionTerm : CaptionTerm;
+        const std::string value = shared  ? std::string()
+                                  : daily ? FormatDate(DateOfDay(VemoData::DailyDay))
+                                          : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
             localized->term = term;
-            localized->Show(number);
+            localized->Show(value);
         } else {
-            caption->text = LocalizedText::Compose(term, number);
+            caption->text = LocalizedText::Compose(term, value);
         }
     }
-    if (!shared)
+    if (!VemoData::PlayingDaily() && !shared) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
+    }
     UpdateLevelSteps();
 
     // 5. Tutorials. The cards wait inactive, so that on other levels their
     // looping demonstrations neither run nor catch presses over the tray.
     const engine::SceneObject shownTutorial =
-        shared ? engine::SceneObject{}
-               : (level == 1 ? tutorial1
-                             : (level == 2 || level == 3 ? tutorial : engine::SceneObject{}));
+        VemoData::PlayingDaily() || shared
+            ? engine::SceneObject{}
+            : (level == 1 ? tutorial1
+                          : (level == 2 || level == 3 ? tutorial : engine::SceneObject{}));
     if (engine::UIGroup* g = shownTutorial.GetGroup()) {
         shownTutorial.SetActive(true);
         g->alpha = 1;
@@ -178,7 +191,11 @@ void MenuController::Start() {
     if (clients::RewardedVideoAd* video = RewardedVideo()) {
         engine::Engine* eng = &GetEngine();
         clients::RewardedVideoAd::Events events;
-        events.onAdRewarded = [eng](const clients::Reward&) { ActivateHint(*eng); };
+        events.onAdRewarded = [eng](const clients::Reward&) {
+            // A watched video earns the hint it then spends.
+            PlayerStats::Count(VemoData::HintsEarned);
+            ActivateHint(*eng);
+        };
         events.onAdClosed = [video] {
             video->LoadAd(clients::AdRequest::Plain(), std::string(VemoData::AdRewardID));
         };
@@ -190,11 +207,13 @@ void MenuController::Start() {
 
     // 7. Analytics: one screen name per block of 50 levels.
     if (clients::AnalyticsClient* analytics = clients::Clients::Installed().analytics) {
-        analytics->LogScreen(MenuRules::ScreenName(VemoData::CurrentPack, level));
+        analytics->LogScreen(VemoData::PlayingDaily()
+                                 ? std::string("DAILY")
+                                 : MenuRules::ScreenName(VemoData::CurrentPack, level));
     }
 
     // 8. Social offers, at most one.
-    switch (MenuRules::ChooseSocialOffer(level, stock,
+    switch (MenuRules::ChooseSocialOffer(VemoData::PlayingDaily() ? 0 : level, stock,
                                          SecurePlayerPrefs::GetInt(VemoData::FacebookReq, 0),
                                          SecurePlayerPrefs::GetInt(VemoData::ShareReq, 0))) {
         case MenuRules::SocialOffer::Facebook:
@@ -213,14 +232,42 @@ void MenuController::Start() {
     }
 }
 
+void MenuController::AddBoardTime() {
+    if (boardSince_ < 0) {
+        return;
+    }
+    const double now = engine::GetClock().Seconds();
+    const int whole = now > boardSince_ ? static_cast<int>(now - boardSince_) : 0;
+    if (whole > 0) {
+        PlayerStats::AddPackSeconds(VemoData::CurrentPack, whole);
+        boardSince_ += whole;  // the part of a second left goes on counting
+    }
+}
+
+void MenuController::OnDestroy() {
+    AddBoardTime();
+    boardSince_ = -1;
+}
+
+void MenuController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) {
+        AddBoardTime();
+        boardSince_ = -1;
+    } else if (!VemoData::PlayingDaily()) {
+        boardSince_ = engine::GetClock().Seconds();
+    }
+}
+
 void MenuController::UpdateLevelSteps() {
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
+    // The puzzle of the day stands alone: no steps to other levels.
+    const bool daily = VemoData::PlayingDaily();
     if (prevLevelButton) {
-        prevLevelButton.SetActive(MenuRules::CanStepTo(level - 1, total, cleared));
+        prevLevelButton.SetActive(!daily && MenuRules::CanStepTo(level - 1, total, cleared));
     }
     if (nextLevelButton) {
-        nextLevelButton.SetActive(MenuRules::CanStepTo(level + 1, total, cleared));
+        nextLevelButton.SetActive(!daily && MenuRules::CanStepTo(level + 1, total, cleared));
     }
 }
 
@@ -235,7 +282,7 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LeaveBoard("Select");
+    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : "Select");
 }
 
 void MenuController::Skin() {
@@ -281,6 +328,10 @@ bool MenuController::LeaveSharedLevel() {
 
 void MenuController::Next() {
     ButtonSound();
+    if (VemoData::PlayingDaily()) {
+        LeaveBoard("Daily");
+        return;
+    }
     if (LeaveSharedLevel()) {
         LeaveBoard("Main");
         return;

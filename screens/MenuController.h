@@ -16,6 +16,7 @@ public:
     // The play screen's caption, "Level {0}", and the widest number it shows.
     static constexpr const char* CaptionTerm = "Level Caption";
     static constexpr const char* SharedCaptionTerm = "Shared Level Caption";
+    static constexpr const char* DailyCaptionTerm = "Daily Caption";
     static constexpr const char* WidestLevel = "200";
 
     // Set up with the layout.
@@ -37,6 +38,10 @@ public:
     engine::SceneObject nextLevelButton;
 
     void Start() override;
+    // The time on the board goes to its pack's playing time when the board
+    // is left or the game loses focus.
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
 
     void SelectLevel();
     void Skin();
@@ -81,6 +86,8 @@ public:
     static void Hide(const engine::SceneObject& group);
 
 private:
+    void AddBoardTime();
+    double boardSince_ = -1;  // engine seconds; -1 while nothing is timed
     // Leaves the board for `scene` (the play screen itself for a reload):
     // from this moment the board takes no touch and no reset.
     void LeaveBoard(std::string_view scene);

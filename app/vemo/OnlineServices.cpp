@@ -13,6 +13,7 @@
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/clients/desktop/DesktopShareSheet.h"
 #include "platform/clients/desktop/HouseAds.h"
+#include "platform/clients/desktop/ServerGameServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -32,9 +33,23 @@ struct OnlineServices::Parts {
     Parts(engine::Engine& e, const std::filesystem::path& dataDir,
           desktop::ServicesSettings settings, bool headless, bool scripted)
         : engine(e),
-          gameServices(dataDir, std::move(settings),
-                       scripted ? desktop::DesktopGameServices::Worker::Inline
-                                : desktop::DesktopGameServices::Worker::Thread),
+          folderServices(settings.server.empty()
+                             ? std::make_unique<desktop::DesktopGameServices>(
+                                   dataDir, settings,
+                                   scripted ? desktop::DesktopGameServices::Worker::Inline
+                                            : desktop::DesktopGameServices::Worker::Thread)
+                             : nullptr),
+          serverServices(settings.server.empty()
+                             ? nullptr
+                             : std::make_unique<desktop::ServerGameServices>(
+                                   dataDir, settings, settings.server,
+                                   scripted ? desktop::ServerGameServices::Worker::Inline
+                                            : desktop::ServerGameServices::Worker::Thread)),
+          gameServices(folderServices
+                           ? static_cast<clients::GameServicesClient*>(folderServices.get())
+                           : serverServices.get()),
+          account(folderServices ? static_cast<clients::AccountClient*>(folderServices.get())
+                                 : serverServices.get()),
           analytics(dataDir),
           share(desktop::DesktopShareSheet::Seams{
               // Copied only when the clipboard gives the text back.
@@ -47,7 +62,7 @@ struct OnlineServices::Parts {
               },
               [&e](const std::string& message) { ShowNotice(e, message); }}),
           ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
-          wiring(e, {&gameServices, &gameServices, ads.get(), &analytics, &share,
+          wiring(e, {gameServices, account, ads.get(), &analytics, &share,
                      ads ? std::function<void()>([house = ads.get()] { house->Relabel(); })
                          : std::function<void()>()}) {}
 
@@ -63,8 +78,20 @@ struct OnlineServices::Parts {
         return shown;
     }
 
+    void WaitIdle() {
+        if (folderServices) {
+            folderServices->WaitIdle();
+        } else {
+            serverServices->WaitIdle();
+        }
+    }
+
     engine::Engine& engine;
-    desktop::DesktopGameServices gameServices;
+    // One of the two serves: the server when one is named.
+    std::unique_ptr<desktop::DesktopGameServices> folderServices;
+    std::unique_ptr<desktop::ServerGameServices> serverServices;
+    clients::GameServicesClient* gameServices;
+    clients::AccountClient* account;
     desktop::DesktopAnalytics analytics;
     desktop::DesktopShareSheet share;
     std::unique_ptr<desktop::HouseAds> ads;
@@ -73,11 +100,14 @@ struct OnlineServices::Parts {
 };
 
 OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
-                               const std::filesystem::path& cloudDirOption, bool headless,
-                               bool scripted) {
+                               const std::filesystem::path& cloudDirOption,
+                               const std::string& serverOption, bool headless, bool scripted) {
     std::vector<std::string> notes;
     desktop::ServicesSettings settings =
         desktop::LoadServicesSettings(dataDir, cloudDirOption, notes);
+    if (!serverOption.empty()) {
+        settings.server = serverOption;
+    }
     for (const std::string& note : notes) {
         engine::Log("vemo services: " + note);
     }
@@ -86,7 +116,7 @@ OnlineServices::OnlineServices(engine::Engine& engine, const std::filesystem::pa
 }
 
 OnlineServices::~OnlineServices() {
-    parts_->gameServices.WaitIdle();
+    parts_->WaitIdle();
 }
 
 void OnlineServices::Finish() {
@@ -98,7 +128,7 @@ void OnlineServices::Finish() {
     // scene while the game is leaving.
     SavedGames::Instance().SetLeaving(true);
     for (int step = 0; step < 100; ++step) {
-        parts_->gameServices.WaitIdle();
+        parts_->WaitIdle();
         if (engine::MainThreadQueue::Main().RunPending() == 0) {
             break;
         }

@@ -1,10 +1,12 @@
-// The online services of the desktop game: the cloud-folder game services,
+// The online services of the desktop game: the game services (the cloud
+// folder, or a vemo-server when one is named),
 // the analytics log and the share sheet, installed for the game's run, with
 // the cloud save wired to the play screen's hooks.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/session/GameSession.h"
 
@@ -20,7 +22,8 @@ public:
     // place (the answers still come on a later frame), so a script sees the
     // same sync at the same frame however busy the machine is.
     OnlineServices(engine::Engine& engine, const std::filesystem::path& dataDir,
-                   const std::filesystem::path& cloudDirOption, bool headless, bool scripted);
+                   const std::filesystem::path& cloudDirOption, const std::string& serverOption,
+                   bool headless, bool scripted);
     ~OnlineServices() override;
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;

@@ -1,5 +1,7 @@
 #include "app/vemo/Settings.h"
 
+#include "platform/clients/desktop/ServicesSettings.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -58,6 +60,7 @@ std::string Usage() {
            "  --data-dir DIR        folder for the save store, screenshots and the log\n"
            "  --screenshot-dir DIR  folder for screenshots (default: the data folder)\n"
            "  --cloud-dir DIR       the cloud folder for saved games, scores and achievements\n"
+           "  --server URL          a vemo-server for them instead (http:// or https://)\n"
            "                        (default: cloud/ in the data folder)\n"
            "  --scene NAME          scene to open (default \"" +
            std::string(DefaultScene) +
@@ -126,6 +129,15 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 error = "--cloud-dir: \"" + std::string(v) + "\": " + ec.message();
                 return false;
             }
+        } else if (a == "--server") {
+            if (!value(v)) {
+                return false;
+            }
+            if (auto why = clients::desktop::ServerUrlProblem(v)) {
+                error = "--server: " + *why;
+                return false;
+            }
+            out.server = std::string(v);
         } else if (a == "--script") {
             if (!value(v)) {
                 return false;

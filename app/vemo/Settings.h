@@ -27,6 +27,7 @@ struct Settings {
     std::filesystem::path dataDir;        // empty: the system's folder for the game
     std::filesystem::path screenshotDir;  // empty: the data folder
     std::filesystem::path cloudDir;       // empty: services.cfg's, or cloud/ in the data folder
+    std::string server;                   // empty: services.cfg's server=, or the cloud folder
     std::filesystem::path script;         // empty: play interactively
     std::string scene = DefaultScene;
     bool sceneGiven = false;

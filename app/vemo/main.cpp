@@ -243,8 +243,8 @@ int Run(const Settings& settings) {
         GameSession session({backend, clock, store.get(), storeError, dataDir, settings.seed,
                              [&](engine::Engine& engine) {
                                  return std::make_unique<OnlineServices>(
-                                     engine, dataDir, settings.cloudDir, settings.headless,
-                                     scripted);
+                                     engine, dataDir, settings.cloudDir, settings.server,
+                                     settings.headless, scripted);
                              }},
                             settings);
         // The first frame builds the opening scene.

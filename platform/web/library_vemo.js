@@ -27,21 +27,28 @@ mergeInto(LibraryManager.library, {
     // data, or the browser evicts it), every later write fails on the dead
     // handle. A failed write drops the handle and tries again, which opens
     // (and, after a clear, creates) the database anew and writes the whole
-    // data folder into it: at once, then after a moment, as the browser may
-    // still be deleting the old database.
+    // data folder into it: at once, then after a moment or a few seconds, as
+    // the browser may still be deleting the old database.
     var write = function (then) {
-      var waits = [0, 250, 1000];
+      var waits = [0, 250, 1000, 3000];
       var attempt = function () {
-        FS.syncfs(false, function (err) {
+        var answer = function (err) {
           if (err) {
+            var db = IDBFS.dbs['/vemo'];
             delete IDBFS.dbs['/vemo'];
+            try {
+              if (db) {
+                db.close();  // a dead or held-back connection blocks the next open
+              }
+            } catch (e) { /* already closed */ }
           }
           if (err && waits.length) {
             setTimeout(attempt, waits.shift());
           } else {
             then(err);
           }
-        });
+        };
+        FS.syncfs(false, answer);
       };
       attempt();
     };

@@ -1,6 +1,6 @@
 // What every game-services back end promises the game, run against each of
 // them: the in-memory fake the other tests script, and the desktop's cloud
-// folder (a server back end joins the list). Sign-in, saved games opened,
+// folder, and a vemo-server process reached over HTTP. Sign-in, saved games opened,
 // read and committed with their versions, a conflict between two devices
 // settled by the longest played time, score and achievement reports that can
 // be repeated, and failures that end the cloud save in its finishing step.
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@
 #include "platform/engine/Services.h"
 #include "services/SavedGames.h"
 #include "tests/services/ServicesFixture.h"
+#ifdef VEMO_SERVER_BINARY
+#include "platform/clients/desktop/ServerGameServices.h"
+#include "tests/server/ServerFixture.h"
+#endif
 
 namespace vemo {
 namespace {
@@ -72,7 +77,7 @@ struct DesktopBack {
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::unique_ptr<clients::desktop::DesktopGameServices> other;
     clients::desktop::DesktopGameServices client{Folder("d-this"),
-                                                 {root / "cloud", "Sam", "d-this", {}}};
+                                                 {root / "cloud", "Sam", "d-this", {}, {}}};
     ~DesktopBack() {
         other.reset();
         std::error_code ec;
@@ -96,7 +101,7 @@ struct DesktopBack {
     void OtherDeviceOpens(const std::string& name) {
         other = std::make_unique<clients::desktop::DesktopGameServices>(
             Folder("d-other"),
-            clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}});
+            clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}, {}});
         other->Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
         other->Activate();
         other->Authenticate([](bool) {});
@@ -115,6 +120,80 @@ struct DesktopBack {
     }
     SavedGameMetadata otherGame;
 };
+
+#ifdef VEMO_SERVER_BINARY
+// A vemo-server on 127.0.0.1: another device is a second data folder joined
+// to the same account with a one-time link code.
+struct ServerBack {
+    fs::path root = fs::path(VEMO_TEST_BINARY_DIR) /
+                    ("contract-server-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::unique_ptr<servertest::ServerProcess> server = Start(root);
+    std::string url = "http://127.0.0.1:" + std::to_string(server->Port());
+    clients::desktop::ServerGameServices client{
+        Folder("d-this"), {root / "cloud", "Sam", "d-this", {}, url}, url};
+    std::unique_ptr<clients::desktop::ServerGameServices> other;
+    SavedGameMetadata otherGame;
+
+    static std::unique_ptr<servertest::ServerProcess> Start(const fs::path& at) {
+        std::error_code ec;
+        fs::remove_all(at, ec);
+        fs::create_directories(at / "server");
+        return std::make_unique<servertest::ServerProcess>(at / "server");
+    }
+    ~ServerBack() {
+        other.reset();
+        server.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path Folder(const std::string& device) {
+        fs::create_directories(root / device);
+        return root / device;
+    }
+    GameServicesClient& Services() { return client; }
+    clients::AccountClient& Account() { return client; }
+    void Settle() {
+        for (int i = 0; i < 8; ++i) {
+            client.WaitIdle();
+            if (other) {
+                other->WaitIdle();
+            }
+            engine::MainThreadQueue::Main().RunPending();
+        }
+    }
+    void OtherDeviceOpens(const std::string& name) {
+        std::ifstream in(root / "d-this" / clients::desktop::ServerTokenFile);
+        std::string token;
+        std::getline(in, token);
+        const auto code = clients::desktop::CallServer(url, "POST", "/v1/link-codes", token, "");
+        const auto joined = clients::desktop::CallServer(
+            url, "POST", "/v1/link", "",
+            nlohmann::json{{"code", code.body.value("code", "")}}.dump());
+        std::ofstream(Folder("d-other") / clients::desktop::ServerTokenFile)
+            << joined.body.value("token", "") << "\n"
+            << joined.body.value("account", "") << "\n";
+        other = std::make_unique<clients::desktop::ServerGameServices>(
+            Folder("d-other"),
+            clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}, url}, url);
+        other->Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
+        other->Activate();
+        other->Authenticate([](bool) {});
+        Settle();
+        other->OpenWithAutomaticConflictResolution(
+            name, clients::DataSource::ReadCacheOrNetwork,
+            clients::ConflictResolutionStrategy::UseLongestPlaytime,
+            [this](SavedGameRequestStatus, const SavedGameMetadata& game) { otherGame = game; });
+        Settle();
+    }
+    void OtherDeviceCommits(std::string_view text, double playedMs) {
+        clients::SavedGameMetadataUpdate update;
+        update.playedTime = engine::TimeSpan::FromMilliseconds(playedMs);
+        other->CommitUpdate(otherGame, update, Bytes(text), {});
+        Settle();
+    }
+};
+#endif
 
 template <class Back>
 class GameServicesContract : public ::testing::Test {
@@ -192,12 +271,18 @@ protected:
     Back back;
 };
 
+#ifdef VEMO_SERVER_BINARY
+using Backs = ::testing::Types<FakeBack, DesktopBack, ServerBack>;
+#else
 using Backs = ::testing::Types<FakeBack, DesktopBack>;
+#endif
 class BackNames {
 public:
     template <class T>
     static std::string GetName(int) {
-        return std::is_same_v<T, FakeBack> ? "Fake" : "DesktopFolder";
+        return std::is_same_v<T, FakeBack>      ? "Fake"
+               : std::is_same_v<T, DesktopBack> ? "DesktopFolder"
+                                                : "Server";
     }
 };
 TYPED_TEST_SUITE(GameServicesContract, Backs, BackNames);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/SavedGameRule.h"
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Utf8.h"
 
@@ -661,10 +662,10 @@ const SavedGameFile* ResolveVersions(const std::vector<SavedGameFile>& versions)
             best = &v;
             continue;
         }
-        const auto key = [](const SavedGameFile& f) {
-            return std::tie(f.version, f.playedMs, f.modifiedTicks, f.device);
+        const auto stamp = [](const SavedGameFile& f) {
+            return SavedGameStamp{f.version, f.playedMs, f.modifiedTicks, f.device};
         };
-        if (key(v) > key(*best)) {
+        if (SavedGameSupersedes(stamp(v), stamp(*best))) {
             best = &v;
         }
     }

@@ -99,6 +99,12 @@ ServicesSettings LoadServicesSettings(const fs::path& dataDir, const fs::path& c
             } else {
                 settings.deviceId = value;
             }
+        } else if (key == "server") {
+            if (auto why = ServerUrlProblem(value)) {
+                notes.push_back(where + ": " + *why + "; the cloud folder serves");
+            } else {
+                settings.server = value;
+            }
         } else {
             notes.push_back(where + ": unknown setting \"" + key + "\" is ignored");
         }
@@ -128,7 +134,25 @@ bool SaveServicesSettings(const fs::path& dataDir, const ServicesSettings& setti
     }
     text += "account-name=" + settings.accountName + "\n";
     text += "device-id=" + settings.deviceId + "\n";
+    if (!settings.server.empty()) {
+        text += "server=" + settings.server + "\n";
+    }
     return engine::WriteFileAtomically(dataDir / ServicesSettingsFile, text, problem);
+}
+
+std::optional<std::string> ServerUrlProblem(std::string_view url) {
+    if (url.substr(0, 7) != "http://" && url.substr(0, 8) != "https://") {
+        return "the server address must start with http:// or https://";
+    }
+    if (url.size() > 2048) {
+        return "the server address is longer than 2048 bytes";
+    }
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) {
+            return "the server address holds a space or a control character";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace vemo::clients::desktop

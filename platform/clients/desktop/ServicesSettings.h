@@ -4,6 +4,7 @@
 //   cloud-dir=/home/me/Sync/vemo     the cloud folder (relative: to the data folder)
 //   account-name=Alice               the player's name on the leaderboard
 //   device-id=d-0123456789abcdef     this machine's files in the cloud folder
+//   server=https://vemo.example.org  a vemo-server in place of the cloud folder
 //
 // Missing values get their defaults: the cloud folder "cloud" in the data
 // folder, the system user's name, a new random device id (written back so
@@ -11,7 +12,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemo::clients::desktop {
@@ -22,7 +25,13 @@ struct ServicesSettings {
     std::string deviceId;
     // The file's own cloud-dir line, kept as it was when the file is rewritten.
     std::filesystem::path cloudDirLine;
+    // The game-services server (empty: the cloud folder serves).
+    std::string server;
 };
+
+// An http:// or https:// address of at most 2048 bytes without spaces or
+// control characters; the reason when refused.
+std::optional<std::string> ServerUrlProblem(std::string_view url);
 
 inline constexpr const char* ServicesSettingsFile = "services.cfg";
 

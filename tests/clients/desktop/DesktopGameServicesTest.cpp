@@ -39,7 +39,7 @@ protected:
         const fs::path data = root_ / device;
         fs::create_directories(data);
         auto client = std::make_unique<DesktopGameServices>(
-            data, ServicesSettings{cloud, player, device, {}}, worker);
+            data, ServicesSettings{cloud, player, device, {}, {}}, worker);
         client->Initialize(GameServicesConfiguration::Builder().EnableSavedGames().Build());
         client->Activate();
         return client;

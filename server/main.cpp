@@ -1,0 +1,259 @@
+// vemo-server: the game-services server. See server/README.md.
+#include <httplib.h>
+#include <sodium.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/Api.h"
+#include "server/SqliteStore.h"
+
+namespace {
+
+using vemo::server::Api;
+using vemo::server::ApiRequest;
+using vemo::server::ApiResponse;
+
+constexpr const char* Usage =
+    R"(usage: vemo-server --data DIR [--listen HOST:PORT] [options]
+       vemo-server admin --data DIR create-account NAME | list | show ACCOUNT | delete ACCOUNT
+
+Serves accounts, saved games, leaderboards and achievements to the game over
+HTTP/1.1 with JSON bodies under /v1/, and GET /healthz. The store is SQLite in
+DIR (vemo-server.db). One JSON line a request goes to standard output.
+
+  --data DIR            the folder of the store (made when missing)
+  --listen HOST:PORT    where to listen (default 127.0.0.1:8420)
+  --threads N           requests served at once (default 16)
+  --read-timeout S      seconds a client may take to send a request (default 5)
+  --rate N              requests a second per address and per account (default 50)
+  --burst N             requests allowed at once above the rate (default 200)
+  --help                this text
+
+SIGTERM or SIGINT stops it: requests under way finish, then it exits 0.
+Exit status 2 on bad arguments, 1 when the store or the address cannot be used.
+)";
+
+std::atomic<httplib::Server*> running{nullptr};
+
+void OnStop(int) {
+    // stop() only flags the loop and shuts the listening socket.
+    if (httplib::Server* s = running.load()) {
+        s->stop();
+    }
+}
+
+std::string JsonEscape(const std::string& s) {
+    return nlohmann::json(s).dump();
+}
+
+int Admin(int argc, char** argv) {
+    std::string data;
+    std::vector<std::string> words;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--data" && i + 1 < argc) {
+            data = argv[++i];
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (data.empty() || words.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    try {
+        vemo::server::SqliteStore store(data);
+        if (sodium_init() < 0) {
+            return 1;
+        }
+        if (words[0] == "create-account" && words.size() == 2) {
+            const std::string account = "a-" + vemo::server::RandomHex(16);
+            const std::string device = "d-" + vemo::server::RandomHex(16);
+            const std::string secret = vemo::server::RandomHex(32);
+            store.CreateAccount(account, words[1], device, vemo::server::HashSecret(secret),
+                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count());
+            std::cout << "account " << account << "\ntoken " << device << "." << secret << "\n";
+            return 0;
+        }
+        if (words[0] == "list" && words.size() == 1) {
+            for (const auto& a : store.Accounts()) {
+                std::cout << a.accountId << " " << a.name << "\n";
+            }
+            return 0;
+        }
+        if (words[0] == "show" && words.size() == 2) {
+            const auto a = store.FindAccount(words[1]);
+            if (!a) {
+                std::cerr << "no account " << words[1] << "\n";
+                return 1;
+            }
+            std::cout << "account " << a->accountId << " name " << a->name << "\n";
+            for (const auto& s : store.ListSaves(a->accountId)) {
+                std::cout << "save " << s.name << " version " << s.version << " playedMs "
+                          << s.playedMs << " device " << s.device << "\n";
+            }
+            for (const auto& [board, score] : store.Scores(a->accountId)) {
+                std::cout << "score " << board << " " << score << "\n";
+            }
+            for (const auto& [id, at] : store.Achievements(a->accountId)) {
+                std::cout << "achievement " << id << " " << at << "\n";
+            }
+            return 0;
+        }
+        if (words[0] == "delete" && words.size() == 2) {
+            if (!store.DeleteAccount(words[1])) {
+                std::cerr << "no account " << words[1] << "\n";
+                return 1;
+            }
+            std::cout << "deleted " << words[1] << " and all its data\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "vemo-server: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << Usage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "admin") {
+        return Admin(argc, argv);
+    }
+    std::string data;
+    std::string host = "127.0.0.1";
+    int port = 8420;
+    int threads = 16;
+    int readTimeout = 5;
+    vemo::server::Limits limits;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        try {
+            if (a == "--help" || a == "-h") {
+                std::cout << Usage;
+                return 0;
+            } else if (a == "--data" && hasValue) {
+                data = argv[++i];
+            } else if (a == "--listen" && hasValue) {
+                const std::string v = argv[++i];
+                const size_t colon = v.rfind(':');
+                if (colon == std::string::npos) {
+                    throw std::invalid_argument("HOST:PORT");
+                }
+                host = v.substr(0, colon);
+                port = std::stoi(v.substr(colon + 1));
+            } else if (a == "--threads" && hasValue) {
+                threads = std::stoi(argv[++i]);
+            } else if (a == "--read-timeout" && hasValue) {
+                readTimeout = std::stoi(argv[++i]);
+            } else if (a == "--rate" && hasValue) {
+                limits.ratePerSecond = std::stod(argv[++i]);
+            } else if (a == "--burst" && hasValue) {
+                limits.rateBurst = std::stod(argv[++i]);
+            } else {
+                throw std::invalid_argument(a);
+            }
+        } catch (const std::exception&) {
+            std::cerr << "vemo-server: bad argument " << a << "\n" << Usage;
+            return 2;
+        }
+    }
+    if (data.empty() || port < 0 || port > 65535 || threads < 1 || readTimeout < 1) {
+        std::cerr << Usage;
+        return 2;
+    }
+
+    std::unique_ptr<vemo::server::SqliteStore> store;
+    try {
+        store = std::make_unique<vemo::server::SqliteStore>(data);
+    } catch (const std::exception& e) {
+        std::cerr << "vemo-server: " << e.what() << "\n";
+        return 1;
+    }
+    Api api(*store, limits);
+
+    httplib::Server server;
+    server.new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    };
+    server.set_payload_max_length(limits.requestBytes);
+    server.set_read_timeout(readTimeout, 0);
+    server.set_write_timeout(readTimeout, 0);
+    server.set_keep_alive_timeout(readTimeout);
+
+    const auto handle = [&api](const httplib::Request& req, httplib::Response& res) {
+        const auto start = std::chrono::steady_clock::now();
+        ApiRequest r{req.method, req.path, req.get_header_value("Authorization"), req.body,
+                     req.remote_addr};
+        const ApiResponse out = api.Handle(r);
+        res.status = out.status;
+        res.set_content(out.body.dump(), "application/json");
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        // One line a request; the path holds no secret (codes and tokens
+        // travel in the body and the headers, which are never logged).
+        const std::string line =
+            std::string("{\"t\":") +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count()) +
+            ",\"method\":" + JsonEscape(req.method) + ",\"path\":" + JsonEscape(req.path) +
+            ",\"status\":" + std::to_string(out.status) + ",\"ms\":" + std::to_string(ms) +
+            ",\"addr\":" + JsonEscape(req.remote_addr) + ",\"account\":" + JsonEscape(out.account) +
+            "}\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    };
+    for (const char* pattern : {".*"}) {
+        server.Get(pattern, handle);
+        server.Post(pattern, handle);
+        server.Put(pattern, handle);
+        server.Delete(pattern, handle);
+    }
+    // What httplib answers itself (oversize bodies, unknown methods) gets a
+    // JSON error too.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) {
+            const std::string code = res.status == 413 ? "too_large" : "bad_request";
+            res.set_content(
+                nlohmann::json{{"error", code}, {"message", "the request was refused"}}.dump(),
+                "application/json");
+        }
+    });
+
+    // Port 0 takes any free port (tests); the line below names it.
+    if (port == 0) {
+        port = server.bind_to_any_port(host);
+        if (port < 0) {
+            port = 0;
+        }
+    } else if (!server.bind_to_port(host, port)) {
+        port = 0;
+    }
+    if (port == 0) {
+        std::cerr << "vemo-server: cannot listen on " << host << "\n";
+        return 1;
+    }
+    running = &server;
+    std::signal(SIGTERM, OnStop);
+    std::signal(SIGINT, OnStop);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::cerr << "vemo-server: listening on " << host << ":" << port << "\n";
+    server.listen_after_bind();
+    running = nullptr;
+    std::cerr << "vemo-server: stopped\n";
+    return 0;
+}
