@@ -150,15 +150,18 @@ void MenuController::Start() {
 
     // 3, 4. The caption.
     level = Util::CurrentLevelInPack();
+    const bool shared = SharedLevel::Current() != nullptr;
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         // "Level 12" in the player's language, again when it changes.
-        // The puzzle of the day is captioned with its date.
+        // The puzzle of the day is captioned with its date; a friend's level
+        // has no number in any pack.
         const bool daily = VemoData::PlayingDaily();
-        const char* term = daily ? DailyCaptionTerm : CaptionTerm;
-        const std::string value =
-            daily ? FormatDate(DateOfDay(VemoData::DailyDay)) : std::to_string(level);
+        const char* term = shared ? SharedCaptionTerm : daily ? DailyCaptionTerm : CaptionTerm;
+        const std::string value = shared  ? std::string()
+                                  : daily ? FormatDate(DateOfDay(VemoData::DailyDay))
+                                          : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
             localized->term = term;
             localized->Show(value);
@@ -166,7 +169,7 @@ void MenuController::Start() {
             caption->text = LocalizedText::Compose(term, value);
         }
     }
-    if (!VemoData::PlayingDaily()) {
+    if (!VemoData::PlayingDaily() && !shared) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
     } else {
         // The clear menu of the puzzle of the day tells the day solved; it
@@ -188,7 +191,7 @@ void MenuController::Start() {
     // 5. Tutorials. The cards wait inactive, so that on other levels their
     // looping demonstrations neither run nor catch presses over the tray.
     const engine::SceneObject shownTutorial =
-        VemoData::PlayingDaily()
+        VemoData::PlayingDaily() || shared
             ? engine::SceneObject{}
             : (level == 1 ? tutorial1
                           : (level == 2 || level == 3 ? tutorial : engine::SceneObject{}));

@@ -15,6 +15,7 @@ public:
 
     // The play screen's caption, "Level {0}", and the widest number it shows.
     static constexpr const char* CaptionTerm = "Level Caption";
+    static constexpr const char* SharedCaptionTerm = "Shared Level Caption";
     static constexpr const char* DailyCaptionTerm = "Daily Caption";
     static constexpr const char* WidestLevel = "200";
 

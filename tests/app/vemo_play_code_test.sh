@@ -22,6 +22,7 @@ code="$("$ctl" level encode "$levels/1Joy/1.txt" | tail -1)"
 "$vemo" --headless --seed 1 --data-dir "$dir/good" --screenshot-dir "$dir/good" \
   --play "$code" --script "$joy1_script" >"$dir/good.log" 2>&1 || fail "vemo --play: $(tail -3 "$dir/good.log")"
 grep -q '"Level complete!"' "$dir/good/joy1_clear.json" || fail "the code's level was not cleared"
+grep -q "\"A friend's level\"" "$dir/good/joy1_clear.json" || fail "the caption does not name a friend's level"
 for kv in "ClearedJoyLevel 0" "CurrentJoyLevel 1" "NumHint 5" "HintGetCount 0"; do
   set -- $kv
   got="$("$ctl" prefs get "$1" --data-dir "$dir/good")"
