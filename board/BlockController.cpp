@@ -10,8 +10,10 @@
 #include "board/BoardRules.h"
 #include "board/Loader.h"
 #include "board/LoaderBehaviour.h"
+#include "board/SharedLevel.h"
 #include "board/StrengthMarks.h"
 #include "core/BlockList.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -419,6 +421,7 @@ void BlockController::Undo() {
         return;
     }
     if (history.Undo(BlockList::instance->blockList, VemoData::MapData)) {
+        PlayerStats::Count(VemoData::UndoCount);
         ShowMoved(*history.Last());
     }
 }
@@ -681,12 +684,29 @@ void BlockController::ClearPath() {
     UpdateHistoryButtons();
     // Cleared and current level, the hint counter and stock, and the playing
     // time: one batch of the store, so a kill cannot keep half of a clear.
-    const ClearRules::ClearReport report =
-        ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
-    hintEarned = report.hintEarned;
-    // What the services make of it happens now, once, whatever becomes of
-    // the replay below.
-    BoardHooks::ReportClear({VemoData::CurrentPack, progress.currentLevel, report});
+    if (VemoData::PlayingDaily()) {
+        // The puzzle of the day moves no pack and earns no hint: it is
+        // stamped in the daily record, and its clear menu leads back to the
+        // calendar.
+        ClearRules::StoreDailyClear(VemoData::DailyDay, engine::GetClock().Now());
+        progress.needIncreaseHintGetCount = false;
+        hintEarned = false;
+        ClearEffect();
+        return;
+    }
+    // A friend's level (a share code) is no level of the packs: clearing it
+    // stores nothing and reports nothing.
+    if (SharedLevel::Current() == nullptr) {
+        const ClearRules::ClearReport report =
+            ClearRules::StoreClear(progress, VemoData::CurrentPack, engine::GetClock().Now());
+        hintEarned = report.hintEarned;
+        // What the services make of it happens now, once, whatever becomes
+        // of the replay below.
+        BoardHooks::ReportClear({VemoData::CurrentPack, progress.currentLevel, report});
+    } else {
+        hintEarned = false;
+        progress.needIncreaseHintGetCount = false;
+    }
     ClearEffect();
 }
 
@@ -788,7 +808,8 @@ engine::Task BlockController::BlockEffect(SceneObject object, Vector3 initialPos
             Find("HintGetEffect").Send("Effect");
         }
     }
-    if (ClearRules::ShouldOfferSave(progress, BoardHooks::SignedIn())) {
+    if (!VemoData::PlayingDaily() && SharedLevel::Current() == nullptr &&
+        ClearRules::ShouldOfferSave(progress, BoardHooks::SignedIn())) {
         ShowGroup(Save, true);
     }
 }

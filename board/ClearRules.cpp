@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/CalendarDate.h"
+#include "core/DailyRecord.h"
 #include "core/GameError.h"
 #include "core/GameProgress.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -57,6 +60,28 @@ ClearReport StoreClear(Progress& progress, LevelPack pack, engine::DateTime now)
     return report;
 }
 
+int DayOfDate(engine::DateTime now) {
+    return DayNumber(CalendarDate{now.Year(), now.Month(), now.Day()});
+}
+
+DailyClearReport StoreDailyClear(int puzzleDay, engine::DateTime now) {
+    SecurePlayerPrefs::Transaction clear;
+    DailyClearReport report;
+    const int today = DayOfDate(now);
+    // A past day's puzzle may be played, but only today's counts.
+    if (puzzleDay == today) {
+        report.stamped = DailyRecord::RecordSolved(today);
+    }
+    try {
+        AddStoredPlayingTime();
+        VemoData::MarkLoaded(now);
+    } catch (const GameError& e) {
+        engine::Log(std::string("Vemo: puzzle of the day: ") + e.what());
+    }
+    report.stored = clear.Commit();
+    return report;
+}
+
 bool AwardHint() {
     int count = SecurePlayerPrefs::GetInt(VemoData::HintGetCount, 0);
     if (count <= 2) {
@@ -70,6 +95,7 @@ bool AwardHint() {
     }
     if (count == 3 && hints <= VemoData::HintMax - 1) {
         SecurePlayerPrefs::SetInt(VemoData::NumHint, hints + 1);
+        PlayerStats::Count(VemoData::HintsEarned);
         SecurePlayerPrefs::SetInt(VemoData::HintGetCount, 0);
         return true;
     }

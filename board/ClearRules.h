@@ -48,6 +48,19 @@ ClearReport RecordClear(Progress& progress, LevelPack pack);
 // cannot be added to is logged and left as it is; the rest is stored.
 ClearReport StoreClear(Progress& progress, LevelPack pack, engine::DateTime now);
 
+// The clear of the puzzle of the day shown for day `puzzleDay`: when that is
+// the clock's day `now` it is stamped solved (DailyRecord: only a day later
+// than the last stamp counts), and the playing time is added as for a level.
+// No pack's progress moves. One batch of the store; true when stored.
+struct DailyClearReport {
+    bool stamped = false;  // the day went into the record
+    bool stored = true;
+};
+DailyClearReport StoreDailyClear(int puzzleDay, engine::DateTime now);
+
+// The day number (core/CalendarDate.h) of a local date-time.
+int DayOfDate(engine::DateTime now);
+
 // The free-hint count after a first-time clear. Returns true when a hint was
 // earned (the "NumHint" stock went up by one).
 bool AwardHint();

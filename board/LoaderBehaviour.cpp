@@ -7,6 +7,7 @@
 #include "board/LevelError.h"
 #include "board/MapColor.h"
 #include "board/PlayState.h"
+#include "board/SharedLevel.h"
 #include "core/BlockList.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -48,7 +49,13 @@ void LoaderBehaviour::Awake() {
                                          : MapColorBehaviour::loadError;
             throw GameError(why.empty() ? std::string("the board's palettes are missing") : why);
         }
-        loader_.LoadData(level);
+        if (VemoData::PlayingDaily()) {
+            loader_.LoadDataFromText(VemoData::DailyLevelText, "the puzzle of the day");
+        } else if (SharedLevel::Current() != nullptr) {
+            loader_.LoadDataFromText(SharedLevel::Text(), SharedLevel::ResourceName);
+        } else {
+            loader_.LoadData(level);
+        }
         loaded_ = true;
     } catch (const std::exception& e) {
         // A LevelError names the file, line and field; anything else says
@@ -72,7 +79,7 @@ void LoaderBehaviour::ShowLoadError() {
 }
 
 void LoaderBehaviour::BackToLevels() {
-    LoadScene("Select");
+    LoadScene(VemoData::PlayingDaily() ? "Daily" : "Select");
 }
 
 void LoaderBehaviour::Start() {
@@ -232,7 +239,8 @@ engine::Task LoaderBehaviour::ObjectsGeneration() {
         .OnComplete([] { Board::EnterPhase(BoardPhase::InPlay); });
     co_await engine::Wait(1.0);
 
-    if (!VemoData::HintList.empty() && Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {
+    if (!VemoData::PlayingDaily() && !VemoData::HintList.empty() &&
+        Util::CurrentLevelInPack() == Util::ClearedLevel() + 1) {
         const auto& blocks = BlockList::instance->blockList;
         for (const int index : VemoData::HintList) {
             if (index < 0 || index >= static_cast<int>(blocks.size())) {

@@ -13,6 +13,8 @@ void VemoData::ResetRuntimeState() {
     LoadedTime = {};
     LoadedSeconds = 0.0;
     CurrentPack = LevelPack::JOY;
+    DailyLevelText.clear();
+    DailyDay = -1;
     NumBlock = 0;
     SelectedColorSet = 0;
     SelectedMapColor = 0;
@@ -73,6 +75,15 @@ const std::vector<PreferenceKey>& PreferenceKeys() {
         {V::DailyLastDay, K::Int, F::NotWritten, "", "-1"},
         {V::DailyStreak, K::Int, F::NotWritten, "", "0"},
         {V::DailyBestStreak, K::Int, F::NotWritten, "", "0"},
+        {V::HintsUsed, K::Int, F::NotWritten, "", "0"},
+        {V::HintsEarned, K::Int, F::NotWritten, "", "0"},
+        {V::UndoCount, K::Int, F::NotWritten, "", "0"},
+        {V::FirstGameDay, K::Int, F::NotWritten, "", "-1"},
+        {V::PlayedSecondsJoy, K::Int, F::NotWritten, "", "0"},
+        {V::PlayedSecondsRelax, K::Int, F::NotWritten, "", "0"},
+        {V::PlayedSecondsHappy, K::Int, F::NotWritten, "", "0"},
+        {V::PlayedSecondsDelight, K::Int, F::NotWritten, "", "0"},
+        {V::PlayedSecondsJourney, K::Int, F::NotWritten, "", "0"},
     };
     return keys;
 }

@@ -74,6 +74,16 @@ public:
     static constexpr std::string_view DailyLastDay = "DailyLastDay";
     static constexpr std::string_view DailyStreak = "DailyStreak";
     static constexpr std::string_view DailyBestStreak = "DailyBestStreak";
+    // The statistics screen's counters (core/PlayerStats.h).
+    static constexpr std::string_view HintsUsed = "HintsUsed";
+    static constexpr std::string_view HintsEarned = "HintsEarned";
+    static constexpr std::string_view UndoCount = "UndoCount";
+    static constexpr std::string_view FirstGameDay = "FirstGameDay";
+    static constexpr std::string_view PlayedSecondsJoy = "PlayedSecondsJoy";
+    static constexpr std::string_view PlayedSecondsRelax = "PlayedSecondsRelax";
+    static constexpr std::string_view PlayedSecondsHappy = "PlayedSecondsHappy";
+    static constexpr std::string_view PlayedSecondsDelight = "PlayedSecondsDelight";
+    static constexpr std::string_view PlayedSecondsJourney = "PlayedSecondsJourney";
     // The name of the cloud saved game; not a preference key.
     static constexpr std::string_view SavedGame = "SavedGame";
 
@@ -90,6 +100,12 @@ public:
     // engine clock.
     static void MarkLoaded(engine::DateTime now);
     static inline LevelPack CurrentPack = LevelPack::JOY;
+    // The puzzle of the day while the play screen has it: its level text and
+    // its day number (core/CalendarDate.h). An empty text means the play
+    // screen plays the current pack's level.
+    static inline std::string DailyLevelText;
+    static inline int DailyDay = -1;
+    static bool PlayingDaily() { return !DailyLevelText.empty(); }
     static inline int NumBlock = 0;
     static inline int SelectedColorSet = 0;
     static inline int SelectedMapColor = 0;

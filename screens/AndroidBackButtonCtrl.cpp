@@ -75,7 +75,9 @@ void AndroidBackButtonCtrl::Back() {
         if (sceneToGo.empty()) {
             VemoData::prevScene = GetEngine().ActiveSceneName();
         }
-        LoadScene(action.scene);
+        // The puzzle of the day came from the calendar, not a level grid.
+        LoadScene(action.scene == "Select" && VemoData::PlayingDaily() ? std::string("Daily")
+                                                                       : action.scene);
         return;
     }
     if (DialogOpen()) {

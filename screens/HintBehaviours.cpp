@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
@@ -160,6 +161,7 @@ Task HintGetEffect::Run() {
 
 void ActivateHint(engine::Engine& engine) {
     VemoData::isHint = true;
+    PlayerStats::Count(VemoData::HintsUsed);
     if (engine::Text* text = engine.Find("HintDescription").GetText()) {
         text->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};

@@ -84,6 +84,8 @@ void MainController::Describe(engine::BehaviourType<MainController>& type) {
     type.Operation("LoadDone", &MainController::LoadDone);
     type.Operation("Ranking", &MainController::Ranking);
     type.Operation("Achievement", &MainController::Achievement);
+    type.Operation("Daily", &MainController::Daily);
+    type.Operation("Statistics", &MainController::Statistics);
     type.Operation("NewJoy", &MainController::NewJoy);
     type.Operation("NewRelax", &MainController::NewRelax);
     type.Operation("NewHappy", &MainController::NewHappy);
@@ -234,6 +236,16 @@ void MainController::SelectPack(const std::string& text) {
     }
     VemoData::CurrentPack = pack->pack;
     LoadScene("Select");
+}
+
+void MainController::Daily() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    LoadScene("Daily");
+}
+
+void MainController::Statistics() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    LoadScene("Stats");
 }
 
 void MainController::Capture() {

@@ -25,6 +25,10 @@ public:
     void Start() override;
     void Update(float dt) override;
 
+    // Opens the puzzle of the day's calendar ("Daily").
+    void Daily();
+    // Opens the player's statistics ("Stats").
+    void Statistics();
     void SelectPack(const std::string& pack);
     void Capture();
     void RateOk();

@@ -8,8 +8,12 @@
 #include "board/BlockColor.h"
 #include "board/BlockController.h"
 #include "board/BoardPhase.h"
+#include "board/ClearRules.h"
 #include "board/Loader.h"
+#include "board/SharedLevel.h"
 #include "core/BlockList.h"
+#include "core/CalendarDate.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -140,26 +144,40 @@ void MenuController::Start() {
                         : Color{1, 1, 1, 1};
     }
 
+    // The statistics: the first game's day, and the time on this board.
+    PlayerStats::StampFirstGame(ClearRules::DayOfDate(engine::GetClock().Now()));
+    boardSince_ = VemoData::PlayingDaily() ? -1 : engine::GetClock().Seconds();
+
     // 3, 4. The caption.
     level = Util::CurrentLevelInPack();
     if (engine::Text* caption = currentLevel.GetText()) {
         caption->color =
             VemoData::SelectedMapColor != 0 ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1};
         // "Level 12" in the player's language, again when it changes.
+        // The puzzle of the day is captioned with its date.
+        const bool daily = VemoData::PlayingDaily();
+        const char* term = daily ? DailyCaptionTerm : CaptionTerm;
+        const std::string value =
+            daily ? FormatDate(DateOfDay(VemoData::DailyDay)) : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
-            localized->term = CaptionTerm;
-            localized->Show(std::to_string(level));
+            localized->term = term;
+            localized->Show(value);
         } else {
-            caption->text = LocalizedText::Compose(CaptionTerm, std::to_string(level));
+            caption->text = LocalizedText::Compose(term, value);
         }
     }
-    PlayFeedback::ShowClearedMark(GetEngine(), level);
+    if (!VemoData::PlayingDaily()) {
+        PlayFeedback::ShowClearedMark(GetEngine(), level);
+    }
     UpdateLevelSteps();
 
     // 5. Tutorials. The cards wait inactive, so that on other levels their
     // looping demonstrations neither run nor catch presses over the tray.
     const engine::SceneObject shownTutorial =
-        level == 1 ? tutorial1 : (level == 2 || level == 3 ? tutorial : engine::SceneObject{});
+        VemoData::PlayingDaily()
+            ? engine::SceneObject{}
+            : (level == 1 ? tutorial1
+                          : (level == 2 || level == 3 ? tutorial : engine::SceneObject{}));
     if (engine::UIGroup* g = shownTutorial.GetGroup()) {
         shownTutorial.SetActive(true);
         g->alpha = 1;
@@ -170,7 +188,11 @@ void MenuController::Start() {
     if (clients::RewardedVideoAd* video = RewardedVideo()) {
         engine::Engine* eng = &GetEngine();
         clients::RewardedVideoAd::Events events;
-        events.onAdRewarded = [eng](const clients::Reward&) { ActivateHint(*eng); };
+        events.onAdRewarded = [eng](const clients::Reward&) {
+            // A watched video earns the hint it then spends.
+            PlayerStats::Count(VemoData::HintsEarned);
+            ActivateHint(*eng);
+        };
         events.onAdClosed = [video] {
             video->LoadAd(clients::AdRequest::Plain(), std::string(VemoData::AdRewardID));
         };
@@ -182,11 +204,13 @@ void MenuController::Start() {
 
     // 7. Analytics: one screen name per block of 50 levels.
     if (clients::AnalyticsClient* analytics = clients::Clients::Installed().analytics) {
-        analytics->LogScreen(MenuRules::ScreenName(VemoData::CurrentPack, level));
+        analytics->LogScreen(VemoData::PlayingDaily()
+                                 ? std::string("DAILY")
+                                 : MenuRules::ScreenName(VemoData::CurrentPack, level));
     }
 
     // 8. Social offers, at most one.
-    switch (MenuRules::ChooseSocialOffer(level, stock,
+    switch (MenuRules::ChooseSocialOffer(VemoData::PlayingDaily() ? 0 : level, stock,
                                          SecurePlayerPrefs::GetInt(VemoData::FacebookReq, 0),
                                          SecurePlayerPrefs::GetInt(VemoData::ShareReq, 0))) {
         case MenuRules::SocialOffer::Facebook:
@@ -205,14 +229,42 @@ void MenuController::Start() {
     }
 }
 
+void MenuController::AddBoardTime() {
+    if (boardSince_ < 0) {
+        return;
+    }
+    const double now = engine::GetClock().Seconds();
+    const int whole = now > boardSince_ ? static_cast<int>(now - boardSince_) : 0;
+    if (whole > 0) {
+        PlayerStats::AddPackSeconds(VemoData::CurrentPack, whole);
+        boardSince_ += whole;  // the part of a second left goes on counting
+    }
+}
+
+void MenuController::OnDestroy() {
+    AddBoardTime();
+    boardSince_ = -1;
+}
+
+void MenuController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) {
+        AddBoardTime();
+        boardSince_ = -1;
+    } else if (!VemoData::PlayingDaily()) {
+        boardSince_ = engine::GetClock().Seconds();
+    }
+}
+
 void MenuController::UpdateLevelSteps() {
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
+    // The puzzle of the day stands alone: no steps to other levels.
+    const bool daily = VemoData::PlayingDaily();
     if (prevLevelButton) {
-        prevLevelButton.SetActive(MenuRules::CanStepTo(level - 1, total, cleared));
+        prevLevelButton.SetActive(!daily && MenuRules::CanStepTo(level - 1, total, cleared));
     }
     if (nextLevelButton) {
-        nextLevelButton.SetActive(MenuRules::CanStepTo(level + 1, total, cleared));
+        nextLevelButton.SetActive(!daily && MenuRules::CanStepTo(level + 1, total, cleared));
     }
 }
 
@@ -227,7 +279,7 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LeaveBoard("Select");
+    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : "Select");
 }
 
 void MenuController::Skin() {
@@ -250,24 +302,45 @@ void MenuController::ChangeColorSet() {
 
 // The steps go from the level on screen, which is the stored current level
 // unless that lay outside the pack.
+// From a friend's level the steps lead back to the pack's own current level,
+// unchanged, and "next" after its clear to the main menu.
 void MenuController::NextLevel() {
-    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level + 1);
+    if (!LeaveSharedLevel())
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level + 1);
     LeaveBoard("Play");
 }
 
 void MenuController::PrevLevel() {
-    SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level - 1);
+    if (!LeaveSharedLevel())
+        SecurePlayerPrefs::SetInt(Util::CurrentLevelKey(), level - 1);
     LeaveBoard("Play");
+}
+
+bool MenuController::LeaveSharedLevel() {
+    if (SharedLevel::Current() == nullptr)
+        return false;
+    SharedLevel::Clear();
+    return true;
 }
 
 void MenuController::Next() {
     ButtonSound();
+    if (VemoData::PlayingDaily()) {
+        LeaveBoard("Daily");
+        return;
+    }
+    if (LeaveSharedLevel()) {
+        LeaveBoard("Main");
+        return;
+    }
     const MenuRules::NextTarget target = MenuRules::NextScene(
         Util::CurrentLevel(), Util::TotalLevel(), Util::TotalClearedLevel(), Util::ClearedLevel());
     LeaveBoard(MenuRules::SceneName(target));
 }
 
 void MenuController::LeaveBoard(std::string_view scene) {
+    if (scene != "Play")
+        LeaveSharedLevel();
     Board::EnterPhase(BoardPhase::Loading);
     LoadScene(scene);
 }

@@ -15,6 +15,7 @@ public:
 
     // The play screen's caption, "Level {0}", and the widest number it shows.
     static constexpr const char* CaptionTerm = "Level Caption";
+    static constexpr const char* DailyCaptionTerm = "Daily Caption";
     static constexpr const char* WidestLevel = "200";
 
     // Set up with the layout.
@@ -36,6 +37,10 @@ public:
     engine::SceneObject nextLevelButton;
 
     void Start() override;
+    // The time on the board goes to its pack's playing time when the board
+    // is left or the game loses focus.
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
 
     void SelectLevel();
     void Skin();
@@ -80,9 +85,13 @@ public:
     static void Hide(const engine::SceneObject& group);
 
 private:
+    void AddBoardTime();
+    double boardSince_ = -1;  // engine seconds; -1 while nothing is timed
     // Leaves the board for `scene` (the play screen itself for a reload):
     // from this moment the board takes no touch and no reset.
     void LeaveBoard(std::string_view scene);
+    // Ends the play of a friend's level; false when the packs were played.
+    static bool LeaveSharedLevel();
     void ShowHintCount(int stock);
     void PopIn(const engine::SceneObject& dialog);
     void RequestRewardedVideo();

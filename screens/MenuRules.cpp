@@ -1,5 +1,6 @@
 #include "screens/MenuRules.h"
 
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
@@ -87,6 +88,7 @@ HintPurchase PayHint() {
 }
 
 int GrantHints(int hints) {
+    PlayerStats::Count(VemoData::HintsEarned, hints);
     const int stock = SecurePlayerPrefs::GetInt(VemoData::NumHint, 0) + hints;
     SecurePlayerPrefs::SetInt(VemoData::NumHint, stock);
     return stock;

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "screens/AndroidBackButtonCtrl.h"
 #include "screens/AudioManager.h"
+#include "screens/DailyController.h"
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
 #include "screens/Init.h"
@@ -13,6 +14,7 @@
 #include "screens/SelectController.h"
 #include "screens/SelectSkinController.h"
 #include "screens/SettingsController.h"
+#include "screens/StatsController.h"
 #include "screens/StoreNotice.h"
 #include "screens/StrengthMarksSwitch.h"
 
@@ -36,6 +38,8 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<MainController>("MainController");
     engine.Register<AttendanceController>("AttendanceController");
     engine.Register<SelectMenuController>("SelectMenuController");
+    engine.Register<DailyController>("DailyController");
+    engine.Register<StatsController>("StatsController");
     engine.Register<SelectLevelController>("SelectLevelController");
     engine.Register<NightModeColor>("NightModeColor");
     engine.Register<StoreNotice>("StoreNotice");

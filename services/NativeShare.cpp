@@ -1,6 +1,7 @@
 #include "services/NativeShare.h"
 
 #include "Deployment.h"
+#include "core/PlayerStats.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/clients/Clients.h"
@@ -23,6 +24,7 @@ void NativeShare::ShareText() {
     SecurePlayerPrefs::SetInt(VemoData::ShareReq, 1);
     const int hints = SecurePlayerPrefs::GetInt(VemoData::NumHint, 0) + 5;
     SecurePlayerPrefs::SetInt(VemoData::NumHint, hints);
+    PlayerStats::Count(VemoData::HintsEarned, 5);
     if (engine::Text* text = Find("NumHint").GetText()) {
         text->text = std::to_string(hints);
     }

@@ -1,10 +1,13 @@
 #include "app/session/GameSession.h"
 
+#include "board/LevelCode.h"
 #include "board/RandomSource.h"
+#include "board/SharedLevel.h"
 #include "core/FirstLaunch.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/Util.h"
 #include "core/VemoData.h"
+#include "platform/clients/Localization.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -13,10 +16,35 @@
 #include "screens/AdSlots.h"
 #include "screens/RegisterGame.h"
 #include "screens/StoreNotice.h"
+#include "services/Notice.h"
 
 namespace vemo::app {
 
-GameSession::GameSession(Parts parts, const Settings& settings) : scene_(settings.scene) {
+namespace {
+
+// --play CODE: the play screen on the code's level, or, for a code that does
+// not read, the main menu and the reason in the log.
+// The problem of the code asked for, told on screen once the game is up.
+LevelCodeProblem codeProblem = LevelCodeProblem::None;
+
+std::string SceneForCode(const Settings& settings) {
+    codeProblem = LevelCodeProblem::None;
+    if (!settings.playCode)
+        return settings.scene;
+    LevelCodeResult read = DecodeLevelCode(*settings.playCode);
+    if (!read.level) {
+        engine::Log("vemo: --play: " + LevelCodeMessage(read.problem) + " (" + read.detail + ")");
+        codeProblem = read.problem;
+        SharedLevel::Clear();
+        return "Main";
+    }
+    SharedLevel::Set(std::move(*read.level));
+    return settings.scene;
+}
+
+}  // namespace
+
+GameSession::GameSession(Parts parts, const Settings& settings) : scene_(SceneForCode(settings)) {
     engine::PreferenceStore* store = parts.store;
     if (store == nullptr) {
         engine::Log("vemo: no save store (" + parts.storeProblem + "): progress will not be kept");
@@ -56,6 +84,10 @@ GameSession::GameSession(Parts parts, const Settings& settings) : scene_(setting
         services_ = parts.services(*engine_);
     }
     requested_ = engine_->LoadScene(scene_);
+    if (codeProblem != LevelCodeProblem::None) {
+        ShowNotice(*engine_,
+                   clients::Localization::Main().GetTranslation(LevelCodeTerm(codeProblem)));
+    }
 }
 
 GameSession::~GameSession() {

@@ -68,6 +68,8 @@ std::string Usage() {
            "  --script FILE         run a scripted session on a stepped clock, then exit\n"
            "  --pack P --level N    open level N of pack P (joy, relax, happy, delight,\n"
            "                        journey, or 0-4) on the play screen (or --scene)\n"
+           "  --play CODE           play the level of a share code at once (a code that\n"
+           "                        does not read is told and the main menu opens)\n"
            "  --seed N              seed of the game's dice (0 to 18446744073709551615):\n"
            "                        the same seed draws the same palettes (default: a\n"
            "                        fresh seed at every start, written to the log)\n"
@@ -175,6 +177,11 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
                 return false;
             }
             out.level = n;
+        } else if (a == "--play") {
+            if (!value(v)) {
+                return false;
+            }
+            out.playCode = std::string(v);
         } else if (a == "--seed") {
             if (!value(v)) {
                 return false;
@@ -192,6 +199,13 @@ bool ParseSettings(const std::vector<std::string_view>& args, Settings& out, std
             error = "unknown option \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (out.playCode && out.pack) {
+        error = "--play and --pack/--level each open a level: give one of them";
+        return false;
+    }
+    if (out.playCode && !out.sceneGiven) {
+        out.scene = PlayScene;
     }
     if (out.pack.has_value() != out.level.has_value()) {
         error = "--pack and --level go together";

@@ -34,6 +34,9 @@ struct Settings {
     // A level to open straight away; both or neither.
     std::optional<LevelPack> pack;
     std::optional<int> level;
+    // --play CODE: a level's share code to play at once; read when the game
+    // starts, so that a bad one is told and the game goes on at the main menu.
+    std::optional<std::string> playCode;
     // The seed of the game's dice (the palette a level is shown in, and
     // every other draw); none: a fresh one from the system at every start.
     std::optional<uint64_t> seed;

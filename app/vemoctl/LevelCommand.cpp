@@ -13,9 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/vemoctl/Command.h"
+#include "board/LevelCode.h"
 #include "board/LevelError.h"
 #include "board/LevelText.h"
 #include "core/NumberText.h"
+#include "platform/engine/FileWrite.h"
 #include "tools/Curve.h"
 #include "tools/CurvePlot.h"
 #include "tools/DailyLevel.h"
@@ -40,7 +42,10 @@ constexpr const char* kUsage =
     "                                         make all 800 levels into DIR/<pack>/<n>.txt\n"
     "       vemoctl level plot DIR --out FILE.png the packs' curve as a picture\n"
     "       vemoctl level daily YYYY-MM-DD --out FILE\n"
-    "                                         the puzzle of that day, in the level format\n";
+    "                                         the puzzle of that day, in the level format\n"
+    "       vemoctl level encode FILE         the level's share code (the last line)\n"
+    "       vemoctl level decode CODE --out FILE\n"
+    "                                         the level a share code holds, as a level file\n";
 
 std::optional<std::string> ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -473,6 +478,57 @@ int Plot(const Invocation& call) {
 }
 
 // `daily YYYY-MM-DD --out FILE`: the day's puzzle, written whole or not at all.
+// `encode FILE`: the share code of a level file, alone on the last line.
+int Encode(const Invocation& call) {
+    std::optional<LevelLayout> level;
+    if (const int rc = LoadTheOneFile(call, level); rc != ExitOk)
+        return rc;
+    try {
+        const std::string code = EncodeLevelCode(*level);
+        call.out << "blocks " << level->numBlock << ", " << code.size() << " characters\n"
+                 << code << "\n";
+        return ExitOk;
+    } catch (const GameError& e) {
+        call.err << "vemoctl level: " << PrintableText(call.args[1]) << ": " << e.what() << "\n";
+        return ExitFailed;
+    }
+}
+
+// `decode CODE --out FILE`: writes the level only when the whole code checks
+// out; a bad code leaves FILE as it was.
+int Decode(const Invocation& call) {
+    std::string code, out;
+    bool haveCode = false;
+    for (size_t i = 1; i < call.args.size(); ++i) {
+        if (call.args[i] == "--out" && i + 1 < call.args.size()) {
+            out = call.args[++i];
+        } else if (!haveCode) {
+            code = call.args[i];
+            haveCode = true;
+        } else {
+            call.err << kUsage;
+            return ExitUsage;
+        }
+    }
+    if (!haveCode || out.empty()) {
+        call.err << kUsage;
+        return ExitUsage;
+    }
+    const LevelCodeResult result = DecodeLevelCode(code);
+    if (!result.level) {
+        call.err << "vemoctl level: " << LevelCodeMessage(result.problem) << " (" << result.detail
+                 << ")\n";
+        return ExitFailed;
+    }
+    std::string error;
+    if (!engine::WriteFileAtomically(out, FormatLevelText(*result.level), error)) {
+        call.err << "vemoctl level: " << PrintableText(error) << "\n";
+        return ExitFailed;
+    }
+    call.out << "wrote " << PrintableText(out) << " (" << result.level->numBlock << " blocks)\n";
+    return ExitOk;
+}
+
 int Daily(const Invocation& call) {
     std::string dateText, out;
     for (size_t i = 1; i < call.args.size(); ++i) {
@@ -550,6 +606,10 @@ int RunLevelCommand(const Invocation& call) {
         return Daily(call);
     if (verb == "plot")
         return Plot(call);
+    if (verb == "encode")
+        return Encode(call);
+    if (verb == "decode")
+        return Decode(call);
     call.err << "vemoctl level: unknown verb '" << verb << "'\n" << kUsage;
     return ExitUsage;
 }

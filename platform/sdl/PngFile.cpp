@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Log.h"
@@ -24,7 +23,6 @@ struct PngState {
     std::string error;
     std::string* out = nullptr;
     SDL_Surface* surface = nullptr;
-    std::vector<png_bytep> rows;
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
@@ -43,6 +41,87 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// libpng reports an error by a long jump out of its call. The two functions
+// that take it hold nothing that needs destroying and call nothing of C++
+// (which a web build's exceptions could not mix with the jump): what they
+// make lives in `state`.
+bool ReadImage(FILE* in, PngState* state) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
+    if (!png) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_init_io(png, in);
+    png_read_info(png, info);
+    // Whatever the file holds, 8-bit B, G, R, A in memory: ARGB8888 words.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
+        png_error(png, "unexpected row size");
+    }
+    state->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!state->surface) {
+        png_error(png, "out of memory");
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png,
+                         static_cast<png_bytep>(state->surface->pixels) +
+                             static_cast<size_t>(y) * static_cast<size_t>(state->surface->pitch),
+                         nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool WriteImage(SDL_Surface* argb, PngState* state) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
+    if (!png) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, state, Append, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(argb->w), static_cast<png_uint_32>(argb->h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);  // the words' bytes lie B, G, R, A in memory
+    for (int y = 0; y < argb->h; ++y) {
+        png_write_row(png,
+                      static_cast<png_bytep>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace
 
 SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error) {
@@ -51,47 +130,13 @@ SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error) {
         error = "cannot open the file";
         return nullptr;
     }
-    auto state = std::make_unique<PngState>();
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        error = "out of memory";
+    PngState state;
+    if (!ReadImage(in.get(), &state)) {
+        SDL_FreeSurface(state.surface);
+        error = "not a readable PNG: " + (state.error.empty() ? "out of memory" : state.error);
         return nullptr;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        SDL_FreeSurface(state->surface);
-        error = "not a readable PNG: " + state->error;
-        return nullptr;
-    }
-    png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_init_io(png, in.get());
-    png_read_info(png, info);
-    // Whatever the file holds, 8-bit B, G, R, A in memory: ARGB8888 words.
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    state->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
-    if (!state->surface || png_get_rowbytes(png, info) != w * 4) {
-        png_error(png, state->surface ? "unexpected row size" : "out of memory");
-    }
-    state->rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) {
-        state->rows[y] = static_cast<png_bytep>(state->surface->pixels) +
-                         static_cast<size_t>(y) * static_cast<size_t>(state->surface->pitch);
-    }
-    png_read_image(png, state->rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return state->surface;
+    return state.surface;
 }
 
 bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
@@ -105,42 +150,15 @@ bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
         error = std::string("out of memory: ") + SDL_GetError();
         return false;
     }
-    auto state = std::make_unique<PngState>();
-    state->out = &png;
-    state->surface = argb;
-    png_structp writer =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
-    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&writer, nullptr);
-        SDL_FreeSurface(argb);
-        error = "out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(writer))) {
-        png_destroy_write_struct(&writer, &info);
-        SDL_FreeSurface(state->surface);
-        error = "cannot encode the PNG: " + state->error;
-        png.clear();
-        return false;
-    }
-    png_set_write_fn(writer, state.get(), Append, NoFlush);
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(argb->w), static_cast<png_uint_32>(argb->h),
-                 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer, info);
-    png_set_bgr(writer);  // the words' bytes lie B, G, R, A in memory
-    state->rows.resize(static_cast<size_t>(argb->h));
-    for (int y = 0; y < argb->h; ++y) {
-        state->rows[static_cast<size_t>(y)] =
-            static_cast<png_bytep>(argb->pixels) + static_cast<size_t>(y) * argb->pitch;
-    }
-    png_write_image(writer, state->rows.data());
-    png_write_end(writer, nullptr);
-    png_destroy_write_struct(&writer, &info);
+    PngState state;
+    state.out = &png;
+    const bool ok = WriteImage(argb, &state);
     SDL_FreeSurface(argb);
-    if (png.empty()) {
-        error = "cannot encode the PNG: no bytes";
+    if (!ok || png.empty()) {
+        error = "cannot encode the PNG: " + (ok                    ? std::string("no bytes")
+                                             : state.error.empty() ? "out of memory"
+                                                                   : state.error);
+        png.clear();
         return false;
     }
     return true;

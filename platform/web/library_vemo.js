@@ -27,21 +27,28 @@ mergeInto(LibraryManager.library, {
     // data, or the browser evicts it), every later write fails on the dead
     // handle. A failed write drops the handle and tries again, which opens
     // (and, after a clear, creates) the database anew and writes the whole
-    // data folder into it: at once, then after a moment, as the browser may
-    // still be deleting the old database.
+    // data folder into it: at once, then after a moment or a few seconds, as
+    // the browser may still be deleting the old database.
     var write = function (then) {
-      var waits = [0, 250, 1000];
+      var waits = [0, 250, 1000, 3000];
       var attempt = function () {
-        FS.syncfs(false, function (err) {
+        var answer = function (err) {
           if (err) {
+            var db = IDBFS.dbs['/vemo'];
             delete IDBFS.dbs['/vemo'];
+            try {
+              if (db) {
+                db.close();  // a dead or held-back connection blocks the next open
+              }
+            } catch (e) { /* already closed */ }
           }
           if (err && waits.length) {
             setTimeout(attempt, waits.shift());
           } else {
             then(err);
           }
-        });
+        };
+        FS.syncfs(false, answer);
       };
       attempt();
     };
@@ -403,10 +410,11 @@ mergeInto(LibraryManager.library, {
 
   vemo_web_arguments__deps: ['malloc'],
   vemo_web_arguments: function () {
-    // Only what a link to the game may ask for: a pack and level, a scene.
+    // Only what a link to the game may ask for: a pack and level, a scene,
+    // a friend's level as its share code.
     var params = new URLSearchParams(location.search);
     var out = [];
-    ['pack', 'level', 'scene'].forEach(function (name) {
+    ['pack', 'level', 'scene', 'play'].forEach(function (name) {
       var value = params.get(name);
       if (value !== null) {
         out.push('--' + name, value.replace(/\n/g, ' '));

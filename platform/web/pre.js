@@ -30,10 +30,17 @@ Module['preRun'].push(function () {
       }
       if (db && !db.vemoWatched) {
         db.vemoWatched = true;
-        db.addEventListener('close', function () {
+        var drop = function () {
           if (IDBFS.dbs[name] === db) {
             delete IDBFS.dbs[name];
           }
+        };
+        db.addEventListener('close', drop);
+        // The database is being deleted or upgraded elsewhere: let go, so
+        // that it can be, and open it anew at the next write.
+        db.addEventListener('versionchange', function () {
+          drop();
+          db.close();
         });
       }
       callback(e, db);

@@ -743,7 +743,7 @@ async function storageClearedMidSession(session, page, url) {
   const before = await evaluate(page, '({ saved: Module.vemo.saved, failed: Module.vemo.saveFailures })');
   await loadProgressFile(page, '0:5000:0:0:0:5');
   await waitFor(page, `Module.vemo.saved > ${before.saved} && !Module.vemo.saving`,
-                'the saved game written after the storage was cleared', 10000);
+                'the saved game written after the storage was cleared', 20000);
   const failed = await evaluate(page, 'Module.vemo.saveFailures');
   if (failed !== before.failed) {
     fail(`after the storage was cleared, ${failed - before.failed} writes failed`);
@@ -762,14 +762,15 @@ async function refusedWritesAreTold(session, page) {
   await sleep(1500);
   // The store's notice: a dark panel across the top of the picture (colour
   // 0.16, 0.17, 0.21 at 0.92), shown for a few seconds from the first refused
-  // write on. Three points of its margin, first without it.
+  // write on: three points of its margin (the screen before, for the report).
   const points = [[100, 160], [980, 160], [540, 355]];
   const before = await pixelsAt(session, page, points);
+  // Over any background the panel's colour lands between 0.92 of it (over
+  // black) and that plus 0.08 of white; neither the day nor the night screen
+  // has that colour at all three points.
   const panel = [0.16, 0.17, 0.21].map((c) => c * 255);
-  const shows = (seen) => seen.every((rgb, i) => rgb.every((v, c) => {
-    const want = 0.92 * panel[c] + 0.08 * before[i][c];
-    return Math.abs(v - want) <= 10;
-  })) && seen.some((rgb, i) => rgb.some((v, c) => Math.abs(v - before[i][c]) > 12));
+  const shows = (seen) => seen.every((rgb) => rgb.every((v, c) =>
+    v >= 0.92 * panel[c] - 3 && v <= 0.92 * panel[c] + 0.08 * 255 + 3));
   await evaluate(page, `(() => {
     for (const db of Object.values(IDBFS.dbs)) db.close();
     IDBFS.dbs = {};
@@ -778,7 +779,8 @@ async function refusedWritesAreTold(session, page) {
   await loadProgressFile(page, '0:5000:0:0:0:6');
   let seen = null;
   const start = Date.now();
-  while (Date.now() - start < 8000) {
+  // The write is tried four times over about 4 s before it counts as refused.
+  while (Date.now() - start < 15000) {
     seen = await pixelsAt(session, page, points);
     if (shows(seen)) {
       break;

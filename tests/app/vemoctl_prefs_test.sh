@@ -60,8 +60,8 @@ echo "$list" | grep -qx "NumHint = 3" || { echo "FAIL: list lacks NumHint = 3"; 
 echo "$list" | grep -qx "AttendDay = (absent)" || { echo "FAIL: list lacks absent AttendDay"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "1 other entry not attributed to a key of the game" ||
   { echo "FAIL: unattributed count"; echo "$list" | tail -1; failures=$((failures + 1)); }
-# The 33 keys of the game before the puzzle of the day and the 4 of it.
-[ "$(echo "$list" | grep -c ' = ')" = 37 ] || { echo "FAIL: list shows not 37 keys"; failures=$((failures + 1)); }
+# The 33 keys of the game before the puzzle of the day, the 4 of it and the 9 of the statistics.
+[ "$(echo "$list" | grep -c ' = ')" = 46 ] || { echo "FAIL: list shows not 46 keys"; failures=$((failures + 1)); }
 echo "$list" | grep -qx "DailyStreak = (absent)" || { echo "FAIL: list lacks absent DailyStreak"; failures=$((failures + 1)); }
 "$ctl" prefs list --json --data-dir "$dir" | grep -q '"unattributed": 1' ||
   { echo "FAIL: json list"; failures=$((failures + 1)); }

@@ -125,7 +125,9 @@ TEST_F(ClearRulesTest, OneClearIsOneBatchOfEverythingItChanges) {
     EXPECT_TRUE(report.hintEarned);
     EXPECT_TRUE(report.stored);
     ASSERT_EQ(counting.batches.size(), 1u);
-    EXPECT_EQ(counting.batches[0].size(), 5u);
+    // ... the earned hint counted for the statistics too.
+    EXPECT_EQ(counting.batches[0].size(), 6u);
+    EXPECT_EQ(Prefs::GetInt("HintsEarned", 0), 1);
     EXPECT_EQ(Prefs::GetInt("ClearedJoyLevel", 0), 5);
     EXPECT_EQ(Prefs::GetInt("CurrentJoyLevel", 0), 6);
     EXPECT_EQ(Prefs::GetInt("HintGetCount", -1), 0);

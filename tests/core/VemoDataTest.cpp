@@ -12,8 +12,8 @@ namespace {
 TEST(VemoDataKeys, TheKeyTableHasEveryKeyOnce) {
     const auto& keys = PreferenceKeys();
     // The 32 keys of the game's first version, the attendance date and the
-    // four of the puzzle of the day.
-    EXPECT_EQ(keys.size(), 37u);
+    // four of the puzzle of the day, and the nine counters of the statistics.
+    EXPECT_EQ(keys.size(), 46u);
     std::set<std::string_view> names;
     for (const auto& key : keys) {
         EXPECT_TRUE(names.insert(key.name).second) << key.name;

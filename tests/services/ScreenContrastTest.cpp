@@ -179,7 +179,7 @@ TEST_F(ScreenContrast, EveryTextStandsOutFromItsGroundOnEveryScreenAndDialogByDa
     for (int night = 0; night <= 1; ++night) {
         SecurePlayerPrefs::SetInt(VemoData::NightMode, night);
         VemoData::SelectedMapColor = night;
-        for (const char* scene : {"Init", "Main", "Select", "Skin"}) {
+        for (const char* scene : {"Init", "Main", "Select", "Skin", "Daily", "Stats"}) {
             Load(scene);
             MeasureScreen(scene, night);
         }

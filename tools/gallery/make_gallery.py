@@ -86,6 +86,9 @@ HINT_BUTTON = (966, 70)
 VIDEO_BUTTON = (540, 1115)
 # The close button of the services' screens (services/ServiceScreens.cpp).
 SERVICES_CLOSE = (540, 1585)
+# The main menu's Daily button (tools/scenes/make_daily_scenes.py).
+DAILY_BUTTON = (310, 540)
+STATS_BUTTON = (770, 540)
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 
@@ -148,6 +151,33 @@ def main():
             data = player(work, "skins" + suffix, NightMode=night, **settled, **progress)
             run(data, TO_MAIN + click(flow.MAIN_SETTINGS) + "wait 0.5\n" + click(flow.PANEL_SKINS) +
                 f"wait 0.5\nexpect-scene Skin\nscreenshot skins{suffix}.png\nquit\n")
+        # The puzzle of the day's calendar on a pinned date with a week's run
+        # solved, in three languages by day and in English by night.
+        for language, night in [("en", 0), ("ja", 0), ("ru", 0), ("en", 1)]:
+            suffix = ("_" + language if language != "en" else "") + ("_night" if night else "")
+            data = player(work, "daily" + suffix, language, NightMode=night, **settled,
+                          DailyLastDay=9856, DailyStreak=6, DailyBestStreak=6)
+            subprocess.run([str(VEMOCTL), "prefs", "set", "DailySolved",
+                            "9833,9834,9835,9838,9851,9852,9853,9854,9855,9856", "--data-dir",
+                            str(data)], check=True, capture_output=True)
+            run(data, "clock 2026-12-27T10:00:00\n" + TO_MAIN + click(DAILY_BUTTON) +
+                f"wait 0.5\nexpect-scene Daily\nscreenshot daily{suffix}.png\nquit\n", language)
+        # The statistics of a player some way in, by day in three languages
+        # and by night.
+        for language, night in [("en", 0), ("ja", 0), ("ru", 0), ("en", 1)]:
+            suffix = ("_" + language if language != "en" else "") + ("_night" if night else "")
+            # The attendance card stays shut on the pinned day (27 December).
+            data = player(work, "stats" + suffix, language, NightMode=night,
+                          **{**settled, "AttendDay": 361, "LaunchDay": 361},
+                          **progress, HintsUsed=7, HintsEarned=12, UndoCount=31,
+                          FirstGameDay=9800, PlayedSecondsJoy=5025, PlayedSecondsRelax=840,
+                          PlayedSecondsHappy=300, DailyLastDay=9856, DailyStreak=6,
+                          DailyBestStreak=9)
+            for key, text in [("PlayedTime", "7384000"), ("DailySolved", "9851,9852,9853,9854,9855,9856")]:
+                subprocess.run([str(VEMOCTL), "prefs", "set", key, text, "--data-dir", str(data)],
+                               check=True, capture_output=True)
+            run(data, "clock 2026-12-27T10:00:00\n" + TO_MAIN + click(STATS_BUTTON) +
+                f"wait 0.5\nexpect-scene Stats\nscreenshot stats{suffix}.png\nquit\n", language)
         # Locks: a tap on a locked level, and on the locked JOURNEY pack, says
         # what opens it.
         for language in ["en", "fr"]:

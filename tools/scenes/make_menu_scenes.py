@@ -184,7 +184,8 @@ def init_scene():
 
 # ---- Main ----------------------------------------------------------------------------
 
-CARD_X, CARD_W, CARD_H, CARD_TOP, CARD_GAP = 90, 900, 196, 520, 22
+# The pack cards stand below the Daily and Statistics entries (make_daily_scenes.py).
+CARD_X, CARD_W, CARD_H, CARD_TOP, CARD_GAP = 90, 900, 196, 590, 8
 
 
 def pack_card(index):

@@ -7,6 +7,7 @@ order they build on each other:
                            play menu's gear)
   make_menu_scenes.py      Init, Main, Select (they place the settings panel
                            and the exit dialog written before them)
+  make_daily_scenes.py     Daily, and the main menu's entries to it
   make_access_scenes.py    undo and redo in the play menu, the strength marks
                            switch in the settings panel
   make_share_scenes.py     the clear menu's share button
@@ -24,7 +25,7 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 ORDER = ["make_play_scenes.py", "make_settings_scenes.py", "make_menu_scenes.py",
-         "make_access_scenes.py", "make_share_scenes.py", "make_night_scenes.py"]
+         "make_daily_scenes.py", "make_access_scenes.py", "make_share_scenes.py", "make_night_scenes.py"]
 
 for name in ORDER:
     subprocess.run([sys.executable, str(HERE / name)], check=True)
