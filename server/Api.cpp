@@ -235,7 +235,8 @@ std::optional<std::string> Api::Authenticate(const ApiRequest& request) {
 
 ApiResponse Api::Handle(const ApiRequest& request) {
     const int64_t now = clock_();
-    if (!perAddress_.Allow("a:" + request.address, now)) {
+    // The health check (a load balancer's, every few seconds) is never throttled.
+    if (request.path != "/healthz" && !perAddress_.Allow("a:" + request.address, now)) {
         return Error(429, "rate_limited", "too many requests from this address: slow down");
     }
     if (request.body.size() > limits_.requestBytes) {

@@ -41,5 +41,6 @@ inline std::optional<int> AnswerUsage(const std::string* verb, std::string_view 
 int RunPrefsCommand(const Invocation& call);
 int RunLevelCommand(const Invocation& call);
 int RunCloudCommand(const Invocation& call);
+int RunLinkCommand(const Invocation& call);
 
 }  // namespace vemo::ctl

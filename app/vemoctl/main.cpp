@@ -20,6 +20,8 @@ const CommandEntry kCommands[] = {
      vemo::ctl::RunPrefsCommand},
     {"level", "check|dump|solve|generate level files", vemo::ctl::RunLevelCommand},
     {"cloud", "show|merge|accounts of a cloud folder of saved games", vemo::ctl::RunCloudCommand},
+    {"link", "code|use: join another device to a player's account on a vemo-server",
+     vemo::ctl::RunLinkCommand},
 };
 
 void PrintUsage(std::ostream& os) {

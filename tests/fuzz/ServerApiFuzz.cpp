@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,14 @@ World& TheWorld() {
         const vemo::server::ApiResponse signIn =
             w->api->Handle({"POST", "/v1/accounts", "", R"({"name":"Fuzz"})", "127.0.0.1"});
         w->token = signIn.body.value("token", "");
+        // The store goes with the process (the replay test runs on every build).
+        std::atexit([] {
+            World& gone = TheWorld();
+            gone.api.reset();
+            gone.store.reset();
+            std::error_code ec;
+            std::filesystem::remove_all(gone.dir, ec);
+        });
         return w;
     }();
     return *world;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -304,6 +305,29 @@ TEST_F(ServerTest, AdminShowsAnAccountAndForgetsItWithAllItsData) {
 
     server_ = std::make_unique<ServerProcess>(dir_);
     EXPECT_EQ(Call("GET", "/v1/saves", token).status, 401);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerTest, AnAddressPastItsRateIsToldToSlowDown) {
+    server_->Stop();
+    // A burst of 3 and about one request a quarter of an hour afterwards.
+    server_ = std::make_unique<ServerProcess>(
+        dir_, std::vector<std::string>{"--rate", "0.001", "--burst", "3"});
+    for (int i = 0; i < 3; ++i) {
+        SignIn("P" + std::to_string(i));
+    }
+    const Reply refused = Call("POST", "/v1/accounts", "", R"({"name":"Late"})");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body.value("error", ""), "rate_limited");
+    EXPECT_EQ(Call("GET", "/healthz").status, 200);  // never throttled
+    server_->Stop();
+    int status = 0;
+    const std::string accounts = RunAdmin("--data " + dir_.string() + " list", &status);
+    // The refused sign-in made no account.
+    EXPECT_EQ(std::count(accounts.begin(), accounts.end(), '\n'), 3) << accounts;
 }
 
 }  // namespace

@@ -221,6 +221,17 @@ void ServerGameServices::WaitIdle() {
     queueChanged_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
+bool ServerGameServices::ReachableWithoutNetwork() const {
+    std::string_view rest = url_;
+    const size_t scheme = rest.find("://");
+    if (scheme == std::string_view::npos) {
+        return false;
+    }
+    rest.remove_prefix(scheme + 3);
+    const std::string_view host = rest.substr(0, rest.find_first_of(":/"));
+    return host == "localhost" || host.substr(0, 4) == "127." || rest.substr(0, 5) == "[::1]";
+}
+
 std::string ServerGameServices::LastProblem() const {
     std::lock_guard lock(stateMutex_);
     return lastProblem_;

@@ -49,6 +49,8 @@ public:
     ServerGameServices& operator=(const ServerGameServices&) = delete;
 
     const std::string& ServerUrl() const { return url_; }
+    // A server on this machine (a loopback address) needs no network.
+    bool ReachableWithoutNetwork() const override;
     std::string LastProblem() const override;
     void WaitIdle();
 
