@@ -171,7 +171,7 @@ void MenuController::Start() {
     }
     if (!VemoData::PlayingDaily() && !shared) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
-    } else {
+    } else if (VemoData::PlayingDaily()) {
         // The clear menu of the puzzle of the day tells the day solved; it
         // earns no hint, so the note on hints is not shown.
         if (auto* title = Find("ClearMenuTitle").GetBehaviour<LocalizedText>()) {

@@ -40,13 +40,13 @@ SIGTERM or SIGINT stops it: requests under way finish, then it exits 0.
 Exit status 2 on bad arguments, 1 when the store or the address cannot be used.
 )";
 
-std::atomic<httplib::Server*> running{nullptr};
+// A stop signal only raises this flag; a watcher thread stops the server.
+// (Stopping from the handler itself misses a signal that comes before the
+// accept loop is running: the server would then never stop.)
+volatile std::sig_atomic_t stopAsked = 0;
 
 void OnStop(int) {
-    // stop() only flags the loop and shuts the listening socket.
-    if (httplib::Server* s = running.load()) {
-        s->stop();
-    }
+    stopAsked = 1;
 }
 
 std::string JsonEscape(const std::string& s) {
@@ -247,13 +247,29 @@ int main(int argc, char** argv) {
         std::cerr << "vemo-server: cannot listen on " << host << "\n";
         return 1;
     }
-    running = &server;
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
     std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> listening{true};
+    // Asked to stop, it stops the server, again and again until the loop has
+    // ended: a stop() before the loop runs does nothing. Requests under way
+    // still finish.
+    std::thread watcher([&server, &listening] {
+        while (listening.load()) {
+            if (stopAsked) {
+                server.stop();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     std::cerr << "vemo-server: listening on " << host << ":" << port << "\n";
-    server.listen_after_bind();
-    running = nullptr;
+    const bool served = server.listen_after_bind();
+    listening = false;
+    watcher.join();
+    if (!served && !stopAsked) {
+        std::cerr << "vemo-server: cannot serve on " << host << ":" << port << "\n";
+        return 1;
+    }
     std::cerr << "vemo-server: stopped\n";
     return 0;
 }
