@@ -23,52 +23,19 @@ int64_t NowTicks() {
 }  // namespace
 
 DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings settings, Worker worker)
-    : dataDir_(std::move(dataDir)), settings_(std::move(settings)), folder_(settings_.cloudDir) {
+    : dataDir_(std::move(dataDir)),
+      settings_(std::move(settings)),
+      folder_(settings_.cloudDir),
+      worker_(worker == Worker::Thread) {
     // Start-up asks for reachability before its first frame: look once now.
     std::string problem;
     reachable_ = folder_.Usable(problem, true);
     if (!reachable_) {
         lastProblem_ = problem;
     }
-    if (worker == Worker::Thread) {
-        worker_ = std::thread([this] { WorkerLoop(); });
-    }
 }
 
-DesktopGameServices::~DesktopGameServices() {
-    {
-        std::lock_guard lock(queueMutex_);
-        stop_ = true;
-    }
-    queueChanged_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-}
-
-void DesktopGameServices::WorkerLoop() {
-    while (true) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(queueMutex_);
-            queueChanged_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            // What was asked is done before the client goes: a commit asked
-            // for just before the exit still reaches the folder.
-            if (queue_.empty()) {
-                return;
-            }
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-        }
-        job();
-        {
-            std::lock_guard lock(queueMutex_);
-            busy_ = false;
-        }
-        queueChanged_.notify_all();
-    }
-}
+DesktopGameServices::~DesktopGameServices() = default;
 
 void DesktopGameServices::Run(std::function<std::function<void()>()> job) {
     std::weak_ptr<int> alive = alive_;
@@ -88,20 +55,12 @@ void DesktopGameServices::Run(std::function<std::function<void()>()> job) {
             }
         });
     };
-    if (!worker_.joinable()) {
-        task();  // no worker: now, with the delivery still posted for later
-        return;
-    }
-    {
-        std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(task));
-    }
-    queueChanged_.notify_all();
+    // Without a worker thread it runs now, with the delivery still posted for later.
+    worker_.Post(std::move(task));
 }
 
 void DesktopGameServices::WaitIdle() {
-    std::unique_lock lock(queueMutex_);
-    queueChanged_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    worker_.WaitIdle();
 }
 
 DesktopGameServices::Who DesktopGameServices::Current() const {

@@ -12,8 +12,6 @@
 // still delivered at the start of a later frame.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,13 +19,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/desktop/CloudFiles.h"
 #include "platform/clients/desktop/ServicesSettings.h"
+#include "platform/clients/desktop/ServicesWorker.h"
 
 namespace vemo::clients::desktop {
 
@@ -109,7 +107,6 @@ private:
     Who Current() const;
     // Runs `job` on the worker; `job` returns the main-thread delivery.
     void Run(std::function<std::function<void()>()> job);
-    void WorkerLoop();
     // Worker side.
     bool CheckFolder(bool create = false);
     void Note(const std::string& problem);
@@ -134,14 +131,10 @@ private:
     // Worker only: the copies opened and not yet committed, by account and name.
     std::map<std::pair<std::string, std::string>, SavedGameFile> open_;
 
-    std::mutex queueMutex_;
-    std::condition_variable queueChanged_;
-    std::deque<std::function<void()>> queue_;
-    bool busy_ = false;
-    bool stop_ = false;
     // Lives while the client does: posted results check it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    std::thread worker_;
+    // Last, so that it ends (finishing what was asked) before the rest.
+    ServicesWorker worker_;
 };
 
 }  // namespace vemo::clients::desktop

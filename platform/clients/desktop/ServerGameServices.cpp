@@ -145,47 +145,16 @@ ServerReply CallServer(const std::string& baseUrl, const std::string& method,
 
 ServerGameServices::ServerGameServices(fs::path dataDir, ServicesSettings settings,
                                        std::string serverUrl, Worker worker)
-    : dataDir_(std::move(dataDir)), settings_(std::move(settings)), url_(std::move(serverUrl)) {
+    : dataDir_(std::move(dataDir)),
+      settings_(std::move(settings)),
+      url_(std::move(serverUrl)),
+      worker_(worker == Worker::Thread) {
     std::ifstream in(dataDir_ / ServerTokenFile);
     std::getline(in, token_);
     std::getline(in, account_);
-    if (worker == Worker::Thread) {
-        worker_ = std::thread([this] { WorkerLoop(); });
-    }
 }
 
-ServerGameServices::~ServerGameServices() {
-    {
-        std::lock_guard lock(queueMutex_);
-        stop_ = true;
-    }
-    queueChanged_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-}
-
-void ServerGameServices::WorkerLoop() {
-    while (true) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(queueMutex_);
-            queueChanged_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty()) {
-                return;
-            }
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-        }
-        job();
-        {
-            std::lock_guard lock(queueMutex_);
-            busy_ = false;
-        }
-        queueChanged_.notify_all();
-    }
-}
+ServerGameServices::~ServerGameServices() = default;
 
 void ServerGameServices::Run(std::function<std::function<void()>()> job) {
     std::weak_ptr<int> alive = alive_;
@@ -205,20 +174,12 @@ void ServerGameServices::Run(std::function<std::function<void()>()> job) {
             }
         });
     };
-    if (!worker_.joinable()) {
-        task();
-        return;
-    }
-    {
-        std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(task));
-    }
-    queueChanged_.notify_all();
+    // Without a worker thread it runs now, with the delivery still posted for later.
+    worker_.Post(std::move(task));
 }
 
 void ServerGameServices::WaitIdle() {
-    std::unique_lock lock(queueMutex_);
-    queueChanged_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    worker_.WaitIdle();
 }
 
 bool ServerGameServices::ReachableWithoutNetwork() const {

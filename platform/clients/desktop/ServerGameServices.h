@@ -8,8 +8,6 @@
 // sync brings what this one could not).
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,13 +15,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/desktop/ServicesSettings.h"
+#include "platform/clients/desktop/ServicesWorker.h"
 
 namespace vemo::clients::desktop {
 
@@ -95,7 +93,6 @@ private:
         std::vector<uint8_t> data;
     };
     void Run(std::function<std::function<void()>()> job);
-    void WorkerLoop();
     // Worker side: a call with the account's token; notes a failure.
     ServerReply Call(const std::string& method, const std::string& path,
                      const nlohmann::json& body = nullptr);
@@ -118,13 +115,9 @@ private:
     std::string account_;
     std::map<std::string, OpenCopy> open_;
 
-    std::mutex queueMutex_;
-    std::condition_variable queueChanged_;
-    std::deque<std::function<void()>> queue_;
-    bool busy_ = false;
-    bool stop_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    std::thread worker_;
+    // Last, so that it ends (finishing what was asked) before the rest.
+    ServicesWorker worker_;
 };
 
 }  // namespace vemo::clients::desktop
