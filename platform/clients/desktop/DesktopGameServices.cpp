@@ -38,25 +38,9 @@ DesktopGameServices::DesktopGameServices(fs::path dataDir, ServicesSettings sett
 DesktopGameServices::~DesktopGameServices() = default;
 
 void DesktopGameServices::Run(std::function<std::function<void()>()> job) {
-    std::weak_ptr<int> alive = alive_;
-    auto task = [this, alive, job = std::move(job)] {
-        std::function<void()> deliver;
-        try {
-            deliver = job();
-        } catch (const std::exception& e) {
-            Note(std::string("the cloud folder failed: ") + e.what());
-        }
-        if (!deliver) {
-            return;
-        }
-        engine::MainThreadQueue::Main().Post([alive, deliver = std::move(deliver)] {
-            if (alive.lock()) {
-                deliver();
-            }
-        });
-    };
     // Without a worker thread it runs now, with the delivery still posted for later.
-    worker_.Post(std::move(task));
+    worker_.Run(std::move(job),
+                [this](const std::string& why) { Note("the cloud folder failed: " + why); });
 }
 
 void DesktopGameServices::WaitIdle() {

@@ -131,8 +131,6 @@ private:
     // Worker only: the copies opened and not yet committed, by account and name.
     std::map<std::pair<std::string, std::string>, SavedGameFile> open_;
 
-    // Lives while the client does: posted results check it.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Last, so that it ends (finishing what was asked) before the rest.
     ServicesWorker worker_;
 };

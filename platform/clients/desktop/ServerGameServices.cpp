@@ -157,25 +157,9 @@ ServerGameServices::ServerGameServices(fs::path dataDir, ServicesSettings settin
 ServerGameServices::~ServerGameServices() = default;
 
 void ServerGameServices::Run(std::function<std::function<void()>()> job) {
-    std::weak_ptr<int> alive = alive_;
-    auto task = [this, alive, job = std::move(job)] {
-        std::function<void()> deliver;
-        try {
-            deliver = job();
-        } catch (const std::exception& e) {
-            Note(std::string("the server call failed: ") + e.what());
-        }
-        if (!deliver) {
-            return;
-        }
-        engine::MainThreadQueue::Main().Post([alive, deliver = std::move(deliver)] {
-            if (alive.lock()) {
-                deliver();
-            }
-        });
-    };
     // Without a worker thread it runs now, with the delivery still posted for later.
-    worker_.Post(std::move(task));
+    worker_.Run(std::move(job),
+                [this](const std::string& why) { Note("the server call failed: " + why); });
 }
 
 void ServerGameServices::WaitIdle() {

@@ -115,7 +115,6 @@ private:
     std::string account_;
     std::map<std::string, OpenCopy> open_;
 
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Last, so that it ends (finishing what was asked) before the rest.
     ServicesWorker worker_;
 };

@@ -1,6 +1,9 @@
 #include "platform/clients/desktop/ServicesWorker.h"
 
+#include <exception>
 #include <utility>
+
+#include "platform/engine/MainThreadQueue.h"
 
 namespace vemo::clients::desktop {
 
@@ -54,6 +57,27 @@ void ServicesWorker::Post(std::function<void()> job) {
         queue_.push_back(std::move(job));
     }
     changed_.notify_all();
+}
+
+void ServicesWorker::Run(std::function<std::function<void()>()> job,
+                         std::function<void(const std::string& why)> failed) {
+    std::weak_ptr<int> alive = alive_;
+    Post([alive, job = std::move(job), failed = std::move(failed)] {
+        std::function<void()> deliver;
+        try {
+            deliver = job();
+        } catch (const std::exception& e) {
+            failed(e.what());
+        }
+        if (!deliver) {
+            return;
+        }
+        engine::MainThreadQueue::Main().Post([alive, deliver = std::move(deliver)] {
+            if (alive.lock()) {
+                deliver();
+            }
+        });
+    });
 }
 
 void ServicesWorker::WaitIdle() {

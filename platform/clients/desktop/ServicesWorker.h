@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vemo::clients::desktop {
@@ -21,6 +23,12 @@ public:
     ServicesWorker& operator=(const ServicesWorker&) = delete;
 
     void Post(std::function<void()> job);
+    // Runs `job` as a job; what it returns is delivered on the main thread
+    // (posted to its queue, so never inside the asking call), unless the
+    // worker has gone by then. A job that throws has `failed` told why,
+    // on the worker, and delivers nothing.
+    void Run(std::function<std::function<void()>()> job,
+             std::function<void(const std::string& why)> failed);
     // Returns once every job asked so far has run.
     void WaitIdle();
 
@@ -32,6 +40,8 @@ private:
     std::deque<std::function<void()>> queue_;
     bool busy_ = false;
     bool stop_ = false;
+    // Lives while the worker does: posted deliveries check it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::thread thread_;
 };
 
