@@ -221,6 +221,9 @@ int main(int argc, char** argv) {
         return new httplib::ThreadPool(static_cast<size_t>(threads));
     };
     server.set_payload_max_length(limits.requestBytes);
+    // An answer's header and body go out in separate writes: without this
+    // the body waits on the client's delayed ACK (some 40 ms an answer).
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(readTimeout, 0);
     server.set_write_timeout(readTimeout, 0);
     server.set_keep_alive_timeout(readTimeout);

@@ -148,7 +148,7 @@ struct Player {
 };
 
 struct Totals {
-    std::atomic<long> requests{0}, failed{0}, retried{0};
+    std::atomic<long> requests{0}, failed{0}, retried{0}, repeats{0};
 };
 
 // One thread's connections (one per target) and its calls, each tried up
@@ -160,6 +160,7 @@ public:
         for (const Target& t : o.targets) {
             auto c = std::make_unique<httplib::Client>(t.host, t.port);
             c->set_keep_alive(true);
+            c->set_tcp_nodelay(true);
             c->set_connection_timeout(2, 0);
             c->set_read_timeout(10, 0);
             c->set_write_timeout(10, 0);
@@ -220,7 +221,7 @@ bool IsMine(const json& save, const Player& p, int64_t playedMs) {
            save.value("playedMs", int64_t{-1}) == playedMs;
 }
 
-void Play(Caller& caller, Player& p, int index, const Options& o) {
+void Play(Caller& caller, Totals& totals, Player& p, int index, const Options& o) {
     const size_t first = static_cast<size_t>(index) % o.targets.size();
     const auto me = caller.Call("POST", "/v1/accounts", "",
                                 json{{"name", "P" + std::to_string(index)}}.dump(), first);
@@ -249,6 +250,9 @@ void Play(Caller& caller, Player& p, int index, const Options& o) {
                                      first);
         if (put && put->first == 200 && put->second.is_object() &&
             IsMine(put->second.value("save", json()), p, played)) {
+            if (put->second.value("kept", "") == "stored") {
+                ++totals.repeats;  // in already: an earlier attempt's answer was lost
+            }
             p.lastVersion = put->second["save"].value("version", uint64_t{0});
             p.lastPlayedMs = played;
             p.acked.emplace_back(p.lastVersion, played);
@@ -342,7 +346,7 @@ int main(int argc, char** argv) {
             pool.emplace_back([&, t] {
                 Caller caller(o, totals, hardStop, static_cast<unsigned>(t) * 7919u + 1u);
                 for (int p = next++; p < o.players && Clock::now() < deadline; p = next++) {
-                    Play(caller, players[static_cast<size_t>(p)], p, o);
+                    Play(caller, totals, players[static_cast<size_t>(p)], p, o);
                 }
                 std::lock_guard lock(mutex);
                 latencies.insert(latencies.end(), caller.latencies.begin(), caller.latencies.end());
@@ -427,8 +431,8 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "acknowledged saved-game writes %ld, found afterwards %ld (read-back unanswered for %ld "
-        "players; %ld written whose answer was lost)\n",
-        acked.load(), found.load(), unanswered.load(), beyond.load());
+        "players; answers lost: %ld found in on a repeat, %ld written but never acknowledged)\n",
+        acked.load(), found.load(), unanswered.load(), totals.repeats.load(), beyond.load());
     if (!o.ackFile.empty()) {
         std::ofstream out(o.ackFile);
         for (int i = 0; i < started; ++i) {
