@@ -1,12 +1,14 @@
 #include "platform/clients/desktop/ServerGameServices.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/clients/desktop/CloudFiles.h"
 #include "platform/engine/DateTime.h"
@@ -100,11 +102,62 @@ std::optional<std::vector<uint8_t>> FromBase64(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// libcurl, loaded on the first call to a server: most games never make one,
+// and linking it would load some two dozen libraries (TLS, Kerberos, LDAP,
+// SSH) at every start. Null (said once in the log) when it cannot be loaded,
+// and then every call fails as an unreachable server does.
+struct Curl {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    decltype(&curl_easy_perform) easy_perform;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_slist_append) slist_append;
+    decltype(&curl_slist_free_all) slist_free_all;
+};
+
+const Curl* LoadCurl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            engine::Log(std::string(LogLine) + "cannot load libcurl (" + (why ? why : "?") +
+                        "): no server can be reached");
+            return nullptr;
+        }
+        static Curl c;
+        bool complete = true;
+        const auto find = [&](auto& into, const char* name) {
+            into = reinterpret_cast<std::remove_reference_t<decltype(into)>>(dlsym(library, name));
+            complete = complete && into != nullptr;
+        };
+        find(c.global_init, "curl_global_init");
+        find(c.easy_init, "curl_easy_init");
+        find(c.easy_setopt, "curl_easy_setopt");
+        find(c.easy_perform, "curl_easy_perform");
+        find(c.easy_getinfo, "curl_easy_getinfo");
+        find(c.easy_cleanup, "curl_easy_cleanup");
+        find(c.slist_append, "curl_slist_append");
+        find(c.slist_free_all, "curl_slist_free_all");
+        if (!complete || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            engine::Log(std::string(LogLine) + "libcurl cannot start: no server can be reached");
+            return nullptr;  // kept loaded: a half-started library is not unloaded
+        }
+        return &c;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
 ServerReply CallServer(const std::string& baseUrl, const std::string& method,
                        const std::string& path, const std::string& token, const std::string& body) {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     ServerReply reply;
-    CURL* curl = started ? curl_easy_init() : nullptr;
+    const Curl* lib = LoadCurl();
+    CURL* curl = lib ? lib->easy_init() : nullptr;
     if (!curl) {
         return reply;
     }
@@ -114,32 +167,34 @@ ServerReply CallServer(const std::string& baseUrl, const std::string& method,
     }
     url += path;
     std::string received;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_slist* headers = lib->slist_append(nullptr, "Content-Type: application/json");
     if (!token.empty()) {
-        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
+        headers = lib->slist_append(headers, ("Authorization: Bearer " + token).c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 15000L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    const auto set = lib->easy_setopt;
+    set(curl, CURLOPT_URL, url.c_str());
+    set(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    set(curl, CURLOPT_HTTPHEADER, headers);
+    set(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(curl, CURLOPT_NOSIGNAL, 1L);
+    set(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+    set(curl, CURLOPT_TIMEOUT_MS, 15000L);
+    curl_write_callback collect = Collect;
+    set(curl, CURLOPT_WRITEFUNCTION, collect);
+    set(curl, CURLOPT_WRITEDATA, static_cast<void*>(&received));
     if (method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        set(curl, CURLOPT_POSTFIELDS, body.c_str());
+        set(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     }
-    if (curl_easy_perform(curl) == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (lib->easy_perform(curl) == CURLE_OK) {
+        lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
         reply.body = json::parse(received, nullptr, false);
         if (!reply.body.is_object()) {
             reply.status = 0;  // not our server
         }
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     return reply;
 }
 
