@@ -74,7 +74,10 @@ freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0
 conninfo=""
 if [ "$store" = postgres ]; then
   mkdir -p "$base/pg"
-  if [ "$(id -u)" = 0 ]; then pgOwner=postgres; id postgres >/dev/null 2>&1 || pgOwner=nobody; chown "$pgOwner" "$base/pg"; fi
+  if [ "$(id -u)" = 0 ]; then
+    pgOwner=postgres; id postgres >/dev/null 2>&1 || pgOwner=nobody
+    chmod 711 "$base"; chown "$pgOwner" "$base/pg"
+  fi
   asOwner "$pgbin/initdb" -D "$base/pg/data" -U vemo --auth=trust >"$base/pg/initdb.log" 2>&1 ||
     { cat "$base/pg/initdb.log"; exit 1; }
   cat >>"$base/pg/data/postgresql.conf" <<EOF
@@ -182,7 +185,10 @@ fi
 cpu=()
 for i in $(seq 0 $((nodes - 1))); do cpu+=(--cpu "node$i=${nodePids[$i]}"); done
 [ -z "$nginxPid" ] || cpu+=(--cpu "nginx=$nginxPid")
-[ "$store" != postgres ] || cpu+=(--cpu "postgres=$(head -1 "$base/pg/data/postmaster.pid")")
+# A restarted PostgreSQL is a new process too.
+if [ "$store" = postgres ] && [ "$fault" != pg-restart ]; then
+  cpu+=(--cpu "postgres=$(head -1 "$base/pg/data/postmaster.pid")")
+fi
 # A node killed and started again is a new process: its CPU is not counted
 # (nor, with one node, is any node's).
 [ "$fault" != kill9 ] || cpu=("${cpu[@]:2}")
