@@ -68,7 +68,22 @@ cleanup() {
   rm -rf "$base"
 }
 trap cleanup EXIT
-freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# A free port below the range the system hands out for port 0, so that no
+# other program's listener or connection takes a killed node's port before it
+# is started again.
+freePort() {
+  python3 -c '
+import random, socket
+for _ in range(200):
+    p = random.randint(20000, 32000)
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", p)); print(p); break
+    except OSError:
+        pass
+    finally:
+        s.close()'
+}
 
 # PostgreSQL: a cluster of its own, reached through a unix socket in the folder.
 conninfo=""
@@ -96,12 +111,14 @@ if [ "$fault" = full-disk ]; then
   mkdir -p "$base/disk"
   mount -t tmpfs -o size=64m tmpfs "$base/disk" || skip "cannot mount a tmpfs"
   mounted=1; data="$base/disk/data"
+  # Most of it taken before the load, so that filling the rest mid-load is
+  # quick.
+  dd if=/dev/zero of="$base/disk/taken" bs=1M count=48 >/dev/null 2>&1
 fi
 
-# Node i: port 0 the first time (it names its port), the same port again
-# after a kill.
+# Node i: on a free port, and on the same port again after a kill.
 startNode() {
-  local i="$1" port="${2:-0}" storeArgs
+  local i="$1" port="${2:-$(freePort)}" storeArgs
   if [ "$store" = postgres ]; then storeArgs=(--postgres "$conninfo"); else storeArgs=(--data "$data"); fi
   : >"$base/node$i.err"
   "$server" "${storeArgs[@]}" --listen "127.0.0.1:$port" --threads "$nodeThreads" \
@@ -213,11 +230,12 @@ if [ "$fault" != none ]; then
       asOwner "$pgbin/pg_ctl" restart -w -s -m fast -D "$base/pg/data" -l "$base/pg/log"
       echo "fault: PostgreSQL restarted after ${faultAfter}" ;;
     full-disk)
-      dd if=/dev/zero of="$base/disk/filler" bs=1M >/dev/null 2>&1
+      dd if=/dev/zero of="$base/disk/filler" bs=64k >/dev/null 2>&1
+      kill -0 "$loadPid" 2>/dev/null || { echo "the load ended before the disk was full"; exit 1; }
       echo "fault: the disk is full after ${faultAfter} ($(df -h --output=avail "$base/disk" | tail -1) left)"
       sleep 2
       n503=$(cat "$base"/node*.log | grep -c '"status":503')
-      rm -f "$base/disk/filler"; echo "fault: space back after 2 s; answers 503 so far: $n503" ;;
+      rm -f "$base/disk/filler" "$base/disk/taken"; echo "fault: space back after 2 s; answers 503 so far: $n503" ;;
     *) echo "unknown fault $fault" >&2 ;;
   esac
 fi

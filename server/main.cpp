@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <sodium.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -372,6 +373,15 @@ int main(int argc, char** argv) {
         }
     });
 
+    // The listening socket, so that its queue of connections waiting to be
+    // accepted can grow past the library's 5 (a burst of players would
+    // otherwise lose their connection attempts and retry a second later).
+    int listener = -1;
+    server.set_socket_options([&listener](socket_t sock) {
+        httplib::default_socket_options(sock);  // SO_REUSEADDR: a restart takes the port again
+        listener = sock;
+    });
+
     // Port 0 takes any free port (tests); the line below names it.
     if (port == 0) {
         port = server.bind_to_any_port(host);
@@ -384,6 +394,9 @@ int main(int argc, char** argv) {
     if (port == 0) {
         std::cerr << "vemo-server: cannot listen on " << host << "\n";
         return 1;
+    }
+    if (listener >= 0) {
+        ::listen(listener, SOMAXCONN);
     }
     std::signal(SIGTERM, OnStop);
     std::signal(SIGINT, OnStop);
