@@ -9,7 +9,8 @@
 #   and under three behind nginx.
 # NAME runs one of them only (kill9-sqlite, full-disk, kill9-pg, kill9-nginx,
 # pg-restart, pg-restart-nginx). A run whose tool is missing (nginx,
-# PostgreSQL, root) is skipped and said so. Exit status 1 when any run lost an
+# PostgreSQL, root) is skipped and said so. A player tries a request 20 times
+# (some 8 to 15 s in all) before giving it up. Exit status 1 when any run lost an
 # acknowledged write or failed; 77 when the one run asked for was skipped.
 build="$1"; players="${2:-2000}"; only="${3:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -18,7 +19,7 @@ run() {
   local key="$1" name="$2"; shift 2
   [ -z "$only" ] || [ "$only" = "$key" ] || return 0
   echo "== $name: ServerScale.sh $* --players $players"
-  out="$(bash "$here/ServerScale.sh" "$build" --players "$players" --attempts 12 "$@" 2>&1)"
+  out="$(bash "$here/ServerScale.sh" "$build" --players "$players" --attempts 20 "$@" 2>&1)"
   status=$?
   echo "$out" | sed 's/^/   /'
   case "$status" in

@@ -227,8 +227,10 @@ if [ "$fault" != none ]; then
       echo "fault: node 0 killed (SIGKILL) after ${faultAfter}"
       sleep 1; startNode 0 "${nodePorts[0]}"; echo "fault: node 0 started again 1 s later" ;;
     pg-restart)
-      asOwner "$pgbin/pg_ctl" restart -w -s -m fast -D "$base/pg/data" -l "$base/pg/log"
-      echo "fault: PostgreSQL restarted after ${faultAfter}" ;;
+      t0=$(date +%s%N)
+      asOwner "$pgbin/pg_ctl" restart -w -s -m fast -D "$base/pg/data" -l "$base/pg/log" ||
+        echo "fault: pg_ctl restart failed"
+      echo "fault: PostgreSQL restarted after ${faultAfter}, down for $(( ($(date +%s%N) - t0) / 1000000 )) ms" ;;
     full-disk)
       dd if=/dev/zero of="$base/disk/filler" bs=64k >/dev/null 2>&1
       kill -0 "$loadPid" 2>/dev/null || { echo "the load ended before the disk was full"; exit 1; }

@@ -9,6 +9,7 @@
 // processes named by --cpu, and acknowledged against found writes.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <unistd.h>
 
@@ -83,6 +84,19 @@ bool ParseTarget(const std::string& text, Target& out) {
     return out.port > 0 && out.port < 65536;
 }
 
+// A file under /proc, or "" when it cannot be read: its process may end
+// while it is read (a stream would throw then).
+std::string ReadProcFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
 // User and system CPU seconds of a process and of its children, alive
 // (their own time) or gone (in their parent's children's time).
 double TreeCpuSeconds(int root) {
@@ -97,8 +111,7 @@ double TreeCpuSeconds(int root) {
         if (pid <= 0) {
             continue;
         }
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
         const size_t close = text.rfind(')');
         if (close == std::string::npos) {
             continue;
