@@ -1,6 +1,7 @@
 #include "server/PgStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <array>
 #include <cstdio>
@@ -16,6 +17,14 @@ namespace vemo::server {
 // first).
 struct PgConnection {
     explicit PgConnection(const std::string& conninfo) : connection(conninfo) {}
+    // Between requests the database has nothing to say: a connection with
+    // something to read (the notice a stopping server sends, then its end)
+    // is not worth a query. (Found here, a dead connection is dropped
+    // before libpqxx 6.4 meets it, which leaks a little each time.)
+    bool LooksAlive() const {
+        pollfd p{connection.sock(), POLLIN, 0};
+        return p.fd >= 0 && poll(&p, 1, 0) == 0;
+    }
     pqxx::connection connection;
     pqxx::quiet_errorhandler quiet{connection};
 };
@@ -65,7 +74,8 @@ constexpr int64_t MigrationLock = 0x76656d6f;
 // Runs `work` in a transaction of type Txn on a leased connection and
 // commits it. A connection that died while it sat in the pool (the database
 // restarted) fails when the transaction begins, before anything was asked:
-// it is replaced once on the spot. Any other failure is a StoreError (503),
+// it is replaced once on the spot (libpqxx 6 may already have reconnected it
+// itself by then; this does not rely on that). Any other failure is a StoreError (503),
 // and a lost connection is dropped so the next request connects afresh.
 template <class Txn, class Work>
 auto Run(PgPool& pool, Work&& work) {
@@ -130,8 +140,8 @@ SaveRecord ReadSave(const pqxx::row& row, bool withData) {
     return r;
 }
 
-std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board,
-                                int64_t offset, int64_t count) {
+std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board, int64_t offset,
+                                int64_t count) {
     const pqxx::result rows = t.exec_params(
         "SELECT s.account_id, a.name, s.score FROM scores s JOIN accounts a "
         "ON a.id=s.account_id WHERE s.board=$1 "
@@ -172,7 +182,7 @@ PgPool::Lease::~Lease() {
 }
 
 PgConnection& PgPool::Lease::Get() {
-    if (connection_ && !connection_->connection.is_open()) {
+    if (connection_ && !connection_->LooksAlive()) {
         connection_.reset();
     }
     if (!connection_) {
@@ -263,9 +273,8 @@ int PgStore::SchemaVersion() {
 
 bool PgStore::Healthy() {
     try {
-        return Run<pqxx::nontransaction>(primary_, [](pqxx::nontransaction& t) {
-            return t.exec("SELECT 1").size() == 1;
-        });
+        return Run<pqxx::nontransaction>(
+            primary_, [](pqxx::nontransaction& t) { return t.exec("SELECT 1").size() == 1; });
     } catch (const StoreError&) {
         return false;
     }
@@ -277,8 +286,8 @@ void PgStore::CreateAccount(const std::string& accountId, const std::string& nam
     Run<Write>(primary_, [&](Write& t) {
         t.exec_params("INSERT INTO accounts(id, name, created_ms) VALUES($1,$2,$3)", accountId,
                       name, nowMs);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)",
-                      deviceId, accountId, secretHash);
+        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+                      accountId, secretHash);
     });
 }
 
@@ -354,8 +363,8 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
             return std::nullopt;
         }
         std::string account = Text(r[0][0]);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)",
-                      deviceId, account, secretHash);
+        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+                      account, secretHash);
         return account;
     });
 }
@@ -363,10 +372,10 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
 std::vector<SaveRecord> PgStore::ListSaves(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
         std::vector<SaveRecord> out;
-        for (const pqxx::row& row : t.exec_params(
-                 "SELECT name, version, played_ms, description, device, modified_ms "
-                 "FROM saves WHERE account_id=$1 ORDER BY name",
-                 accountId)) {
+        for (const pqxx::row& row :
+             t.exec_params("SELECT name, version, played_ms, description, device, modified_ms "
+                           "FROM saves WHERE account_id=$1 ORDER BY name",
+                           accountId)) {
             out.push_back(ReadSave(row, false));
         }
         return out;
@@ -439,8 +448,8 @@ bool PgStore::DeleteSave(const std::string& accountId, const std::string& name) 
     });
 }
 
-int64_t PgStore::ReportScore(const std::string& accountId, const std::string& board,
-                             int64_t score, int64_t nowMs) {
+int64_t PgStore::ReportScore(const std::string& accountId, const std::string& board, int64_t score,
+                             int64_t nowMs) {
     return Run<Write>(primary_, [&](Write& t) {
         // Only a better score moves; its time decides ties (earlier ranks
         // higher).
@@ -457,17 +466,16 @@ int64_t PgStore::ReportScore(const std::string& accountId, const std::string& bo
 }
 
 std::vector<RankedScore> PgStore::Top(const std::string& board, size_t count) {
-    return Run<Read>(Leaderboard(), [&](Read& t) {
-        return Ranked(t, board, 0, static_cast<int64_t>(count));
-    });
+    return Run<Read>(Leaderboard(),
+                     [&](Read& t) { return Ranked(t, board, 0, static_cast<int64_t>(count)); });
 }
 
 std::vector<RankedScore> PgStore::Around(const std::string& board, const std::string& accountId,
                                          size_t radius) {
     return Run<Snapshot>(Leaderboard(), [&](Snapshot& t) -> std::vector<RankedScore> {
-        const pqxx::result mine = t.exec_params(
-            "SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2", board,
-            accountId);
+        const pqxx::result mine =
+            t.exec_params("SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2",
+                          board, accountId);
         if (mine.empty()) {
             return {};
         }
@@ -509,8 +517,7 @@ int64_t PgStore::Unlock(const std::string& accountId, const std::string& achieve
 std::vector<std::pair<std::string, int64_t>> PgStore::Achievements(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
         return Pairs(t.exec_params(
-            "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id",
-            accountId));
+            "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id", accountId));
     });
 }
 
