@@ -71,54 +71,62 @@ CREATE TABLE achievements (
 // migrates. ("vemo" in ASCII.)
 constexpr int64_t MigrationLock = 0x76656d6f;
 
+// A write: one transaction, committed before the answer.
+using Write = pqxx::work;
+// A read of one statement: no transaction around it (one round trip).
+using Read = pqxx::nontransaction;
+
 // Runs `work` in a transaction of type Txn on a leased connection and
 // commits it. A connection that died while it sat in the pool (the database
-// restarted) fails when the transaction begins, before anything was asked:
-// it is replaced once on the spot (libpqxx 6 may already have reconnected it
-// itself by then; this does not rely on that). Any other failure is a StoreError (503),
-// and a lost connection is dropped so the next request connects afresh.
+// restarted) fails when the transaction begins, before anything was asked,
+// or, for a read, which changes nothing, anywhere in it: the work is tried
+// once more on a fresh connection (libpqxx 6 may already have reconnected by
+// then; this does not rely on that). Any other failure is a StoreError
+// (503), and a lost connection is dropped so the next request connects
+// afresh.
 template <class Txn, class Work>
 auto Run(PgPool& pool, Work&& work) {
+    constexpr bool changesNothing = !std::is_same_v<Txn, Write>;
     PgPool::Lease lease = pool.Take();
-    try {
-        std::optional<Txn> txn;
+    for (int attempt = 0;; ++attempt) {
+        bool begun = false;
         try {
-            txn.emplace(lease.Get().connection);
-        } catch (const pqxx::broken_connection&) {
+            Txn txn(lease.Get().connection);
+            begun = true;
+            if constexpr (std::is_void_v<decltype(work(txn))>) {
+                work(txn);
+                txn.commit();
+                pool.NoteSuccess();
+                return;
+            } else {
+                auto result = work(txn);
+                txn.commit();
+                pool.NoteSuccess();
+                return result;
+            }
+        } catch (const pqxx::broken_connection& e) {
             lease.Drop();
-            txn.emplace(lease.Get().connection);
+            if (attempt == 0 && (changesNothing || !begun)) {
+                continue;
+            }
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the database connection was lost: ") + e.what());
+        } catch (const pqxx::in_doubt_error& e) {
+            // The commit went out and no answer came back: the write may or
+            // may not have happened, so it is not acknowledged.
+            lease.Drop();
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the commit's outcome is unknown: ") + e.what());
+        } catch (const pqxx::sql_error& e) {
+            throw StoreError(std::string("the database refused: ") + e.what());
+        } catch (const pqxx::failure& e) {
+            lease.Drop();
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the database failed: ") + e.what());
         }
-        if constexpr (std::is_void_v<decltype(work(*txn))>) {
-            work(*txn);
-            txn->commit();
-            pool.NoteSuccess();
-        } else {
-            auto result = work(*txn);
-            txn->commit();
-            pool.NoteSuccess();
-            return result;
-        }
-    } catch (const pqxx::broken_connection& e) {
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the database connection was lost: ") + e.what());
-    } catch (const pqxx::in_doubt_error& e) {
-        // The commit went out and no answer came back: the write may or may
-        // not have happened, so it is not acknowledged.
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the commit's outcome is unknown: ") + e.what());
-    } catch (const pqxx::sql_error& e) {
-        throw StoreError(std::string("the database refused: ") + e.what());
-    } catch (const pqxx::failure& e) {
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the database failed: ") + e.what());
     }
 }
 
-using Write = pqxx::work;
-using Read = pqxx::read_transaction;
 // Two reads that must see one moment (a rank and the rows around it).
 using Snapshot = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;
 
@@ -273,8 +281,7 @@ int PgStore::SchemaVersion() {
 
 bool PgStore::Healthy() {
     try {
-        return Run<pqxx::nontransaction>(
-            primary_, [](pqxx::nontransaction& t) { return t.exec("SELECT 1").size() == 1; });
+        return Run<Read>(primary_, [](Read& t) { return t.exec("SELECT 1").size() == 1; });
     } catch (const StoreError&) {
         return false;
     }
