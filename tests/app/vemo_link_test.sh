@@ -9,7 +9,6 @@ set -u
 vemo="$1"
 ctl="$2"
 server="$3"
-levels_script="$4"   # a script that clears JOY 1
 dir="$(mktemp -d)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$dir"' EXIT
@@ -55,9 +54,9 @@ to_field='press 400 1190\nrelease\nwait 0.2\n'
 join='press 800 1190\nrelease\nwait 1.5\n'
 erase() { for _ in $(seq 1 "$1"); do printf 'key backspace\n'; done; }
 
-# A clears JOY 1 on the server, then shows a code.
+# A, with JOY 1 cleared, syncs it to the server as it starts, then shows a code.
 printf 'account-name=Ann\n' > "$dir/a/services.cfg"
-play a "$levels_script" --server "$url" --pack joy --level 1
+"$ctl" prefs set ClearedJoyLevel 1 --data-dir "$dir/a" >/dev/null
 printf "${open_link}${show_code}screenshot link_code_day.png\ndump a_code.json\nquit\n" > "$dir/a.vemo"
 play a "$dir/a.vemo" --server "$url"
 code="$(field a_code.json LinkCodeText | tr -d ' ')"
