@@ -126,8 +126,12 @@ async function startGameServer() {
     fail(`no ${gameServerBinary}: build the desktop tree first (cmake --build build)`);
   }
   const data = mkdtempSync(path.join(tmpdir(), 'vemo-web-game-server-'));
-  const proc = spawn(gameServerBinary, ['--data', data, '--listen', '127.0.0.1:0'],
-                     { stdio: ['ignore', 'ignore', 'pipe'] });
+  // Its one JSON line a request goes beside the screenshots.
+  const log = path.join(out, 'game-server.log');
+  rmSync(log, { force: true });
+  const proc = spawn('sh', ['-c', 'exec "$0" "$@" >"$LOG"', gameServerBinary, '--data', data,
+                            '--listen', '127.0.0.1:0'],
+                     { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, LOG: log } });
   const url = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('vemo-server did not start')), 10000);
@@ -158,7 +162,37 @@ async function startGameServer() {
     await Promise.race([stopped, sleep(3000)]);
     rmSync(data, { recursive: true, force: true });
   };
-  return { url, admin, stop };
+  const requests = () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n')
+    .filter(Boolean).map((line) => JSON.parse(line));
+  return { url, admin, stop, requests };
+}
+
+// The settings panel's "Link a device" shows a one-time code the page asked
+// the server for (canvas points of tools/scenes/make_settings_scenes.py).
+async function linkCodeShown(session, page, game) {
+  const script = path.join(out, 'link-code.vemo');
+  writeFileSync(script, 'press 900 1730\nrelease\nwait 0.5\npress 540 1350\nrelease\nwait 0.5\n' +
+                        'press 540 730\nrelease\nwait 1\nscreenshot link_code.png\n' +
+                        'press 868 488\nrelease\nwait 0.3\npress 908 398\nrelease\nwait 0.3\n' +
+                        // The main menu's leaderboard and achievements screens.
+                        'press 420 1730\nrelease\nwait 1\nscreenshot server_leaderboard.png\n' +
+                        'key back\nwait 0.5\npress 660 1730\nrelease\nwait 1\n' +
+                        'screenshot server_achievements.png\nkey back\nwait 0.5\n');
+  await playScript(session, page, script);
+  const answered = (method, prefix) => game.requests().filter(
+    (r) => r.method === method && r.path.startsWith(prefix) && r.status === 200).length;
+  if (answered('POST', '/v1/link-codes') !== 1) {
+    fail(`${session.name}: "Show a code" made ${answered('POST', '/v1/link-codes')} link codes`);
+  }
+  ok(`${session.name}: "Link a device" shows a one-time code from the server`);
+  for (const [method, prefix, what] of [['PUT', '/v1/scores/', 'the clear\'s score reported'],
+                                        ['GET', '/v1/leaderboards/', 'the leaderboard read'],
+                                        ['GET', '/v1/achievements', 'the achievements read']]) {
+    if (answered(method, prefix) === 0) {
+      fail(`${session.name}: no ${method} ${prefix} answered: ${what} never reached the server`);
+    }
+  }
+  ok(`${session.name}: scores, the leaderboard and the achievements come from the server`);
 }
 
 // The accounts the game server knows: [{ id, rest of the line }].
@@ -936,6 +970,7 @@ async function main() {
     if (accounts.length !== 1) {
       fail(`after the reload the server has ${accounts.length} accounts: the page signed up again`);
     }
+    await linkCodeShown(s, a, game);
   }, true);
   await session('keys', { width: 1280, height: 800, scale: 1 }, 'keys', async (s, url) => {
     // The first tab sits on the main menu; the second opens a level.
