@@ -14,7 +14,7 @@ engine::Task RemoveLater(engine::SceneObject notice, double seconds) {
 
 }  // namespace
 
-void ShowNotice(engine::Engine& engine, const std::string& message) {
+void ShowNotice(engine::Engine& engine, const std::string& message, const std::string& language) {
     if (const engine::SceneObject old = engine.Find(NoticeObjectName)) {
         old.Destroy();
     }
@@ -37,6 +37,9 @@ void ShowNotice(engine::Engine& engine, const std::string& message) {
     text.color = {1, 1, 1, 1};
     text.fontSize = 40;
     text.wrap = true;
+    if (!language.empty()) {
+        text.language = language;
+    }
     engine.StartSequence(notice, RemoveLater(notice, NoticeSeconds));
 }
 
