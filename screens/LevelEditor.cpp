@@ -43,6 +43,7 @@ constexpr Color Chosen{0.97f, 0.71f, 0.22f, 1};
 constexpr Color Broken{0.86f, 0.2f, 0.2f, 1};
 constexpr Color Teal{0.239f, 0.714f, 0.647f, 1};
 constexpr Color RaisedNight{0.24f, 0.27f, 0.34f, 1};
+constexpr Color PresetBadge{0.13f, 0.15f, 0.22f, 0.9f};
 constexpr Color Good{0.24f, 0.71f, 0.47f, 1};
 constexpr Color Doubt{0.97f, 0.71f, 0.22f, 1};
 
@@ -101,7 +102,8 @@ void LevelEditor::Start() {
         for (int c = 0; c < Columns; ++c) {
             const std::string suffix = CellSuffix(r, c);
             parts_.push_back({Find("EditorCell_" + suffix), Find("EditorSum_" + suffix),
-                              Find("EditorPreset_" + suffix), Find("EditorMark_" + suffix)});
+                              Find("EditorPreset_" + suffix), Find("EditorPresetNumber_" + suffix),
+                              Find("EditorMark_" + suffix)});
         }
     }
     night_ = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0;
@@ -271,6 +273,9 @@ void LevelEditor::Finish() {
 void LevelEditor::Cancel() {
     if (!stroke_.on)
         return;
+    // A block carried by keys goes back, and the cursor with it.
+    if (stroke_.byKeys && tool_ == Tool::Move)
+        cursor_ = stroke_.from;
     stroke_ = Stroke{};
     dirty_ = true;
 }
@@ -380,9 +385,11 @@ void LevelEditor::Update(float) {
     if (cursor.ActiveSelf() != showCursor)
         cursor.SetActive(showCursor);
     if (showCursor) {
-        const engine::Vector2 at =
-            parts_[static_cast<size_t>(cursor_.first * Columns + cursor_.second)]
-                .cell.AnchoredPosition();
+        // Drawn round the cell, a little larger than it.
+        engine::Vector2 at = parts_[static_cast<size_t>(cursor_.first * Columns + cursor_.second)]
+                                 .cell.AnchoredPosition();
+        at.x -= 6;
+        at.y += 6;
         if (cursor.AnchoredPosition().x != at.x || cursor.AnchoredPosition().y != at.y)
             cursor.SetAnchoredPosition(at);
     }
@@ -443,9 +450,11 @@ void LevelEditor::SetStrength(const std::string& digit) {
         if (engine::Text* label = Find("Strength" + std::to_string(s) + "Label").GetText())
             label->color = on ? White : night_ ? InkNight : InkDay;
     }
-    // The chosen block takes the strength picked.
+    // With Move, the chosen block takes the strength picked; with the other
+    // tools the pick is the brush's, for the next block painted.
     LevelDraft& draft = EditorSession::Draft();
-    if (selected_ >= 0 && selected_ < static_cast<int>(draft.Current().blocks.size()) &&
+    if (tool_ == Tool::Move && selected_ >= 0 &&
+        selected_ < static_cast<int>(draft.Current().blocks.size()) &&
         draft.Current().blocks[static_cast<size_t>(selected_)].strength != strength_ &&
         draft.SetStrength(selected_, strength_)) {
         DraftChanged();
@@ -694,10 +703,10 @@ void LevelEditor::Paint() {
                 sum->text = sums[r][c] > 0 ? std::to_string(total) : std::string();
                 sum->color = ink;
             }
-            if (engine::Image* image = part.dots.GetImage()) {
-                image->sprite = preset > 0 ? "Sprites/mark" + std::to_string(preset) : "";
-                image->color = preset > 0 ? Color{ink.r, ink.g, ink.b, 0.9f} : Clear;
-            }
+            if (engine::Image* image = part.dots.GetImage())
+                image->color = preset > 0 ? PresetBadge : Clear;
+            if (engine::Text* number = part.presetNumber.GetText())
+                number->text = preset > 0 ? std::to_string(preset) : std::string();
             Color mark = Clear;
             if (chosen >= 0 && chosen < static_cast<int>(view.blocks.size()) &&
                 Covers(view.blocks[static_cast<size_t>(chosen)], {r, c})) {

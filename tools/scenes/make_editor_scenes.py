@@ -37,22 +37,28 @@ def cell(r, c):
             "image": {"color": [0.9, 0.89, 0.87, 1], "sprite": "Sprites/board_cell",
                       "catchInput": False},
             "children": [
-                {"name": f"EditorPreset_{s}", "position": [2, -(CELL - 30)], "size": [24, 24],
-                 "image": {"color": [1, 1, 1, 0], "catchInput": False}},
-                {"name": f"EditorSum_{s}", "position": [0, 0], "size": [CELL - 4, CELL - 4],
-                 "text": {"text": "", "color": INK, "size": 28, "bold": True}},
+                # The preset's strength in a small badge at the lower left.
+                {"name": f"EditorPreset_{s}", "position": [1, -(CELL - 32)], "size": [27, 27],
+                 "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/button_round",
+                           "catchInput": False},
+                 "children": [{"name": f"EditorPresetNumber_{s}", "position": [0, 0],
+                               "size": [27, 27],
+                               "text": {"text": "", "color": WHITE, "size": 19,
+                                        "bold": True}}]},
+                {"name": f"EditorSum_{s}", "position": [16, 0], "size": [CELL - 20, CELL - 16],
+                 "text": {"text": "", "color": WHITE, "size": 26, "bold": True}},
                 {"name": f"EditorMark_{s}", "position": [0, 0], "size": [CELL - 4, CELL - 4],
-                 "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/shadow_outline",
+                 "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_outline",
                            "catchInput": False}},
             ]}
 
 
 def grid():
     children = [cell(r, c) for r in range(ROWS) for c in range(COLUMNS)]
-    children.append({"name": "EditorCursor", "active": False, "position": [0, 0],
-                     "size": [CELL - 4, CELL - 4],
-                     "image": {"color": GOLD, "sprite": "Sprites/focus_ring",
-                               "slice": 24, "catchInput": False}})
+    children.append({"name": "EditorCursor", "active": False, "position": [-4, 4],
+                     "size": [CELL + 8, CELL + 8],
+                     "image": {"color": INK, "sprite": "Sprites/board_outline",
+                               "catchInput": False}})
     return {"name": EDITOR, "position": [GRID_X, -GRID_TOP],
             "size": [COLUMNS * CELL, ROWS * CELL],
             # Catches every press on the grid, between the cells too.
@@ -117,6 +123,10 @@ def editor_scene():
     ] + [strength_button(n) for n in (1, 2, 3)] + [
         side_button("DeleteButton", 1000, "Editor Delete", "Delete", op("DeleteBlock"), font=34),
         side_button("NewButton", 1110, "Editor New", "New", op("NewLevel"), font=34),
+        # What the last action did (saved, or why not), under the tools.
+        menu.localized("EditorMessage", "Editor Saved", "Saved in My levels.",
+                       [SIDE_X, -1230], [SIDE_W, 340], 30, INK, bold=True, wrap=True,
+                       align="UpperCenter"),
     ]
     objects.append({"name": "SideBar", "position": [0, 0], "size": [0, 0], "children": side})
     bar = [
@@ -128,8 +138,6 @@ def editor_scene():
                          op("Save"), colour=GOLD, font=36),
     ]
     objects.append({"name": "BottomBar", "position": [0, 0], "size": [0, 0], "children": bar})
-    objects.append(menu.localized("EditorMessage", "Editor Saved", "Saved in My levels.",
-                                  [40, -1770], [1000, 110], 34, INK, bold=True, wrap=True))
     if panel:
         objects.append(panel)
     objects += menu.back_key("Main")
