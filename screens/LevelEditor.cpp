@@ -501,6 +501,7 @@ void LevelEditor::TestPlay() {
 
 void LevelEditor::Save() {
     Cancel();
+    UpdateStatus();
     const std::optional<LevelLayout> level = Layout();
     if (!level || !EditorSession::ClearedInTestPlay(*level)) {
         Say("Editor Save Needs Clear");
