@@ -307,6 +307,17 @@ int main(int argc, char** argv) {
         server.Put(pattern, handle);
         server.Delete(pattern, handle);
     }
+    // The browser game calls from the page's own site: every answer may be
+    // read by any page (a call carries its token in a header, never in a
+    // cookie, so another site's page gains nothing it could not send
+    // itself), and the browser's preflight is answered here.
+    server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, PUT, POST, DELETE");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     // What httplib answers itself (oversize bodies, unknown methods) gets a
     // JSON error too.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
