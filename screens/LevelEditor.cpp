@@ -116,8 +116,9 @@ void LevelEditor::Start() {
         SceneObject hit = GetEngine().HitTest({r.x + r.width / 2, r.y + r.height / 2});
         return hit == Object() ? std::vector<SceneObject>{Object()} : std::vector<SceneObject>{};
     });
-    SetTool(ToolName(tool_));
-    SetStrength(std::to_string(strength_));
+    const EditorSession::Brush brush = EditorSession::LastBrush();
+    SetTool(ToolName(static_cast<Tool>(std::clamp(brush.tool, 0, 3))));
+    SetStrength(std::to_string(brush.strength));
     message.SetActive(false);
     AskVerdict();
     UpdateButtons();
@@ -435,6 +436,7 @@ void LevelEditor::SetTool(const std::string& name) {
         if (engine::Text* label = Find(std::string("Tool") + text + "Label").GetText())
             label->color = on ? White : night_ ? InkNight : InkDay;
     }
+    EditorSession::LastBrush().tool = static_cast<int>(tool_);
     dirty_ = true;
 }
 
@@ -443,6 +445,7 @@ void LevelEditor::SetStrength(const std::string& digit) {
     if (strength < 1 || strength > 3)
         return;
     strength_ = strength;
+    EditorSession::LastBrush().strength = strength_;
     for (int s = 1; s <= 3; ++s) {
         const bool on = s == strength_;
         if (engine::Image* image = Find("Strength" + std::to_string(s)).GetImage())
@@ -569,6 +572,8 @@ void LevelEditor::AskVerdict() {
         return;
     }
     layoutProblem_.clear();
+    // Awake until the answer comes: an idle window would sleep through it.
+    WantFrames(true);
     ShowTerm(verdictText, "Verdict Checking");
     if (engine::Image* dot = verdictDot.GetImage())
         dot->color = Color{0.6f, 0.62f, 0.68f, 1};
@@ -586,6 +591,7 @@ void LevelEditor::ShowVerdict(unsigned long revision, const tools::Verdict& verd
     // An answer about a draft that has changed since is no answer.
     if (revision != EditorSession::Revision())
         return;
+    WantFrames(false);
     shown_ = verdict;
     ShowTerm(verdictText, std::string(tools::VerdictTerm(verdict.kind)));
     if (engine::Image* dot = verdictDot.GetImage()) {

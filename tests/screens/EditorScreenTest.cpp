@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/VemoData.h"
 #include "platform/engine/FileWrite.h"
 #include "platform/engine/Keys.h"
+#include "platform/engine/LatestJobWorker.h"
 #include "screens/EditorSession.h"
 #include "screens/LevelEditor.h"
 #include "screens/LocalizedText.h"
@@ -210,6 +212,29 @@ TEST_F(EditorScreen, AnAnswerAboutAnOlderDraftIsNeverShown) {
     Frames(2);
     EXPECT_EQ(Editor().ShownVerdict()->kind, VerdictKind::NoBoard);
     EXPECT_EQ(TextOf("VerdictText"), LocalizedText::Compose("Verdict No Board", ""));
+}
+
+// Where the game allows threads (its window loop), the verdict is worked out
+// on the editor's worker and comes back to the screen on the main thread.
+TEST_F(EditorScreen, OnAWorkerThreadTheVerdictComesBackForTheDraftAsItStands) {
+    engine::LatestJobWorker::AllowThreads(true);
+    struct Restore {
+        ~Restore() { engine::LatestJobWorker::AllowThreads(false); }
+    } restore;
+    OpenEmpty();
+    MakeTheLevel();
+    Editor().Undo();
+    Editor().Redo();
+    // Frames until the answer is in (counted, not timed: the worker is on its own).
+    for (int i = 0; i < 1'000'000 && !Editor().ShownVerdict(); ++i) {
+        EXPECT_TRUE(Editor().WantsFrames()) << "the window stays awake for the answer";
+        std::this_thread::yield();
+        Frames(1);
+    }
+    ASSERT_TRUE(Editor().ShownVerdict().has_value());
+    EXPECT_EQ(Editor().ShownVerdict()->kind, VerdictKind::Unique);
+    EXPECT_EQ(TextOf("VerdictText"), VerdictWanted());
+    EXPECT_FALSE(Editor().WantsFrames());
 }
 
 TEST_F(EditorScreen, SaveIsRefusedUntilATestPlayIsClearedAndThenWritesTheLevel) {
