@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Keys.h"
 #include "platform/engine/Log.h"
+#include "screens/AndroidBackButtonCtrl.h"
 #include "screens/AudioManager.h"
 #include "screens/EditorSession.h"
 #include "screens/LocalizedText.h"
@@ -110,6 +111,10 @@ void LevelEditor::Start() {
     nightSeen_ = NightModeColor::Switches();
     // Back from a test play: a clear there is what lets the level be saved.
     EditorSession::TakeTestPlayClear();
+    // The back key goes back where the editor was opened from, as its
+    // back button does.
+    if (auto* back = Find("AndroidBackButtonCtrl").GetBehaviour<AndroidBackButtonCtrl>())
+        back->sceneToGo = EditorSession::ReturnScene();
     GetEngine().SetFocusLeaders(Object(), [this] {
         // The grid first, while a press could reach it (no panel over it).
         const engine::CanvasRect r = Object().CanvasBounds();
@@ -389,8 +394,8 @@ void LevelEditor::Update(float) {
         // Drawn round the cell, a little larger than it.
         engine::Vector2 at = parts_[static_cast<size_t>(cursor_.first * Columns + cursor_.second)]
                                  .cell.AnchoredPosition();
-        at.x -= 6;
-        at.y += 6;
+        at.x -= 8;
+        at.y += 8;
         if (cursor.AnchoredPosition().x != at.x || cursor.AnchoredPosition().y != at.y)
             cursor.SetAnchoredPosition(at);
     }

@@ -422,6 +422,12 @@ TEST_F(EditorScreen, ASavedLevelOpensForEditingAndSavesOverItsFile) {
     EXPECT_EQ(TextOf("SaveStatus"), LocalizedText::Compose("Editor Saved", ""));
     Click("SaveButton");
     EXPECT_EQ(Saved(), (std::vector<std::string>{"level-1", "level-2"}));
+    // The back key leads where the back button does.
+    engine.HandleEvent({InputEvent::Type::Back, 0, 0});
+    Frames(2);
+    EXPECT_EQ(engine.ActiveSceneName(), "Stats");
+    ASSERT_TRUE(EditorSession::OpenSaved(engine, "level-2", "Stats", error)) << error;
+    Frames(2);
     Click("BackButton");
     Frames(2);
     EXPECT_EQ(engine.ActiveSceneName(), "Stats");

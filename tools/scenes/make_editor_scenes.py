@@ -31,30 +31,34 @@ def op(name, argument=None):
 
 
 def cell(r, c):
+    """The cell's mark (a rim round it: the chosen block, the rule broken),
+    then the cell with its preset badge and the strength it holds."""
     s = f"{r}_{c}"
-    return {"name": f"EditorCell_{s}", "position": [c * CELL + 2, -(r * CELL + 2)],
-            "size": [CELL - 4, CELL - 4],
-            "image": {"color": [0.9, 0.89, 0.87, 1], "sprite": "Sprites/board_cell",
-                      "catchInput": False},
-            "children": [
-                # The preset's strength in a small badge at the lower left.
-                {"name": f"EditorPreset_{s}", "position": [1, -(CELL - 32)], "size": [27, 27],
-                 "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/button_round",
-                           "catchInput": False},
-                 "children": [{"name": f"EditorPresetNumber_{s}", "position": [0, 0],
-                               "size": [27, 27],
-                               "text": {"text": "", "color": WHITE, "size": 19,
-                                        "bold": True}}]},
-                {"name": f"EditorSum_{s}", "position": [16, 0], "size": [CELL - 20, CELL - 16],
-                 "text": {"text": "", "color": WHITE, "size": 26, "bold": True}},
-                {"name": f"EditorMark_{s}", "position": [0, 0], "size": [CELL - 4, CELL - 4],
-                 "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_outline",
-                           "catchInput": False}},
-            ]}
+    inner = CELL - 8
+    return [
+        {"name": f"EditorMark_{s}", "position": [c * CELL, -(r * CELL)], "size": [CELL, CELL],
+         "image": {"color": [1, 1, 1, 0], "catchInput": False}},
+        {"name": f"EditorCell_{s}", "position": [c * CELL + 4, -(r * CELL + 4)],
+         "size": [inner, inner],
+         "image": {"color": [0.9, 0.89, 0.87, 1], "sprite": "Sprites/board_cell",
+                   "catchInput": False},
+         "children": [
+             # The preset's strength in a small badge at the lower left.
+             {"name": f"EditorPreset_{s}", "position": [0, -(inner - 26)], "size": [26, 26],
+              "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/button_round",
+                        "catchInput": False},
+              "children": [{"name": f"EditorPresetNumber_{s}", "position": [0, 0],
+                            "size": [26, 26],
+                            "text": {"text": "", "color": WHITE, "size": 18,
+                                     "bold": True}}]},
+             {"name": f"EditorSum_{s}", "position": [14, 0], "size": [inner - 16, inner - 12],
+              "text": {"text": "", "color": WHITE, "size": 26, "bold": True}},
+         ]},
+    ]
 
 
 def grid():
-    children = [cell(r, c) for r in range(ROWS) for c in range(COLUMNS)]
+    children = [part for r in range(ROWS) for c in range(COLUMNS) for part in cell(r, c)]
     children.append({"name": "EditorCursor", "active": False, "position": [-4, 4],
                      "size": [CELL + 8, CELL + 8],
                      "image": {"color": INK, "sprite": "Sprites/board_outline",
