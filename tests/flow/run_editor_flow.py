@@ -18,10 +18,23 @@ import sys
 import tempfile
 
 vemo, vemoctl, source, work = sys.argv[1:5]
-scripts = pathlib.Path(source) / "tests" / "flow" / "scripts"
+sys.path.insert(0, str(pathlib.Path(source) / "tools" / "scenes"))
+import make_editor_scripts  # noqa: E402
+
+committed = pathlib.Path(source) / "tests" / "flow" / "scripts"
 pathlib.Path(work).mkdir(parents=True, exist_ok=True)
 work = pathlib.Path(tempfile.mkdtemp(prefix="run-", dir=work))
 failures = []
+# The scripts as the generator writes them for the scenes as they stand; the
+# committed copies must be the same.
+scripts = work / "scripts"
+scripts.mkdir()
+for name, text in [("editor.vemo", make_editor_scripts.pointer_script()),
+                   ("editor_keys.vemo", make_editor_scripts.keys_script())]:
+    (scripts / name).write_text(text)
+    if (committed / name).read_text() != text:
+        failures.append(f"tests/flow/scripts/{name} is not what "
+                        "tools/scenes/make_editor_scripts.py writes: run it again")
 
 
 def check(ok, what):

@@ -12,7 +12,9 @@ which tests/flow/run_editor_flow.py runs and checks:
                     undo and redo by key, a block carried with Move
 
 Coordinates follow tools/scenes/make_editor_scenes.py (the editor) and
-make_play_scripts.py (the play screen), canvas pixels with y downward.
+make_play_scripts.py (the play screen), canvas pixels with y downward; the
+main menu's Create is read from content/scenes/Main.json (run this after
+make_scenes.py).
 
 Run from anywhere: python3 tools/scenes/make_editor_scripts.py
 """
@@ -26,7 +28,28 @@ from make_play_scripts import CELL, LEFT, LIFT, TOP  # noqa: E402
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 OUT = ROOT / "tests" / "flow" / "scripts"
 
-CREATE = (704 + 286 / 2, 502 + 76 / 2)
+
+
+def button_centre(scene, name):
+    """Where a button of a generated scene is, read from the scene itself, so
+    that the script follows the main menu's row wherever it puts Create."""
+    import json
+
+    def find(objects):
+        for o in objects:
+            if o.get("name") == name:
+                return o
+            found = find(o.get("children", []))
+            if found:
+                return found
+        return None
+
+    o = find(json.loads((ROOT / "content" / "scenes" / scene).read_text())["objects"])
+    (x, y), (w, h) = o["position"], o["size"]
+    return x + w / 2, -y + h / 2
+
+
+CREATE = button_centre("Main.json", "CreateButton")
 CLEAR_NEXT = (725, 1587)
 PLAY_BACK = (76, 70)
 
