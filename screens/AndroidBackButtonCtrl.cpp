@@ -82,8 +82,12 @@ void AndroidBackButtonCtrl::Back() {
         if (scene == "Select" && VemoData::PlayingDaily()) {
             scene = "Daily";
         } else if (scene == "Select" && SharedLevel::TestPlaying()) {
-            SharedLevel::Clear();
             scene = "Editor";
+        }
+        // A friend's level or a test play is over once the play screen is
+        // left, as its menu's buttons leave it.
+        if (scene != "Play" && GetEngine().ActiveSceneName() == "Play") {
+            SharedLevel::Clear();
         }
         LoadScene(scene);
         return;
