@@ -9,14 +9,24 @@ std::optional<LevelLayout>& Held() {
     static std::optional<LevelLayout> level;
     return level;
 }
+Home& HeldHome() {
+    static Home home;
+    return home;
+}
 }  // namespace
 
-void Set(LevelLayout level) {
+void Set(LevelLayout level, Home home) {
     Held() = std::move(level);
+    HeldHome() = std::move(home);
 }
 
 void Clear() {
     Held().reset();
+    HeldHome() = {};
+}
+
+const Home& From() {
+    return HeldHome();
 }
 
 const LevelLayout* Current() {

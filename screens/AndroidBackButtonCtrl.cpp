@@ -1,5 +1,7 @@
 #include "screens/AndroidBackButtonCtrl.h"
 
+#include "board/SharedLevel.h"
+
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -75,9 +77,19 @@ void AndroidBackButtonCtrl::Back() {
         if (sceneToGo.empty()) {
             VemoData::prevScene = GetEngine().ActiveSceneName();
         }
-        // The puzzle of the day came from the calendar, not a level grid.
-        LoadScene(action.scene == "Select" && VemoData::PlayingDaily() ? std::string("Daily")
-                                                                       : action.scene);
+        // The puzzle of the day came from the calendar, not a level grid;
+        // a level from outside the packs goes back where it came from, and
+        // is over once the play screen is left.
+        std::string scene = action.scene;
+        if (scene == "Select" && VemoData::PlayingDaily()) {
+            scene = "Daily";
+        } else if (SharedLevel::Current() != nullptr && scene != "Play") {
+            if (scene == "Select" && !SharedLevel::From().scene.empty()) {
+                scene = SharedLevel::From().scene;
+            }
+            SharedLevel::Clear();
+        }
+        LoadScene(scene);
         return;
     }
     if (DialogOpen()) {

@@ -86,6 +86,7 @@ void MainController::Describe(engine::BehaviourType<MainController>& type) {
     type.Operation("Achievement", &MainController::Achievement);
     type.Operation("Daily", &MainController::Daily);
     type.Operation("Statistics", &MainController::Statistics);
+    type.Operation("MyLevels", &MainController::MyLevels);
     type.Operation("NewJoy", &MainController::NewJoy);
     type.Operation("NewRelax", &MainController::NewRelax);
     type.Operation("NewHappy", &MainController::NewHappy);
@@ -246,6 +247,11 @@ void MainController::Daily() {
 void MainController::Statistics() {
     AudioManager::Play(&AudioManager::BtnEffect);
     LoadScene("Stats");
+}
+
+void MainController::MyLevels() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    LoadScene("MyLevels");
 }
 
 void MainController::Capture() {

@@ -29,6 +29,8 @@ public:
     void Daily();
     // Opens the player's statistics ("Stats").
     void Statistics();
+    // The player's own levels ("MyLevels").
+    void MyLevels();
     void SelectPack(const std::string& pack);
     void Capture();
     void RateOk();

@@ -158,10 +158,17 @@ void MenuController::Start() {
         // The puzzle of the day is captioned with its date; a friend's level
         // has no number in any pack.
         const bool daily = VemoData::PlayingDaily();
-        const char* term = shared ? SharedCaptionTerm : daily ? DailyCaptionTerm : CaptionTerm;
-        const std::string value = shared  ? std::string()
-                                  : daily ? FormatDate(DateOfDay(VemoData::DailyDay))
-                                          : std::to_string(level);
+        // One of the player's own levels carries a caption of its own.
+        const SharedLevel::Home& origin = SharedLevel::From();
+        const bool ownCaption = shared && !origin.captionTerm.empty();
+        const std::string term = ownCaption ? origin.captionTerm
+                                 : shared   ? SharedCaptionTerm
+                                 : daily    ? DailyCaptionTerm
+                                            : CaptionTerm;
+        const std::string value = ownCaption ? origin.captionValue
+                                  : shared   ? std::string()
+                                  : daily    ? FormatDate(DateOfDay(VemoData::DailyDay))
+                                             : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
             localized->term = term;
             localized->Show(value);
@@ -296,7 +303,9 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : "Select");
+    // A level opened from a screen of its own (My levels) goes back there.
+    const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
+    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : !home.empty() ? home : "Select");
 }
 
 void MenuController::Skin() {
@@ -346,8 +355,9 @@ void MenuController::Next() {
         LeaveBoard("Daily");
         return;
     }
+    const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
     if (LeaveSharedLevel()) {
-        LeaveBoard("Main");
+        LeaveBoard(home.empty() ? "Main" : home);
         return;
     }
     const MenuRules::NextTarget target = MenuRules::NextScene(

@@ -408,6 +408,15 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  vemo_web_page_address__deps: ['malloc'],
+  vemo_web_page_address: function () {
+    var text = location.origin + location.pathname;
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+
   vemo_web_arguments__deps: ['malloc'],
   vemo_web_arguments: function () {
     // Only what a link to the game may ask for: a pack and level, a scene,
