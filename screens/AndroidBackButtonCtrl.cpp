@@ -1,7 +1,6 @@
 #include "screens/AndroidBackButtonCtrl.h"
 
 #include "board/SharedLevel.h"
-
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -77,12 +76,16 @@ void AndroidBackButtonCtrl::Back() {
         if (sceneToGo.empty()) {
             VemoData::prevScene = GetEngine().ActiveSceneName();
         }
-        // The puzzle of the day came from the calendar, not a level grid;
-        // a level from outside the packs goes back where it came from, and
-        // is over once the play screen is left.
+        // The puzzle of the day came from the calendar, not a level grid,
+        // and a test play from the level editor; any other level from
+        // outside the packs goes back where it came from, and is over once
+        // the play screen is left.
         std::string scene = action.scene;
         if (scene == "Select" && VemoData::PlayingDaily()) {
             scene = "Daily";
+        } else if (scene == "Select" && SharedLevel::TestPlaying()) {
+            SharedLevel::Clear();
+            scene = "Editor";
         } else if (SharedLevel::Current() != nullptr && scene != "Play") {
             if (scene == "Select" && !SharedLevel::From().scene.empty()) {
                 scene = SharedLevel::From().scene;

@@ -31,6 +31,8 @@ public:
     void Statistics();
     // The player's own levels ("MyLevels").
     void MyLevels();
+    // Opens the level editor ("Create") on the level being made, or a new one.
+    void Create();
     void SelectPack(const std::string& pack);
     void Capture();
     void RateOk();

@@ -161,10 +161,11 @@ void MenuController::Start() {
         // One of the player's own levels carries a caption of its own.
         const SharedLevel::Home& origin = SharedLevel::From();
         const bool ownCaption = shared && !origin.captionTerm.empty();
-        const std::string term = ownCaption ? origin.captionTerm
-                                 : shared   ? SharedCaptionTerm
-                                 : daily    ? DailyCaptionTerm
-                                            : CaptionTerm;
+        const std::string term = SharedLevel::TestPlaying() ? TestPlayCaptionTerm
+                                 : ownCaption               ? origin.captionTerm
+                                 : shared                   ? SharedCaptionTerm
+                                 : daily                    ? DailyCaptionTerm
+                                                            : CaptionTerm;
         const std::string value = ownCaption ? origin.captionValue
                                   : shared   ? std::string()
                                   : daily    ? FormatDate(DateOfDay(VemoData::DailyDay))
@@ -178,6 +179,15 @@ void MenuController::Start() {
     }
     if (!VemoData::PlayingDaily() && !shared) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
+    } else if (SharedLevel::TestPlaying()) {
+        // A test play has one way on from its clear, and from anywhere
+        // else: back to the editor, with the level as it was left there.
+        Find("ClearLevelsButton").SetActive(false);
+        Find("SkinButton").SetActive(false);
+        if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
+            next->term = "Editor Back To Editor";
+            next->Refresh();
+        }
     } else if (VemoData::PlayingDaily()) {
         // The clear menu of the puzzle of the day tells the day solved; it
         // earns no hint, so the note on hints is not shown.
@@ -283,12 +293,13 @@ void MenuController::UpdateLevelSteps() {
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
     // The puzzle of the day stands alone: no steps to other levels.
-    const bool daily = VemoData::PlayingDaily();
+    // So does a test play.
+    const bool alone = VemoData::PlayingDaily() || SharedLevel::TestPlaying();
     if (prevLevelButton) {
-        prevLevelButton.SetActive(!daily && MenuRules::CanStepTo(level - 1, total, cleared));
+        prevLevelButton.SetActive(!alone && MenuRules::CanStepTo(level - 1, total, cleared));
     }
     if (nextLevelButton) {
-        nextLevelButton.SetActive(!daily && MenuRules::CanStepTo(level + 1, total, cleared));
+        nextLevelButton.SetActive(!alone && MenuRules::CanStepTo(level + 1, total, cleared));
     }
 }
 
@@ -305,7 +316,10 @@ void MenuController::SelectLevel() {
     VemoData::HintList.clear();
     // A level opened from a screen of its own (My levels) goes back there.
     const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
-    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : !home.empty() ? home : "Select");
+    LeaveBoard(VemoData::PlayingDaily()     ? "Daily"
+               : SharedLevel::TestPlaying() ? "Editor"
+               : !home.empty()              ? home
+                                            : "Select");
 }
 
 void MenuController::Skin() {
@@ -353,6 +367,10 @@ void MenuController::Next() {
     ButtonSound();
     if (VemoData::PlayingDaily()) {
         LeaveBoard("Daily");
+        return;
+    }
+    if (SharedLevel::TestPlaying()) {
+        LeaveBoard("Editor");
         return;
     }
     const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();

@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Utf8.h"
 #include "screens/AudioManager.h"
+#include "screens/EditorSession.h"
 #include "screens/LocalizedText.h"
 #include "screens/MenuController.h"
 #include "services/NativeShare.h"
@@ -67,6 +68,8 @@ void SetTerm(const SceneObject& object, const std::string& term, const std::stri
 
 void MyLevelsController::Describe(engine::BehaviourType<MyLevelsController>& type) {
     type.Operation("Play", &MyLevelsController::Play);
+    type.Operation("Edit", &MyLevelsController::Edit);
+    type.Operation("NewLevel", &MyLevelsController::NewLevel);
     type.Operation("Share", &MyLevelsController::Share);
     type.Operation("AskDelete", &MyLevelsController::AskDelete);
     type.Operation("DeleteOk", &MyLevelsController::DeleteOk);
@@ -209,8 +212,30 @@ void MyLevelsController::Play(const std::string& slot) {
     }
     // Played as a friend's level is: no pack's progress moves; the way back
     // leads here.
-    SharedLevel::Set(listed->level, {SceneName, CaptionTerm, std::to_string(listed->number)});
+    SharedLevel::Set(listed->level, SharedLevel::Origin::Friend,
+                     {SceneName, CaptionTerm, std::to_string(listed->number)});
     LoadScene("Play");
+}
+
+void MyLevelsController::Edit(const std::string& slot) {
+    ButtonSound();
+    const Listed* listed = AtSlot(slot);
+    if (listed == nullptr) {
+        return;
+    }
+    std::string error;
+    if (!EditorSession::OpenSaved(GetEngine(), listed->name, SceneName, error)) {
+        // Gone or changed since the list was read: said, and the list read again.
+        engine::Log("My levels: " + listed->name + " not opened in the editor: " + error);
+        ShowNotice(GetEngine(), LocalizedText::Compose(EditorOpenFailedTerm, ""));
+        ReadLevels();
+        ShowPage();
+    }
+}
+
+void MyLevelsController::NewLevel() {
+    ButtonSound();
+    EditorSession::OpenNew(GetEngine(), SceneName);
 }
 
 void MyLevelsController::AskDelete(const std::string& slot) {
@@ -347,7 +372,7 @@ void MyLevelsController::CodeOk() {
         return;
     }
     GetEngine().StopTextInput(Object());
-    SharedLevel::Set(std::move(*read.level), {SceneName, "", ""});
+    SharedLevel::Set(std::move(*read.level), SharedLevel::Origin::Friend, {SceneName, "", ""});
     LoadScene("Play");
 }
 

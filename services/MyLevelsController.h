@@ -29,6 +29,7 @@ public:
     static constexpr size_t CodeFieldBytes = 1400;
     // The picture handed to the sharer with a level's code, in the data folder.
     static constexpr const char* SharePicture = "my_level.png";
+    static constexpr const char* EditorOpenFailedTerm = "Editor Open Failed";
     // What the share panel's note says after the sharer answered: the code
     // copied, the link sent, nothing shared.
     static constexpr const char* CopiedTerm = "My Level Share Copied";
@@ -43,7 +44,10 @@ public:
 
     // The card buttons; the argument is the card's slot on the page ("0".."3").
     void Play(const std::string& slot);
+    // Opens the level editor on the card's level; back from there is here.
     void Edit(const std::string& slot);
+    // Opens the level editor on a new, empty level.
+    void NewLevel();
     void Share(const std::string& slot);
     void AskDelete(const std::string& slot);
     void DeleteOk();

@@ -122,7 +122,8 @@ TEST_F(MyLevelsScreen, WithoutLevelsSaysWhatToDo) {
     fs::remove_all(data / "levels");  // a new player has no folder at all
     Open();
     EXPECT_TRUE(Active("EmptyNote"));
-    EXPECT_NE(TextOf("EmptyNote").find("Create"), std::string::npos);
+    EXPECT_NE(TextOf("EmptyNote").find("New level"), std::string::npos);
+    EXPECT_TRUE(Active("NewLevelButton"));
     for (int slot = 0; slot < 4; ++slot) {
         EXPECT_FALSE(Active("LevelCard_" + std::to_string(slot)));
     }

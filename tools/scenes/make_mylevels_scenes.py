@@ -160,12 +160,19 @@ def my_levels_scene():
                        INK, bold=True),
         settings_button,
     ]})
-    objects.append(menu.text_button("EnterCodeButton", [90, -262], [900, 110], "Enter Code",
-                                    "Play a friend's code", on("EnterCode"), font=40))
+    if editor_there():
+        objects.append(menu.text_button("NewLevelButton", [90, -262], [380, 110],
+                                        "My Level New", "New level", on("NewLevel"),
+                                        colour=menu.GOLD, font=34))
+        objects.append(menu.text_button("EnterCodeButton", [490, -262], [500, 110], "Enter Code",
+                                        "Play a friend's code", on("EnterCode"), font=34))
+    else:
+        objects.append(menu.text_button("EnterCodeButton", [90, -262], [900, 110], "Enter Code",
+                                        "Play a friend's code", on("EnterCode"), font=40))
     objects.append(menu.localized(
         "EmptyNote", "My Levels Empty",
-        "No levels of your own yet. Make one with Create on the main menu, or play a "
-        "friend's level from its code.", [120, -520], [840, 400], 42, BODY, wrap=True))
+        "No levels of your own yet. Make one with New level, or play a friend's level "
+        "from its code.", [120, -520], [840, 400], 42, BODY, wrap=True))
     objects += [card(slot) for slot in range(PAGE_SIZE)]
     objects.append(menu.icon_button("PrevPageButton", [90, -PAGER_TOP], "icon_prev",
                                     on("PrevPage"), size=110))
