@@ -22,6 +22,7 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "scenes"))
 import make_flow_scripts as flow  # noqa: E402
+import make_mylevels_scenes as entries  # noqa: E402
 
 BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
 VEMO = BUILD / "app" / "vemo" / "vemo"
@@ -86,9 +87,11 @@ HINT_BUTTON = (966, 70)
 VIDEO_BUTTON = (540, 1115)
 # The close button of the services' screens (services/ServiceScreens.cpp).
 SERVICES_CLOSE = (540, 1585)
-# The main menu's Daily button (tools/scenes/make_daily_scenes.py).
-DAILY_BUTTON = (310, 540)
-STATS_BUTTON = (770, 540)
+# The main menu's row of entries (tools/scenes/make_mylevels_scenes.py).
+DAILY_BUTTON = entries.main_row_centre("DailyButton")
+STATS_BUTTON = entries.main_row_centre("StatsButton")
+CREATE_BUTTON = entries.main_row_centre("CreateButton")
+MY_LEVELS_BUTTON = entries.main_row_centre("MyLevelsButton")
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 

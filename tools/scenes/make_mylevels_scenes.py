@@ -198,6 +198,19 @@ ROW_Y, ROW_H = -502, 76
 ROW_NAMES = ["DailyButton", "StatsButton", "CreateButton", "MyLevelsButton"]
 
 
+def row_layout(count):
+    """Left, width and gap of `count` buttons in the row."""
+    left, right, gap = (60, 1020, 12) if count > 3 else (90, 990, 15)
+    return left, (right - left - gap * (count - 1)) // count, gap
+
+
+def main_row_centre(name):
+    """Where a script presses an entry of the row (canvas units)."""
+    names = [n for n in ROW_NAMES if n != "CreateButton" or editor_there()]
+    left, width, gap = row_layout(len(names))
+    return left + names.index(name) * (width + gap) + width / 2, -ROW_Y + ROW_H / 2
+
+
 def main_entry(main):
     objects = main["objects"]
     objects[:] = [o for o in objects if o.get("name") != "MyLevelsButton"]
@@ -206,8 +219,7 @@ def main_entry(main):
         "MyLevelsButton", [0, ROW_Y], [100, ROW_H], "My Levels", "My levels",
         {"object": "MainController", "operation": "MyLevels"}))
     row = [o for o in objects if o.get("name") in ROW_NAMES]
-    left, right, gap = (60, 1020, 12) if len(row) > 3 else (90, 990, 15)
-    width = (right - left - gap * (len(row) - 1)) // len(row)
+    left, width, gap = row_layout(len(row))
     for i, button in enumerate(row):
         button["position"] = [left + i * (width + gap), ROW_Y]
         button["size"] = [width, ROW_H]
