@@ -31,9 +31,20 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 // PKCS5_PBKDF2_HMAC gives the same bytes but sets its HMAC up anew every
 // round through EVP, which made the two derivations at every start about
 // four times as dear.
+// (An OpenSSL built without its deprecated calls, as the web build's is,
+// derives through PKCS5_PBKDF2_HMAC.)
 std::vector<uint8_t> PrefsCipher::Pbkdf2(std::string_view passphrase,
                                          const std::array<uint8_t, 8>& salt, size_t length,
                                          int iterations) {
+#ifdef OPENSSL_NO_DEPRECATED_3_0
+    std::vector<uint8_t> out(length);
+    if (PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(),
+                          static_cast<int>(salt.size()), iterations, EVP_sha1(),
+                          static_cast<int>(length), out.data()) != 1) {
+        throw std::runtime_error("PBKDF2 derivation failed");
+    }
+    return out;
+#else
     unsigned char key[SHA_CBLOCK] = {};
     if (passphrase.size() > SHA_CBLOCK) {
         SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(), key);
@@ -89,6 +100,7 @@ std::vector<uint8_t> PrefsCipher::Pbkdf2(std::string_view passphrase,
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
     return out;
+#endif
 }
 
 namespace {
