@@ -159,8 +159,10 @@ public:
     int64_t CacheBudget() const;
     const FontLibrary& Fonts() const { return *fonts_; }
 
-    // For the draw benchmark's plain SDL yardstick.
+    // For the draw benchmark's plain SDL yardstick, and tests that look at
+    // the window itself.
     SDL_Renderer* Renderer() const { return renderer_; }
+    SDL_Window* Window() const { return window_; }
 
 private:
     // A sprite as read from its file, drawn through tinted copies.
