@@ -9,14 +9,31 @@ std::optional<LevelLayout>& Held() {
     static std::optional<LevelLayout> level;
     return level;
 }
+Origin held = Origin::Friend;
+std::string clearedTestPlay;
 }  // namespace
 
-void Set(LevelLayout level) {
+void Set(LevelLayout level, Origin origin) {
     Held() = std::move(level);
+    held = origin;
 }
 
 void Clear() {
     Held().reset();
+    held = Origin::Friend;
+}
+
+bool TestPlaying() {
+    return Held() && held == Origin::TestPlay;
+}
+
+void MarkCleared() {
+    if (TestPlaying())
+        clearedTestPlay = Text();
+}
+
+std::string TakeClearedTestPlay() {
+    return std::exchange(clearedTestPlay, std::string());
 }
 
 const LevelLayout* Current() {

@@ -1,6 +1,7 @@
-// A level from outside the packs (a share code a friend sent): while one is
-// set, the play screen shows it in place of the pack's current level, and
-// clearing it moves no pack's progress, hints or leaderboard.
+// A level from outside the packs (a share code a friend sent, or the player's
+// own level in the editor's test play): while one is set, the play screen
+// shows it in place of the pack's current level, and clearing it moves no
+// pack's progress, hints or leaderboard.
 #pragma once
 
 #include <optional>
@@ -10,8 +11,20 @@
 
 namespace vemo::SharedLevel {
 
+enum class Origin { Friend, TestPlay };
+
 // The level the next load of the play screen shows.
-void Set(LevelLayout level);
+void Set(LevelLayout level, Origin origin = Origin::Friend);
+
+// A test play of the level editor's draft is on: the play screen leads back
+// to the editor.
+bool TestPlaying();
+
+// The level on the play screen was cleared. For a test play the level's text
+// is kept, past Clear, until the editor takes it.
+void MarkCleared();
+// The text of the last test play cleared since the last call ("" if none).
+std::string TakeClearedTestPlay();
 
 // Back to the packs.
 void Clear();

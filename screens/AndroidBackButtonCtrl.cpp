@@ -1,5 +1,6 @@
 #include "screens/AndroidBackButtonCtrl.h"
 
+#include "board/SharedLevel.h"
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -75,9 +76,16 @@ void AndroidBackButtonCtrl::Back() {
         if (sceneToGo.empty()) {
             VemoData::prevScene = GetEngine().ActiveSceneName();
         }
-        // The puzzle of the day came from the calendar, not a level grid.
-        LoadScene(action.scene == "Select" && VemoData::PlayingDaily() ? std::string("Daily")
-                                                                       : action.scene);
+        // The puzzle of the day came from the calendar, not a level grid,
+        // and a test play from the level editor.
+        std::string scene = action.scene;
+        if (scene == "Select" && VemoData::PlayingDaily()) {
+            scene = "Daily";
+        } else if (scene == "Select" && SharedLevel::TestPlaying()) {
+            SharedLevel::Clear();
+            scene = "Editor";
+        }
+        LoadScene(scene);
         return;
     }
     if (DialogOpen()) {

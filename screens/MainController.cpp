@@ -16,6 +16,7 @@
 #include "platform/engine/Services.h"
 #include "screens/AudioManager.h"
 #include "screens/CloudSave.h"
+#include "screens/EditorSession.h"
 #include "screens/LocalizedText.h"
 #include "screens/PlayFeedback.h"
 #include "services/GPGIDs.h"
@@ -86,6 +87,7 @@ void MainController::Describe(engine::BehaviourType<MainController>& type) {
     type.Operation("Achievement", &MainController::Achievement);
     type.Operation("Daily", &MainController::Daily);
     type.Operation("Statistics", &MainController::Statistics);
+    type.Operation("Create", &MainController::Create);
     type.Operation("NewJoy", &MainController::NewJoy);
     type.Operation("NewRelax", &MainController::NewRelax);
     type.Operation("NewHappy", &MainController::NewHappy);
@@ -236,6 +238,11 @@ void MainController::SelectPack(const std::string& text) {
     }
     VemoData::CurrentPack = pack->pack;
     LoadScene("Select");
+}
+
+void MainController::Create() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    EditorSession::OpenCreate(GetEngine());
 }
 
 void MainController::Daily() {

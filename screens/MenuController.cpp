@@ -158,7 +158,10 @@ void MenuController::Start() {
         // The puzzle of the day is captioned with its date; a friend's level
         // has no number in any pack.
         const bool daily = VemoData::PlayingDaily();
-        const char* term = shared ? SharedCaptionTerm : daily ? DailyCaptionTerm : CaptionTerm;
+        const char* term = SharedLevel::TestPlaying() ? TestPlayCaptionTerm
+                           : shared                   ? SharedCaptionTerm
+                           : daily                    ? DailyCaptionTerm
+                                                      : CaptionTerm;
         const std::string value = shared  ? std::string()
                                   : daily ? FormatDate(DateOfDay(VemoData::DailyDay))
                                           : std::to_string(level);
@@ -171,6 +174,15 @@ void MenuController::Start() {
     }
     if (!VemoData::PlayingDaily() && !shared) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
+    } else if (SharedLevel::TestPlaying()) {
+        // A test play has one way on from its clear, and from anywhere
+        // else: back to the editor, with the level as it was left there.
+        Find("ClearLevelsButton").SetActive(false);
+        Find("SkinButton").SetActive(false);
+        if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
+            next->term = "Editor Back To Editor";
+            next->Refresh();
+        }
     } else if (VemoData::PlayingDaily()) {
         // The clear menu of the puzzle of the day tells the day solved; it
         // earns no hint, so the note on hints is not shown.
@@ -276,12 +288,13 @@ void MenuController::UpdateLevelSteps() {
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
     // The puzzle of the day stands alone: no steps to other levels.
-    const bool daily = VemoData::PlayingDaily();
+    // So does a test play.
+    const bool alone = VemoData::PlayingDaily() || SharedLevel::TestPlaying();
     if (prevLevelButton) {
-        prevLevelButton.SetActive(!daily && MenuRules::CanStepTo(level - 1, total, cleared));
+        prevLevelButton.SetActive(!alone && MenuRules::CanStepTo(level - 1, total, cleared));
     }
     if (nextLevelButton) {
-        nextLevelButton.SetActive(!daily && MenuRules::CanStepTo(level + 1, total, cleared));
+        nextLevelButton.SetActive(!alone && MenuRules::CanStepTo(level + 1, total, cleared));
     }
 }
 
@@ -296,7 +309,9 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : "Select");
+    LeaveBoard(VemoData::PlayingDaily()     ? "Daily"
+               : SharedLevel::TestPlaying() ? "Editor"
+                                            : "Select");
 }
 
 void MenuController::Skin() {
@@ -344,6 +359,10 @@ void MenuController::Next() {
     ButtonSound();
     if (VemoData::PlayingDaily()) {
         LeaveBoard("Daily");
+        return;
+    }
+    if (SharedLevel::TestPlaying()) {
+        LeaveBoard("Editor");
         return;
     }
     if (LeaveSharedLevel()) {

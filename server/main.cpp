@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "server/Api.h"
+#include "server/PgStore.h"
 #include "server/SqliteStore.h"
 
 namespace {
@@ -21,16 +23,27 @@ using vemo::server::ApiRequest;
 using vemo::server::ApiResponse;
 
 constexpr const char* Usage =
-    R"(usage: vemo-server --data DIR [--listen HOST:PORT] [options]
-       vemo-server admin --data DIR create-account NAME | list | show ACCOUNT | delete ACCOUNT
+    R"(usage: vemo-server (--data DIR | --postgres CONNINFO) [--listen HOST:PORT] [options]
+       vemo-server admin (--data DIR | --postgres CONNINFO)
+                   create-account NAME | list | show ACCOUNT | delete ACCOUNT
 
 Serves accounts, saved games, leaderboards and achievements to the game over
 HTTP/1.1 with JSON bodies under /v1/, and GET /healthz. The store is SQLite in
-DIR (vemo-server.db). One JSON line a request goes to standard output.
+DIR (vemo-server.db), or a PostgreSQL database that any number of servers
+share. One JSON line a request goes to standard output.
 
-  --data DIR            the folder of the store (made when missing)
+  --data DIR            the SQLite store's folder (made when missing)
+  --postgres CONNINFO   the PostgreSQL store: a libpq connection string
+                        ("host=db1 dbname=vemo user=vemo") or URI
+                        ("postgresql://vemo@db1/vemo"); the schema is made or
+                        brought up to date at start. Keep the password in
+                        PGPASSFILE (~/.pgpass), not on the command line.
+  --leaderboard-replica CONNINFO
+                        serve leaderboard reads from this database (a
+                        streaming replica of the --postgres one)
   --listen HOST:PORT    where to listen (default 127.0.0.1:8420)
-  --threads N           requests served at once (default 16)
+  --threads N           requests served at once, and the PostgreSQL
+                        connections kept (default 16)
   --read-timeout S      seconds a client may take to send a request (default 5)
   --rate N              requests a second per address and per account (default 50)
   --burst N             requests allowed at once above the rate (default 200)
@@ -38,7 +51,71 @@ DIR (vemo-server.db). One JSON line a request goes to standard output.
 
 SIGTERM or SIGINT stops it: requests under way finish, then it exits 0.
 Exit status 2 on bad arguments, 1 when the store or the address cannot be used.
+A request the database cannot serve (connection lost) is answered 503; the
+next one connects again.
 )";
+
+// Where the server keeps its data: exactly one of the two stores.
+struct StoreChoice {
+    std::string data;
+    std::optional<std::string> postgres;
+    std::optional<std::string> replica;
+
+    bool Valid() const { return data.empty() == postgres.has_value() && (!replica || postgres); }
+    // Opens the store (migrating its schema); throws with the reason.
+    std::unique_ptr<vemo::server::Store> Open(size_t connections) const {
+        if (postgres) {
+            return std::make_unique<vemo::server::PgStore>(*postgres, replica.value_or(""),
+                                                           connections);
+        }
+        return std::make_unique<vemo::server::SqliteStore>(data);
+    }
+    // For the log: never a password.
+    std::string Describe() const {
+        if (!postgres) {
+            return "SQLite in " + data;
+        }
+        std::string out = "PostgreSQL " + vemo::server::DescribeConninfo(*postgres);
+        if (replica) {
+            out += ", leaderboards from " + vemo::server::DescribeConninfo(*replica);
+        }
+        return out;
+    }
+    // Takes `--data DIR`, `--postgres CONNINFO` or `--leaderboard-replica
+    // CONNINFO` at argv[i] (moving i past the value); false for anything else.
+    bool Take(int argc, char** argv, int& i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) {
+            return false;
+        }
+        if (a == "--data") {
+            data = argv[++i];
+        } else if (a == "--postgres") {
+            postgres = argv[++i];
+        } else if (a == "--leaderboard-replica") {
+            replica = argv[++i];
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
+// A connection string libpq cannot read is a bad argument (exit 2), found
+// before anything connects.
+bool ConninfoReadable(const StoreChoice& choice) {
+    try {
+        for (const auto& c : {choice.postgres, choice.replica}) {
+            if (c) {
+                vemo::server::DescribeConninfo(*c);
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "vemo-server: " << e.what() << "\n";
+        return false;
+    }
+}
 
 // A stop signal only raises this flag; a watcher thread stops the server.
 // (Stopping from the handler itself misses a signal that comes before the
@@ -54,22 +131,23 @@ std::string JsonEscape(const std::string& s) {
 }
 
 int Admin(int argc, char** argv) {
-    std::string data;
+    StoreChoice choice;
     std::vector<std::string> words;
     for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--data" && i + 1 < argc) {
-            data = argv[++i];
-        } else {
-            words.push_back(a);
+        if (!choice.Take(argc, argv, i)) {
+            words.push_back(argv[i]);
         }
     }
-    if (data.empty() || words.empty()) {
+    if (!choice.Valid() || words.empty()) {
         std::cerr << Usage;
         return 2;
     }
+    if (!ConninfoReadable(choice)) {
+        return 2;
+    }
     try {
-        vemo::server::SqliteStore store(data);
+        const std::unique_ptr<vemo::server::Store> opened = choice.Open(1);
+        vemo::server::Store& store = *opened;
         if (sodium_init() < 0) {
             return 1;
         }
@@ -131,7 +209,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "admin") {
         return Admin(argc, argv);
     }
-    std::string data;
+    StoreChoice choice;
     std::string host = "127.0.0.1";
     int port = 8420;
     int threads = 16;
@@ -144,8 +222,7 @@ int main(int argc, char** argv) {
             if (a == "--help" || a == "-h") {
                 std::cout << Usage;
                 return 0;
-            } else if (a == "--data" && hasValue) {
-                data = argv[++i];
+            } else if (choice.Take(argc, argv, i)) {
             } else if (a == "--listen" && hasValue) {
                 const std::string v = argv[++i];
                 const size_t colon = v.rfind(':');
@@ -170,14 +247,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (data.empty() || port < 0 || port > 65535 || threads < 1 || readTimeout < 1) {
+    if (!choice.Valid() || port < 0 || port > 65535 || threads < 1 || readTimeout < 1) {
         std::cerr << Usage;
         return 2;
     }
+    if (!ConninfoReadable(choice)) {
+        return 2;
+    }
+    // A database that does not answer a connection at all fails the request
+    // after this many seconds rather than holding its thread (the
+    // connection string's own connect_timeout wins).
+    setenv("PGCONNECT_TIMEOUT", "5", 0);
 
-    std::unique_ptr<vemo::server::SqliteStore> store;
+    std::unique_ptr<vemo::server::Store> store;
     try {
-        store = std::make_unique<vemo::server::SqliteStore>(data);
+        store = choice.Open(static_cast<size_t>(threads));
     } catch (const std::exception& e) {
         std::cerr << "vemo-server: " << e.what() << "\n";
         return 1;
@@ -223,6 +307,17 @@ int main(int argc, char** argv) {
         server.Put(pattern, handle);
         server.Delete(pattern, handle);
     }
+    // The browser game calls from the page's own site: every answer may be
+    // read by any page (a call carries its token in a header, never in a
+    // cookie, so another site's page gains nothing it could not send
+    // itself), and the browser's preflight is answered here.
+    server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, PUT, POST, DELETE");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     // What httplib answers itself (oversize bodies, unknown methods) gets a
     // JSON error too.
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -262,7 +357,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    std::cerr << "vemo-server: listening on " << host << ":" << port << "\n";
+    std::cerr << "vemo-server: listening on " << host << ":" << port << "\n"
+              << "vemo-server: store " << choice.Describe() << "\n";
     const bool served = server.listen_after_bind();
     listening = false;
     watcher.join();

@@ -16,6 +16,43 @@
 
 namespace vemo {
 
+namespace {
+
+// The settings panel's words for what a link request came to.
+PlayerAccount::LinkOutcome LinkOutcome(const clients::LinkAnswer& answer) {
+    using clients::LinkProblem;
+    PlayerAccount::LinkOutcome out;
+    out.ok = answer.problem == LinkProblem::None;
+    if (answer.code.size() == clients::LinkCodeLength) {
+        out.code = answer.code.substr(0, 4) + " " + answer.code.substr(4);
+    }
+    switch (answer.problem) {
+        case LinkProblem::None:
+            break;
+        case LinkProblem::NoServer:
+            out.problemTerm = PlayerAccount::LinkNoServerTerm;
+            break;
+        case LinkProblem::Offline:
+            out.problemTerm = PlayerAccount::LinkOfflineTerm;
+            break;
+        case LinkProblem::NotSignedIn:
+            out.problemTerm = PlayerAccount::LinkNotSignedInTerm;
+            break;
+        case LinkProblem::BadCode:
+            out.problemTerm = PlayerAccount::LinkBadCodeTerm;
+            break;
+        case LinkProblem::TooMany:
+            out.problemTerm = PlayerAccount::LinkTooManyTerm;
+            break;
+        case LinkProblem::NotSaved:
+            out.problemTerm = PlayerAccount::LinkNotSavedTerm;
+            break;
+    }
+    return out;
+}
+
+}  // namespace
+
 struct ServiceWiring::State {
     State(engine::Engine& e, const Parts& p)
         : parts(p), host(e), installed({p.gameServices, p.ads, p.analytics, p.share}) {}
@@ -30,11 +67,30 @@ ServiceWiring::ServiceWiring(engine::Engine& engine, Parts parts)
     if (clients::AccountClient* account = parts.account) {
         UseGameScreens(engine, *account);
         clients::GameServicesClient* services = parts.gameServices;
-        PlayerAccount::Install(
-            {[account] { return account->PlayerName(); },
-             [account, services](const std::string& name, std::string& problemTerm) {
-                 return SavedGames::RenameAccount(*account, *services, name, problemTerm);
-             }});
+        PlayerAccount::Account door{
+            [account] { return account->PlayerName(); },
+            [account, services](const std::string& name, std::string& problemTerm) {
+                return SavedGames::RenameAccount(*account, *services, name, problemTerm);
+            },
+            {},
+            {}};
+        if (account->LinksDevices()) {
+            door.showLinkCode = [account](PlayerAccount::LinkDone done) {
+                account->RequestLinkCode(
+                    [done](const clients::LinkAnswer& answer) { done(LinkOutcome(answer)); });
+            };
+            // Joined, the device plays as the other one's account: a sync
+            // brings that account's progress here (and this device's there).
+            door.useLinkCode = [account](const std::string& code, PlayerAccount::LinkDone done) {
+                account->UseLinkCode(code, [done](const clients::LinkAnswer& answer) {
+                    if (answer.problem == clients::LinkProblem::None) {
+                        SavedGames::Instance().GPGSync();
+                    }
+                    done(LinkOutcome(answer));
+                });
+            };
+        }
+        PlayerAccount::Install(std::move(door));
     }
     SavedGames::Instance().SetHost(&state_->host);
     CloudSave::InstallSync([] { SavedGames::Instance().GPGSync(); });
