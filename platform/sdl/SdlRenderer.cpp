@@ -103,20 +103,28 @@ size_t Mix(size_t seed, size_t v) {
 }
 
 // Multiplies every pixel of an ARGB8888 surface by a colour, the way the
-// renderer's colour and alpha modulation would.
+// renderer's colour and alpha modulation would. A frame of an animation
+// tints megapixels of new copies, so each channel's product comes from a
+// table made once per call rather than being worked out per pixel.
 void Tint(SDL_Surface* surface, uint32_t rgba) {
     if (rgba == 0xFFFFFFFFu) {
         return;
     }
     const uint32_t mr = R(rgba), mg = G(rgba), mb = B(rgba), ma = A(rgba);
-    auto mul = [](uint32_t v, uint32_t m) { return (v * m + 127) / 255; };
+    uint32_t ta[256], tr[256], tg[256], tb[256];
+    for (uint32_t v = 0; v < 256; ++v) {
+        auto mul = [v](uint32_t m) { return (v * m + 127) / 255; };
+        ta[v] = mul(ma) << 24;
+        tr[v] = mul(mr) << 16;
+        tg[v] = mul(mg) << 8;
+        tb[v] = mul(mb);
+    }
     for (int y = 0; y < surface->h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 static_cast<ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
             const uint32_t p = row[x];
-            row[x] = (mul(p >> 24, ma) << 24) | (mul((p >> 16) & 0xFF, mr) << 16) |
-                     (mul((p >> 8) & 0xFF, mg) << 8) | mul(p & 0xFF, mb);
+            row[x] = ta[p >> 24] | tr[(p >> 16) & 0xFF] | tg[(p >> 8) & 0xFF] | tb[p & 0xFF];
         }
     }
 }
@@ -975,9 +983,31 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     if (static_cast<int64_t>(width) * height > 8192ll * 8192ll) {
         return nullptr;
     }
-    SDL_Surface* sized =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // On the software renderer the copy is made straight in the texture's
+    // own pixels; an accelerated one is given it to upload.
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* sized = nullptr;
+    if (!accelerated_) {
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+            if (texture) {
+                SDL_DestroyTexture(texture);
+            }
+            return nullptr;
+        }
+        sized = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+    } else {
+        sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
     if (!sized) {
+        if (texture) {
+            SDL_UnlockTexture(texture);
+            SDL_DestroyTexture(texture);
+        }
         return nullptr;
     }
     Piece pieces[9];
@@ -995,10 +1025,15 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
         }
     }
     Tint(sized, rgba);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, sized);
-    SDL_FreeSurface(sized);
-    if (!texture) {
-        return nullptr;
+    if (texture) {
+        SDL_FreeSurface(sized);
+        SDL_UnlockTexture(texture);
+    } else {
+        texture = SDL_CreateTextureFromSurface(renderer_, sized);
+        SDL_FreeSurface(sized);
+        if (!texture) {
+            return nullptr;
+        }
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
