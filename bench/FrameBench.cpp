@@ -2,8 +2,9 @@
 // sees them (SDL's software renderer, drawing only what changed), with the X
 // server's CPU counted beside the game's: the game pushes its pixels to the
 // server every frame, and that work is the server's. Each beside a bare SDL
-// loop drawing the same frame whole, in the same run:
-//   xvfb-run -a -s "-screen 0 1080x1920x24" taskset -c 12,13 bench_Frame
+// loop drawing the same frame whole, in the same run (taskset before
+// xvfb-run pins the X server to the same cores):
+//   taskset -c 12,13 xvfb-run -a -s "-screen 0 1080x1920x24" bench_Frame
 //     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // (one command line).
 // The counters: game+X_ms, the CPU of the game (every thread) and of the X
