@@ -844,47 +844,50 @@ void SdlBackend::EvictCaches() {
     }
 }
 
+namespace {
+
+// A window's rows, read back from the renderer a band at a time.
+bool RendererRows(void* user, int y, int rows, void* pixels, int pitch) {
+    auto* renderer = static_cast<SDL_Renderer*>(user);
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
+        return false;
+    }
+    const SDL_Rect band{0, y, width, rows};
+    return SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+}
+
+}  // namespace
+
 bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
     if (!renderer_ || !presented_) {
         engine::Log("screenshot: nothing has been drawn yet, no " + file.string());
         return false;
     }
-    SDL_Surface* shot = nullptr;
-    bool ownShot = false;
+    // Encoded in memory, written beside the target with every write checked
+    // and renamed into place, so a full disk never leaves a short or empty
+    // PNG under the real name. The pixels are read a band of rows at a
+    // time: a 1080 x 1920 window would otherwise need two more copies of
+    // itself (8 MB each) for a moment.
+    std::string png, why;
+    bool ok = false;
     if (canvas_) {
-        shot = canvas_;
+        ok = EncodePng(canvas_, png, why);
     } else {
         // A window's back buffer is gone after presenting: draw the last
         // frame again and read it before it is shown.
         const CanvasLayout l = Layout();
-        shot = SDL_CreateRGBSurfaceWithFormat(0, l.outputWidth, l.outputHeight, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
-        ownShot = true;
-        if (shot) {
-            Render(lastFrame_);
-            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                     shot->pitch) != 0) {
-                engine::Log(std::string("screenshot: cannot read the window: ") + SDL_GetError());
-                SDL_FreeSurface(shot);
-                return false;
-            }
-            SDL_RenderPresent(renderer_);
+        Render(lastFrame_);
+        ok = EncodePng(l.outputWidth, l.outputHeight, RendererRows, renderer_, png, why);
+        SDL_RenderPresent(renderer_);
+        if (!ok) {
+            engine::Log("screenshot: cannot read the window: " + why + " (" + SDL_GetError() + ")");
+            return false;
         }
     }
-    if (!shot) {
-        engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
-        return false;
-    }
-    // Encoded in memory, written beside the target with every write checked
-    // and renamed into place, so a full disk never leaves a short or empty
-    // PNG under the real name.
-    std::string why;
-    const bool ok = SavePng(shot, file, why);
+    ok = ok && WritePngFile(file, png, why);
     if (!ok) {
         engine::Log("screenshot: " + why);
-    }
-    if (ownShot) {
-        SDL_FreeSurface(shot);
     }
     return ok;
 }
