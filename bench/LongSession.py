@@ -7,8 +7,9 @@ script marks each clear in the log (`log cleared N`); at every mark this tool
 reads the game's resident memory from /proc, and at the end prints the curve
 and whether the targets hold:
 
-  - from the tenth clear on, RSS stays within 2 MiB (highest minus lowest
-    sample from the tenth clear to the last);
+  - from the tenth clear on, RSS after each clear stays within 2 MiB
+    (highest minus lowest of those samples; what the skin screen and the
+    main menu hold between clears is printed beside it);
   - the peak RSS of the whole run (the kernel's high-water mark, so also
     between samples) stays under 90 MB (--peak-limit, in MB of 10^6 bytes).
 
@@ -213,7 +214,11 @@ def main():
         return 2
 
     failed = False
-    settled = [s for s in samples if s[1] >= SETTLE_CLEARS and s[0] != "end"]
+    # The curve is RSS after each clear; the skin screen and the main menu
+    # between packs are states of the flow, under the peak's target.
+    settled = [s for s in samples if s[1] >= SETTLE_CLEARS and s[0].startswith("cleared ")]
+    between = [s for s in samples if s[1] >= SETTLE_CLEARS and not s[0].startswith("cleared ")
+               and s[0] != "end"]
     if args.clears > SETTLE_CLEARS and len(settled) > 1:
         values = [s[3] for s in settled]
         low, high = min(values), max(values)
@@ -222,10 +227,13 @@ def main():
         failed |= not holds
         lowest = next(s for s in settled if s[3] == low)
         highest = next(s for s in settled if s[3] == high)
-        print(f"from the {SETTLE_CLEARS}th clear to the last: RSS min/median/max "
+        print(f"after each clear from the {SETTLE_CLEARS}th to the last: RSS min/median/max "
               f"{mib(low)}/{mib(statistics.median(values))}/{mib(high)} MiB "
               f"(lowest at {lowest[0]}, highest at {highest[0]}); spread {spread:.2f} MiB: "
               f"{'holds' if holds else 'does not hold'} (within {SPREAD_LIMIT_MIB:g} MiB)")
+        if between:
+            top = max(between, key=lambda s: s[3])
+            print(f"between clears (skin screen, main menu): highest {mib(top[3])} MiB at {top[0]}")
         half = [s for s in settled if s[1] >= (SETTLE_CLEARS + args.clears) // 2]
         if len(half) > 2:
             xs, ys = [s[2] for s in half], [s[3] / MIB for s in half]

@@ -26,6 +26,9 @@ constexpr float kCanvasHeight = 1920.0f;
 // go first.
 constexpr int64_t kCacheBudgetMin = 16ll << 20;
 constexpr int64_t kCacheBudgetMax = 48ll << 20;
+// How often the caches are looked through for what has not been drawn for
+// SdlBackend::kIdleFrames.
+constexpr uint64_t kSweepFrames = 60;
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -239,7 +242,7 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     lastOutputHeight_ = layout.outputHeight;
     presented_ = true;
     mustRender_ = false;
-    if (madeLastFrame_ || cachedBytes_ > CacheBudget()) {
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget() || frameNumber_ % kSweepFrames == 0) {
         EvictCaches();
     }
     madeLastFrame_ = std::exchange(madeThisFrame_, false);
@@ -249,6 +252,11 @@ int64_t SdlBackend::CacheBudget() const {
     const CanvasLayout l = Layout();
     const int64_t screen = static_cast<int64_t>(l.outputWidth) * l.outputHeight * 4;
     return std::clamp(screen * 4, kCacheBudgetMin, kCacheBudgetMax);
+}
+
+size_t SdlBackend::SpritesHeld() const {
+    return static_cast<size_t>(std::count_if(sprites_.begin(), sprites_.end(),
+                                             [](const auto& s) { return s.second != nullptr; }));
 }
 
 SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
@@ -262,6 +270,7 @@ SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& 
         // use and stays cached.
         auto sprite = sprites_.find(cmd.sprite);
         if (sprite != sprites_.end() && sprite->second) {
+            sprite->second->lastFrame = frameNumber_;
             const int dstBorder =
                 cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale))
                                     : 0;
@@ -571,6 +580,9 @@ void SdlBackend::DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& l
 
 const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) {
+        if (it->second) {
+            it->second->lastFrame = frameNumber_;
+        }
         return it->second.get();
     }
     std::unique_ptr<Sprite> sprite;
@@ -582,6 +594,7 @@ const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
     } else if (std::string why; SDL_Surface* argb = LoadPng(*file, why)) {
         sprite = std::make_unique<Sprite>();
         sprite->path = path;
+        sprite->lastFrame = frameNumber_;
         sprite->surface = argb;
         SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
         if (accelerated_) {
@@ -780,14 +793,34 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
 
 void SdlBackend::EvictCaches() {
     // What the last frame made and this one did not draw again was a step
-    // of an animation: it goes at once. Then, over budget, the least
-    // recently drawn textures go until a quarter of the budget is free
-    // again; what this frame drew stays.
-    const auto oneOff = [this](const CachedTexture& e) {
-        return e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_;
+    // of an animation: it goes at once, and so does what has not been drawn
+    // for kIdleFrames. Then, over budget, the least recently drawn textures
+    // go until a quarter of the budget is free again; what this frame drew
+    // stays.
+    const auto spent = [this](const CachedTexture& e) {
+        return (e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_) ||
+               frameNumber_ - e.lastFrame > kIdleFrames;
     };
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        // A sprite left unread goes with its tinted copies (a missing one's
+        // empty entry stays, so that it is told once).
+        if (it->second && frameNumber_ - it->second->lastFrame > kIdleFrames) {
+            for (auto t = tinted_.begin(); t != tinted_.end();) {
+                if (t->first.sprite == it->second.get()) {
+                    cachedBytes_ -= t->second.bytes;
+                    t->second.Free();
+                    t = tinted_.erase(t);
+                } else {
+                    ++t;
+                }
+            }
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = tinted_.begin(); it != tinted_.end();) {
-        if (oneOff(it->second)) {
+        if (spent(it->second)) {
             cachedBytes_ -= it->second.bytes;
             it->second.Free();
             it = tinted_.erase(it);
@@ -796,7 +829,7 @@ void SdlBackend::EvictCaches() {
         }
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (oneOff(it->second)) {
+        if (spent(it->second)) {
             cachedBytes_ -= it->second.bytes;
             it->second.Free();
             it = texts_.erase(it);
