@@ -120,9 +120,14 @@ TEST_P(StoreTest, CrossedWritesKeepTheLongerPlayedTime) {
         const char* kept;
         int64_t playedAfter;
         uint64_t versionAfter;
+        const char* lateData = "TEFURQ==";
     };
     const Case cases[] = {
         {"in turn", 100, 2, 50, 200, "yours", 50, 3},
+        // The write that made version 2, sent again because its answer was
+        // lost: it is already the stored copy, and nothing is written twice.
+        {"a repeat of the stored write", 100, 1, 100, 200, "stored", 100, 2, "QUJD"},
+        {"crossed, same time, other data", 100, 1, 100, 200, "yours", 100, 3},
         {"crossed, longer wins", 100, 1, 200, 200, "yours", 200, 3},
         {"crossed, shorter loses", 200, 1, 100, 200, "stored", 200, 2},
         {"a version never given out", 100, 7, 500, 409, "", 100, 2},
@@ -131,7 +136,7 @@ TEST_P(StoreTest, CrossedWritesKeepTheLongerPlayedTime) {
         const std::string token = SignIn("P");
         ASSERT_EQ(PutSave(token, 0, 10).status, 200);
         ASSERT_EQ(PutSave(token, 1, c.storedMs).status, 200);
-        const Reply late = PutSave(token, c.base, c.lateMs, "TEFURQ==");
+        const Reply late = PutSave(token, c.base, c.lateMs, c.lateData);
         EXPECT_EQ(late.status, c.status) << c.what;
         if (c.status == 200) {
             EXPECT_EQ(late.body["kept"], c.kept) << c.what;
