@@ -1,6 +1,8 @@
 // The back end's drawing: the draw list to pixels through caches of tinted
-// sprites and rendered texts, only where a frame differs from the last on
-// software renderers, and screenshots.
+// sprites and rendered texts; on software renderers only where a frame
+// differs from the last (a scrolled list's pixels moved in place rather than
+// drawn again), with only those rectangles sent to the window; and
+// screenshots.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
