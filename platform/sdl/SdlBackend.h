@@ -156,10 +156,20 @@ public:
     // The folder SDL gives this game for its saves; empty when it has none.
     static std::filesystem::path DefaultDataDir();
 
+    // Tinted sprites, rendered texts and decoded sprites not drawn (nor left
+    // on screen) for this many drawn frames are let go: a long session's
+    // screens and levels come and go, and what they drew once should not
+    // stay for good. Three seconds of animation at 60 frames a second: a
+    // level's clear menu is made again at the next clear, the skin screen's
+    // pictures (3 MB decoded) go while the next level is played.
+    static constexpr uint64_t kIdleFrames = 180;
+
     // Bytes of pixels held by cached tinted sprites and rendered texts, and
     // the budget they are kept under (it grows with the output's size).
     int64_t CachedBytes() const { return cachedBytes_; }
     int64_t CacheBudget() const;
+    // Sprites held decoded.
+    size_t SpritesHeld() const;
     const FontLibrary& Fonts() const { return *fonts_; }
 
     // For the draw benchmark's plain SDL yardstick, and tests that look at
@@ -173,6 +183,7 @@ private:
         std::string path;
         SDL_Surface* surface = nullptr;  // ARGB8888, for the software path's tinted copies
         SDL_Texture* texture = nullptr;  // for modulated drawing on accelerated renderers
+        uint64_t lastFrame = 0;          // drawn or on screen
         Sprite() = default;
         ~Sprite();
         Sprite(const Sprite&) = delete;

@@ -29,6 +29,9 @@ constexpr float kCanvasHeight = 1920.0f;
 // go first.
 constexpr int64_t kCacheBudgetMin = 16ll << 20;
 constexpr int64_t kCacheBudgetMax = 48ll << 20;
+// How often the caches are looked through for what has not been drawn for
+// SdlBackend::kIdleFrames.
+constexpr uint64_t kSweepFrames = 60;
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -279,7 +282,7 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     lastOutputHeight_ = layout.outputHeight;
     presented_ = true;
     mustRender_ = false;
-    if (madeLastFrame_ || cachedBytes_ > CacheBudget()) {
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget() || frameNumber_ % kSweepFrames == 0) {
         EvictCaches();
     }
     madeLastFrame_ = std::exchange(madeThisFrame_, false);
@@ -419,6 +422,11 @@ int64_t SdlBackend::CacheBudget() const {
     return std::clamp(screen * 4, kCacheBudgetMin, kCacheBudgetMax);
 }
 
+size_t SdlBackend::SpritesHeld() const {
+    return static_cast<size_t>(std::count_if(sprites_.begin(), sprites_.end(),
+                                             [](const auto& s) { return s.second != nullptr; }));
+}
+
 SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout) {
     if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f) ||
         A(Pack(cmd.color)) == 0) {
@@ -430,6 +438,7 @@ SDL_Rect SdlBackend::Bounds(const engine::DrawCommand& cmd, const CanvasLayout& 
         // use and stays cached.
         auto sprite = sprites_.find(cmd.sprite);
         if (sprite != sprites_.end() && sprite->second) {
+            sprite->second->lastFrame = frameNumber_;
             const int dstBorder =
                 cmd.sliceBorder > 0 ? static_cast<int>(std::lround(cmd.sliceBorder * layout.scale))
                                     : 0;
@@ -1042,6 +1051,9 @@ void SdlBackend::DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& l
 
 const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) {
+        if (it->second) {
+            it->second->lastFrame = frameNumber_;
+        }
         return it->second.get();
     }
     std::unique_ptr<Sprite> sprite;
@@ -1053,6 +1065,7 @@ const SdlBackend::Sprite* SdlBackend::GetSprite(const std::string& path) {
     } else if (std::string why; SDL_Surface* argb = LoadPng(*file, why)) {
         sprite = std::make_unique<Sprite>();
         sprite->path = path;
+        sprite->lastFrame = frameNumber_;
         sprite->surface = argb;
         SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
         if (accelerated_) {
@@ -1278,14 +1291,34 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
 
 void SdlBackend::EvictCaches() {
     // What the last frame made and this one did not draw again was a step
-    // of an animation: it goes at once. Then, over budget, the least
-    // recently drawn textures go until a quarter of the budget is free
-    // again; what this frame drew stays.
-    const auto oneOff = [this](const CachedTexture& e) {
-        return e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_;
+    // of an animation: it goes at once, and so does what has not been drawn
+    // for kIdleFrames. Then, over budget, the least recently drawn textures
+    // go until a quarter of the budget is free again; what this frame drew
+    // stays.
+    const auto spent = [this](const CachedTexture& e) {
+        return (e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_) ||
+               frameNumber_ - e.lastFrame > kIdleFrames;
     };
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        // A sprite left unread goes with its tinted copies (a missing one's
+        // empty entry stays, so that it is told once).
+        if (it->second && frameNumber_ - it->second->lastFrame > kIdleFrames) {
+            for (auto t = tinted_.begin(); t != tinted_.end();) {
+                if (t->first.sprite == it->second.get()) {
+                    cachedBytes_ -= t->second.bytes;
+                    t->second.Free();
+                    t = tinted_.erase(t);
+                } else {
+                    ++t;
+                }
+            }
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = tinted_.begin(); it != tinted_.end();) {
-        if (oneOff(it->second)) {
+        if (spent(it->second)) {
             cachedBytes_ -= it->second.bytes;
             it->second.Free();
             it = tinted_.erase(it);
@@ -1294,7 +1327,7 @@ void SdlBackend::EvictCaches() {
         }
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (oneOff(it->second)) {
+        if (spent(it->second)) {
             cachedBytes_ -= it->second.bytes;
             it->second.Free();
             it = texts_.erase(it);
@@ -1342,47 +1375,50 @@ void SdlBackend::EvictCaches() {
     }
 }
 
+namespace {
+
+// A window's rows, read back from the renderer a band at a time.
+bool RendererRows(void* user, int y, int rows, void* pixels, int pitch) {
+    auto* renderer = static_cast<SDL_Renderer*>(user);
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) {
+        return false;
+    }
+    const SDL_Rect band{0, y, width, rows};
+    return SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+}
+
+}  // namespace
+
 bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
     if (!renderer_ || !presented_) {
         engine::Log("screenshot: nothing has been drawn yet, no " + file.string());
         return false;
     }
-    SDL_Surface* shot = nullptr;
-    bool ownShot = false;
+    // Encoded in memory, written beside the target with every write checked
+    // and renamed into place, so a full disk never leaves a short or empty
+    // PNG under the real name. The pixels are read a band of rows at a
+    // time: a 1080 x 1920 window would otherwise need two more copies of
+    // itself (8 MB each) for a moment.
+    std::string png, why;
+    bool ok = false;
     if (canvas_) {
-        shot = canvas_;
+        ok = EncodePng(canvas_, png, why);
     } else {
         // A window's back buffer is gone after presenting: draw the last
         // frame again and read it before it is shown.
         const CanvasLayout l = Layout();
-        shot = SDL_CreateRGBSurfaceWithFormat(0, l.outputWidth, l.outputHeight, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
-        ownShot = true;
-        if (shot) {
-            Render(lastFrame_);
-            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                     shot->pitch) != 0) {
-                engine::Log(std::string("screenshot: cannot read the window: ") + SDL_GetError());
-                SDL_FreeSurface(shot);
-                return false;
-            }
-            SDL_RenderPresent(renderer_);
+        Render(lastFrame_);
+        ok = EncodePng(l.outputWidth, l.outputHeight, RendererRows, renderer_, png, why);
+        SDL_RenderPresent(renderer_);
+        if (!ok) {
+            engine::Log("screenshot: cannot read the window: " + why + " (" + SDL_GetError() + ")");
+            return false;
         }
     }
-    if (!shot) {
-        engine::Log(std::string("screenshot: out of memory: ") + SDL_GetError());
-        return false;
-    }
-    // Encoded in memory, written beside the target with every write checked
-    // and renamed into place, so a full disk never leaves a short or empty
-    // PNG under the real name.
-    std::string why;
-    const bool ok = SavePng(shot, file, why);
+    ok = ok && WritePngFile(file, png, why);
     if (!ok) {
         engine::Log("screenshot: " + why);
-    }
-    if (ownShot) {
-        SDL_FreeSurface(shot);
     }
     return ok;
 }
