@@ -195,6 +195,17 @@ TEST_F(EditorScreen, TheVerdictShownIsTheOneForTheDraftAsItStands) {
     // The block that breaks the rule is marked on the grid.
     EXPECT_GT(Find("EditorMark_10_2").GetImage()->color.a, 0);
     EXPECT_EQ(Find("EditorMark_0_0").GetImage()->color.a, 0);
+
+    // A board down to the last row leaves the blocks nowhere to start: no
+    // level yet, so no test play either.
+    Click("ToolBoard");
+    Stroke({{19, 0}});
+    Frames(2);
+    EXPECT_EQ(TextOf("VerdictText"), LocalizedText::Compose("Verdict No Room", ""));
+    Click("TestPlayButton");
+    Frames(2);
+    EXPECT_EQ(engine.ActiveSceneName(), "Editor");
+    EXPECT_TRUE(MessageShown("Verdict No Room"));
 }
 
 // An answer that comes after the draft changed is dropped: here the answer
