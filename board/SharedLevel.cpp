@@ -9,18 +9,28 @@ std::optional<LevelLayout>& Held() {
     static std::optional<LevelLayout> level;
     return level;
 }
+Home& HeldHome() {
+    static Home home;
+    return home;
+}
 Origin held = Origin::Friend;
 std::string clearedTestPlay;
 }  // namespace
 
-void Set(LevelLayout level, Origin origin) {
+void Set(LevelLayout level, Origin origin, Home home) {
     Held() = std::move(level);
     held = origin;
+    HeldHome() = std::move(home);
 }
 
 void Clear() {
     Held().reset();
     held = Origin::Friend;
+    HeldHome() = {};
+}
+
+const Home& From() {
+    return HeldHome();
 }
 
 bool TestPlaying() {

@@ -13,8 +13,21 @@ namespace vemo::SharedLevel {
 
 enum class Origin { Friend, TestPlay };
 
+// Where a level came from, for the play screen: the screen its way back
+// leads to ("" for the ordinary ways: the level grid, and the main menu after
+// a clear) and its caption term with the value put into it ("" for "A
+// friend's level").
+struct Home {
+    std::string scene;
+    std::string captionTerm;
+    std::string captionValue;
+};
+
 // The level the next load of the play screen shows.
-void Set(LevelLayout level, Origin origin = Origin::Friend);
+void Set(LevelLayout level, Origin origin = Origin::Friend, Home home = {});
+
+// Where the level being played came from (empty fields when none is set).
+const Home& From();
 
 // A test play of the level editor's draft is on: the play screen leads back
 // to the editor.

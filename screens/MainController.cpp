@@ -87,6 +87,7 @@ void MainController::Describe(engine::BehaviourType<MainController>& type) {
     type.Operation("Achievement", &MainController::Achievement);
     type.Operation("Daily", &MainController::Daily);
     type.Operation("Statistics", &MainController::Statistics);
+    type.Operation("MyLevels", &MainController::MyLevels);
     type.Operation("Create", &MainController::Create);
     type.Operation("NewJoy", &MainController::NewJoy);
     type.Operation("NewRelax", &MainController::NewRelax);
@@ -253,6 +254,11 @@ void MainController::Daily() {
 void MainController::Statistics() {
     AudioManager::Play(&AudioManager::BtnEffect);
     LoadScene("Stats");
+}
+
+void MainController::MyLevels() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    LoadScene("MyLevels");
 }
 
 void MainController::Capture() {

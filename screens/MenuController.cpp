@@ -158,13 +158,18 @@ void MenuController::Start() {
         // The puzzle of the day is captioned with its date; a friend's level
         // has no number in any pack.
         const bool daily = VemoData::PlayingDaily();
-        const char* term = SharedLevel::TestPlaying() ? TestPlayCaptionTerm
-                           : shared                   ? SharedCaptionTerm
-                           : daily                    ? DailyCaptionTerm
-                                                      : CaptionTerm;
-        const std::string value = shared  ? std::string()
-                                  : daily ? FormatDate(DateOfDay(VemoData::DailyDay))
-                                          : std::to_string(level);
+        // One of the player's own levels carries a caption of its own.
+        const SharedLevel::Home& origin = SharedLevel::From();
+        const bool ownCaption = shared && !origin.captionTerm.empty();
+        const std::string term = SharedLevel::TestPlaying() ? TestPlayCaptionTerm
+                                 : ownCaption               ? origin.captionTerm
+                                 : shared                   ? SharedCaptionTerm
+                                 : daily                    ? DailyCaptionTerm
+                                                            : CaptionTerm;
+        const std::string value = ownCaption ? origin.captionValue
+                                  : shared   ? std::string()
+                                  : daily    ? FormatDate(DateOfDay(VemoData::DailyDay))
+                                             : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
             localized->term = term;
             localized->Show(value);
@@ -178,6 +183,7 @@ void MenuController::Start() {
         // A test play has one way on from its clear, and from anywhere
         // else: back to the editor, with the level as it was left there.
         Find("ClearLevelsButton").SetActive(false);
+        Find("ClearMenuHint").SetActive(false);  // it earns no hint
         Find("SkinButton").SetActive(false);
         if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
             next->term = "Editor Back To Editor";
@@ -309,8 +315,11 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
+    // A level opened from a screen of its own (My levels) goes back there.
+    const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
     LeaveBoard(VemoData::PlayingDaily()     ? "Daily"
                : SharedLevel::TestPlaying() ? "Editor"
+               : !home.empty()              ? home
                                             : "Select");
 }
 
@@ -365,8 +374,9 @@ void MenuController::Next() {
         LeaveBoard("Editor");
         return;
     }
+    const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
     if (LeaveSharedLevel()) {
-        LeaveBoard("Main");
+        LeaveBoard(home.empty() ? "Main" : home);
         return;
     }
     const MenuRules::NextTarget target = MenuRules::NextScene(

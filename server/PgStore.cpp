@@ -1,6 +1,7 @@
 #include "server/PgStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <array>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <pqxx/pqxx>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace vemo::server {
 
@@ -16,6 +18,17 @@ namespace vemo::server {
 // first).
 struct PgConnection {
     explicit PgConnection(const std::string& conninfo) : connection(conninfo) {}
+    // Between requests the database has nothing to say: a connection with
+    // something to read (the notice a stopping server sends, then its end)
+    // is not worth a query. (Found here, a dead connection is dropped
+    // before libpqxx 6.4 meets it, which leaks a little each time.)
+    bool LooksAlive() const {
+        pollfd p{connection.sock(), POLLIN, 0};
+        return p.fd >= 0 && poll(&p, 1, 0) == 0;
+    }
+    // The statements this connection has prepared, by their text: the
+    // database parses and plans each once per connection, not per request.
+    std::unordered_map<const char*, std::string> prepared;
     pqxx::connection connection;
     pqxx::quiet_errorhandler quiet{connection};
 };
@@ -62,53 +75,80 @@ CREATE TABLE achievements (
 // migrates. ("vemo" in ASCII.)
 constexpr int64_t MigrationLock = 0x76656d6f;
 
+// The connection the work running on this thread uses (a thread runs one
+// at a time).
+thread_local PgConnection* running = nullptr;
+
+// Runs one statement with its values as parameters, prepared on the
+// connection the first time it is used there.
+template <class... Args>
+pqxx::result Exec(pqxx::transaction_base& t, const char* sql, Args&&... args) {
+    auto [it, fresh] =
+        running->prepared.try_emplace(sql, "vemo_" + std::to_string(running->prepared.size()));
+    if (fresh) {
+        running->connection.prepare(it->second, sql);
+    }
+    return t.exec_prepared(it->second, std::forward<Args>(args)...);
+}
+
+// A write: one transaction, committed before the answer.
+using Write = pqxx::work;
+// A read of one statement: no transaction around it (one round trip).
+using Read = pqxx::nontransaction;
+
 // Runs `work` in a transaction of type Txn on a leased connection and
 // commits it. A connection that died while it sat in the pool (the database
-// restarted) fails when the transaction begins, before anything was asked:
-// it is replaced once on the spot. Any other failure is a StoreError (503),
-// and a lost connection is dropped so the next request connects afresh.
+// restarted) fails when the transaction begins, before anything was asked,
+// or, for a read, which changes nothing, anywhere in it: the work is tried
+// once more on a fresh connection (libpqxx 6 may already have reconnected by
+// then; this does not rely on that). Any other failure is a StoreError
+// (503), and a lost connection is dropped so the next request connects
+// afresh.
 template <class Txn, class Work>
 auto Run(PgPool& pool, Work&& work) {
+    constexpr bool changesNothing = !std::is_same_v<Txn, Write>;
     PgPool::Lease lease = pool.Take();
-    try {
-        std::optional<Txn> txn;
+    for (int attempt = 0;; ++attempt) {
+        bool begun = false;
         try {
-            txn.emplace(lease.Get().connection);
-        } catch (const pqxx::broken_connection&) {
+            PgConnection& connection = lease.Get();
+            running = &connection;
+            Txn txn(connection.connection);
+            begun = true;
+            if constexpr (std::is_void_v<decltype(work(txn))>) {
+                work(txn);
+                txn.commit();
+                pool.NoteSuccess();
+                return;
+            } else {
+                auto result = work(txn);
+                txn.commit();
+                pool.NoteSuccess();
+                return result;
+            }
+        } catch (const pqxx::broken_connection& e) {
             lease.Drop();
-            txn.emplace(lease.Get().connection);
+            if (attempt == 0 && (changesNothing || !begun)) {
+                continue;
+            }
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the database connection was lost: ") + e.what());
+        } catch (const pqxx::in_doubt_error& e) {
+            // The commit went out and no answer came back: the write may or
+            // may not have happened, so it is not acknowledged.
+            lease.Drop();
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the commit's outcome is unknown: ") + e.what());
+        } catch (const pqxx::sql_error& e) {
+            throw StoreError(std::string("the database refused: ") + e.what());
+        } catch (const pqxx::failure& e) {
+            lease.Drop();
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the database failed: ") + e.what());
         }
-        if constexpr (std::is_void_v<decltype(work(*txn))>) {
-            work(*txn);
-            txn->commit();
-            pool.NoteSuccess();
-        } else {
-            auto result = work(*txn);
-            txn->commit();
-            pool.NoteSuccess();
-            return result;
-        }
-    } catch (const pqxx::broken_connection& e) {
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the database connection was lost: ") + e.what());
-    } catch (const pqxx::in_doubt_error& e) {
-        // The commit went out and no answer came back: the write may or may
-        // not have happened, so it is not acknowledged.
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the commit's outcome is unknown: ") + e.what());
-    } catch (const pqxx::sql_error& e) {
-        throw StoreError(std::string("the database refused: ") + e.what());
-    } catch (const pqxx::failure& e) {
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the database failed: ") + e.what());
     }
 }
 
-using Write = pqxx::work;
-using Read = pqxx::read_transaction;
 // Two reads that must see one moment (a rank and the rows around it).
 using Snapshot = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;
 
@@ -130,13 +170,14 @@ SaveRecord ReadSave(const pqxx::row& row, bool withData) {
     return r;
 }
 
-std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board,
-                                int64_t offset, int64_t count) {
-    const pqxx::result rows = t.exec_params(
-        "SELECT s.account_id, a.name, s.score FROM scores s JOIN accounts a "
-        "ON a.id=s.account_id WHERE s.board=$1 "
-        "ORDER BY s.score DESC, s.reached_ms, s.account_id LIMIT $2 OFFSET $3",
-        board, count, offset);
+std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board, int64_t offset,
+                                int64_t count) {
+    const pqxx::result rows =
+        Exec(t,
+             "SELECT s.account_id, a.name, s.score FROM scores s JOIN accounts a "
+             "ON a.id=s.account_id WHERE s.board=$1 "
+             "ORDER BY s.score DESC, s.reached_ms, s.account_id LIMIT $2 OFFSET $3",
+             board, count, offset);
     std::vector<RankedScore> out;
     int64_t rank = offset;
     for (const pqxx::row& row : rows) {
@@ -172,7 +213,7 @@ PgPool::Lease::~Lease() {
 }
 
 PgConnection& PgPool::Lease::Get() {
-    if (connection_ && !connection_->connection.is_open()) {
+    if (connection_ && !connection_->LooksAlive()) {
         connection_.reset();
     }
     if (!connection_) {
@@ -263,9 +304,7 @@ int PgStore::SchemaVersion() {
 
 bool PgStore::Healthy() {
     try {
-        return Run<pqxx::nontransaction>(primary_, [](pqxx::nontransaction& t) {
-            return t.exec("SELECT 1").size() == 1;
-        });
+        return Run<Read>(primary_, [](Read& t) { return t.exec("SELECT 1").size() == 1; });
     } catch (const StoreError&) {
         return false;
     }
@@ -275,17 +314,17 @@ void PgStore::CreateAccount(const std::string& accountId, const std::string& nam
                             const std::string& deviceId, const std::string& secretHash,
                             int64_t nowMs) {
     Run<Write>(primary_, [&](Write& t) {
-        t.exec_params("INSERT INTO accounts(id, name, created_ms) VALUES($1,$2,$3)", accountId,
-                      name, nowMs);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)",
-                      deviceId, accountId, secretHash);
+        Exec(t, "INSERT INTO accounts(id, name, created_ms) VALUES($1,$2,$3)", accountId, name,
+             nowMs);
+        Exec(t, "INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+             accountId, secretHash);
     });
 }
 
 std::optional<DeviceRecord> PgStore::FindDevice(const std::string& deviceId) {
     return Run<Read>(primary_, [&](Read& t) -> std::optional<DeviceRecord> {
         const pqxx::result r =
-            t.exec_params("SELECT account_id, secret_hash FROM devices WHERE id=$1", deviceId);
+            Exec(t, "SELECT account_id, secret_hash FROM devices WHERE id=$1", deviceId);
         if (r.empty()) {
             return std::nullopt;
         }
@@ -296,7 +335,7 @@ std::optional<DeviceRecord> PgStore::FindDevice(const std::string& deviceId) {
 std::optional<AccountSummary> PgStore::FindAccount(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) -> std::optional<AccountSummary> {
         const pqxx::result r =
-            t.exec_params("SELECT id, name, created_ms FROM accounts WHERE id=$1", accountId);
+            Exec(t, "SELECT id, name, created_ms FROM accounts WHERE id=$1", accountId);
         if (r.empty()) {
             return std::nullopt;
         }
@@ -306,7 +345,7 @@ std::optional<AccountSummary> PgStore::FindAccount(const std::string& accountId)
 
 void PgStore::Rename(const std::string& accountId, const std::string& name) {
     Run<Write>(primary_, [&](Write& t) {
-        t.exec_params("UPDATE accounts SET name=$1 WHERE id=$2", name, accountId);
+        Exec(t, "UPDATE accounts SET name=$1 WHERE id=$2", name, accountId);
     });
 }
 
@@ -325,18 +364,18 @@ bool PgStore::DeleteAccount(const std::string& accountId) {
     // The devices, codes, saves, scores and achievements go with it (ON
     // DELETE CASCADE), in the same transaction.
     return Run<Write>(primary_, [&](Write& t) {
-        return t.exec_params("DELETE FROM accounts WHERE id=$1", accountId).affected_rows() > 0;
+        return Exec(t, "DELETE FROM accounts WHERE id=$1", accountId).affected_rows() > 0;
     });
 }
 
 void PgStore::AddLinkCode(const std::string& accountId, const std::string& codeHash,
                           int64_t expiresMs) {
     Run<Write>(primary_, [&](Write& t) {
-        t.exec_params(
-            "INSERT INTO link_codes(code_hash, account_id, expires_ms) VALUES($1,$2,$3) "
-            "ON CONFLICT(code_hash) DO UPDATE SET account_id=excluded.account_id, "
-            "expires_ms=excluded.expires_ms",
-            codeHash, accountId, expiresMs);
+        Exec(t,
+             "INSERT INTO link_codes(code_hash, account_id, expires_ms) VALUES($1,$2,$3) "
+             "ON CONFLICT(code_hash) DO UPDATE SET account_id=excluded.account_id, "
+             "expires_ms=excluded.expires_ms",
+             codeHash, accountId, expiresMs);
     });
 }
 
@@ -345,17 +384,17 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
                                                 const std::string& secretHash) {
     return Run<Write>(primary_, [&](Write& t) -> std::optional<std::string> {
         // Expired codes go whenever any code is spent.
-        t.exec_params("DELETE FROM link_codes WHERE expires_ms<=$1", nowMs);
+        Exec(t, "DELETE FROM link_codes WHERE expires_ms<=$1", nowMs);
         // Deleting the row is what spends it: of two nodes spending one code
         // at once, the second finds it gone.
-        const pqxx::result r = t.exec_params(
-            "DELETE FROM link_codes WHERE code_hash=$1 RETURNING account_id", codeHash);
+        const pqxx::result r =
+            Exec(t, "DELETE FROM link_codes WHERE code_hash=$1 RETURNING account_id", codeHash);
         if (r.empty()) {
             return std::nullopt;
         }
         std::string account = Text(r[0][0]);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)",
-                      deviceId, account, secretHash);
+        Exec(t, "INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+             account, secretHash);
         return account;
     });
 }
@@ -363,10 +402,11 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
 std::vector<SaveRecord> PgStore::ListSaves(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
         std::vector<SaveRecord> out;
-        for (const pqxx::row& row : t.exec_params(
-                 "SELECT name, version, played_ms, description, device, modified_ms "
-                 "FROM saves WHERE account_id=$1 ORDER BY name",
-                 accountId)) {
+        for (const pqxx::row& row :
+             Exec(t,
+                  "SELECT name, version, played_ms, description, device, modified_ms "
+                  "FROM saves WHERE account_id=$1 ORDER BY name",
+                  accountId)) {
             out.push_back(ReadSave(row, false));
         }
         return out;
@@ -375,10 +415,11 @@ std::vector<SaveRecord> PgStore::ListSaves(const std::string& accountId) {
 
 std::optional<SaveRecord> PgStore::GetSave(const std::string& accountId, const std::string& name) {
     return Run<Read>(primary_, [&](Read& t) -> std::optional<SaveRecord> {
-        const pqxx::result r = t.exec_params(
-            "SELECT name, version, played_ms, description, device, modified_ms, data "
-            "FROM saves WHERE account_id=$1 AND name=$2",
-            accountId, name);
+        const pqxx::result r =
+            Exec(t,
+                 "SELECT name, version, played_ms, description, device, modified_ms, data "
+                 "FROM saves WHERE account_id=$1 AND name=$2",
+                 accountId, name);
         if (r.empty()) {
             return std::nullopt;
         }
@@ -392,14 +433,14 @@ SaveResult PgStore::PutSave(const std::string& accountId, const SaveWrite& write
         // version read, the count of saves and the write below see no other
         // write in between. (NO KEY: scores and achievements of the account
         // may still be written meanwhile.)
-        if (t.exec_params("SELECT 1 FROM accounts WHERE id=$1 FOR NO KEY UPDATE", accountId)
-                .empty()) {
+        if (Exec(t, "SELECT 1 FROM accounts WHERE id=$1 FOR NO KEY UPDATE", accountId).empty()) {
             throw StoreError("the account is gone");
         }
-        const pqxx::result current = t.exec_params(
-            "SELECT name, version, played_ms, description, device, modified_ms, data "
-            "FROM saves WHERE account_id=$1 AND name=$2",
-            accountId, write.name);
+        const pqxx::result current =
+            Exec(t,
+                 "SELECT name, version, played_ms, description, device, modified_ms, data "
+                 "FROM saves WHERE account_id=$1 AND name=$2",
+                 accountId, write.name);
         SaveResult result;
         uint64_t nextVersion = 1;
         if (!current.empty()) {
@@ -411,20 +452,20 @@ SaveResult PgStore::PutSave(const std::string& accountId, const SaveWrite& write
                 return result;
             }
             nextVersion = stored.version + 1;
-        } else if (t.exec_params("SELECT COUNT(*) FROM saves WHERE account_id=$1", accountId)[0][0]
+        } else if (Exec(t, "SELECT COUNT(*) FROM saves WHERE account_id=$1", accountId)[0][0]
                        .as<size_t>() >= SavedGamesPerAccount) {
             result.outcome = SaveOutcome::TooMany;
             return result;
         }
-        t.exec_params(
-            "INSERT INTO saves(account_id, name, version, played_ms, description, device, "
-            "modified_ms, data) VALUES($1,$2,$3,$4,$5,$6,$7,$8) "
-            "ON CONFLICT(account_id, name) DO UPDATE SET version=excluded.version, "
-            "played_ms=excluded.played_ms, description=excluded.description, "
-            "device=excluded.device, modified_ms=excluded.modified_ms, data=excluded.data",
-            accountId, write.name, static_cast<int64_t>(nextVersion), write.playedMs,
-            write.description, write.device, nowMs,
-            pqxx::binarystring(write.data.data(), write.data.size()));
+        Exec(t,
+             "INSERT INTO saves(account_id, name, version, played_ms, description, device, "
+             "modified_ms, data) VALUES($1,$2,$3,$4,$5,$6,$7,$8) "
+             "ON CONFLICT(account_id, name) DO UPDATE SET version=excluded.version, "
+             "played_ms=excluded.played_ms, description=excluded.description, "
+             "device=excluded.device, modified_ms=excluded.modified_ms, data=excluded.data",
+             accountId, write.name, static_cast<int64_t>(nextVersion), write.playedMs,
+             write.description, write.device, nowMs,
+             pqxx::binarystring(write.data.data(), write.data.size()));
         result.outcome = SaveOutcome::Written;
         result.stored = SaveRecord{write.name,   nextVersion, write.playedMs, write.description,
                                    write.device, nowMs,       write.data};
@@ -434,47 +475,45 @@ SaveResult PgStore::PutSave(const std::string& accountId, const SaveWrite& write
 
 bool PgStore::DeleteSave(const std::string& accountId, const std::string& name) {
     return Run<Write>(primary_, [&](Write& t) {
-        return t.exec_params("DELETE FROM saves WHERE account_id=$1 AND name=$2", accountId, name)
+        return Exec(t, "DELETE FROM saves WHERE account_id=$1 AND name=$2", accountId, name)
                    .affected_rows() > 0;
     });
 }
 
-int64_t PgStore::ReportScore(const std::string& accountId, const std::string& board,
-                             int64_t score, int64_t nowMs) {
+int64_t PgStore::ReportScore(const std::string& accountId, const std::string& board, int64_t score,
+                             int64_t nowMs) {
     return Run<Write>(primary_, [&](Write& t) {
         // Only a better score moves; its time decides ties (earlier ranks
         // higher).
-        t.exec_params(
-            "INSERT INTO scores(board, account_id, score, reached_ms) VALUES($1,$2,$3,$4) "
-            "ON CONFLICT(board, account_id) DO UPDATE SET score=excluded.score, "
-            "reached_ms=excluded.reached_ms WHERE excluded.score > scores.score",
-            board, accountId, score, nowMs);
-        return t
-            .exec_params("SELECT score FROM scores WHERE board=$1 AND account_id=$2", board,
-                         accountId)[0][0]
+        Exec(t,
+             "INSERT INTO scores(board, account_id, score, reached_ms) VALUES($1,$2,$3,$4) "
+             "ON CONFLICT(board, account_id) DO UPDATE SET score=excluded.score, "
+             "reached_ms=excluded.reached_ms WHERE excluded.score > scores.score",
+             board, accountId, score, nowMs);
+        return Exec(t, "SELECT score FROM scores WHERE board=$1 AND account_id=$2", board,
+                    accountId)[0][0]
             .as<int64_t>();
     });
 }
 
 std::vector<RankedScore> PgStore::Top(const std::string& board, size_t count) {
-    return Run<Read>(Leaderboard(), [&](Read& t) {
-        return Ranked(t, board, 0, static_cast<int64_t>(count));
-    });
+    return Run<Read>(Leaderboard(),
+                     [&](Read& t) { return Ranked(t, board, 0, static_cast<int64_t>(count)); });
 }
 
 std::vector<RankedScore> PgStore::Around(const std::string& board, const std::string& accountId,
                                          size_t radius) {
     return Run<Snapshot>(Leaderboard(), [&](Snapshot& t) -> std::vector<RankedScore> {
-        const pqxx::result mine = t.exec_params(
-            "SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2", board,
-            accountId);
+        const pqxx::result mine =
+            Exec(t, "SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2", board,
+                 accountId);
         if (mine.empty()) {
             return {};
         }
         const int64_t score = mine[0][0].as<int64_t>();
         const int64_t reached = mine[0][1].as<int64_t>();
         const int64_t before =
-            t.exec_params(
+            Exec(t,
                  "SELECT COUNT(*) FROM scores WHERE board=$1 AND (score>$2 OR (score=$2 AND "
                  "(reached_ms<$3 OR (reached_ms=$3 AND account_id<$4))))",
                  board, score, reached, accountId)[0][0]
@@ -487,30 +526,29 @@ std::vector<RankedScore> PgStore::Around(const std::string& board, const std::st
 
 std::vector<std::pair<std::string, int64_t>> PgStore::Scores(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
-        return Pairs(t.exec_params(
-            "SELECT board, score FROM scores WHERE account_id=$1 ORDER BY board", accountId));
+        return Pairs(Exec(t, "SELECT board, score FROM scores WHERE account_id=$1 ORDER BY board",
+                          accountId));
     });
 }
 
 int64_t PgStore::Unlock(const std::string& accountId, const std::string& achievement,
                         int64_t atMs) {
     return Run<Write>(primary_, [&](Write& t) {
-        t.exec_params(
-            "INSERT INTO achievements(account_id, id, unlocked_ms) VALUES($1,$2,$3) "
-            "ON CONFLICT DO NOTHING",
-            accountId, achievement, atMs);
-        return t
-            .exec_params("SELECT unlocked_ms FROM achievements WHERE account_id=$1 AND id=$2",
-                         accountId, achievement)[0][0]
+        Exec(t,
+             "INSERT INTO achievements(account_id, id, unlocked_ms) VALUES($1,$2,$3) "
+             "ON CONFLICT DO NOTHING",
+             accountId, achievement, atMs);
+        return Exec(t, "SELECT unlocked_ms FROM achievements WHERE account_id=$1 AND id=$2",
+                    accountId, achievement)[0][0]
             .as<int64_t>();
     });
 }
 
 std::vector<std::pair<std::string, int64_t>> PgStore::Achievements(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
-        return Pairs(t.exec_params(
-            "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id",
-            accountId));
+        return Pairs(
+            Exec(t, "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id",
+                 accountId));
     });
 }
 

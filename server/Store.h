@@ -1,7 +1,7 @@
 // What the game-services server keeps: accounts and their devices, one-time
 // link codes, saved games, best scores and achievements. One interface over
-// the stores we ship (SQLite in one folder); every write is durable before
-// the call returns.
+// the stores we ship (SQLite in one folder, PostgreSQL shared by many
+// nodes); every write is durable before the call returns.
 #pragma once
 
 #include <cstdint>

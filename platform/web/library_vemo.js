@@ -408,6 +408,15 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  vemo_web_page_address__deps: ['malloc'],
+  vemo_web_page_address: function () {
+    var text = location.origin + location.pathname;
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+
   // One call to the game-services server (platform/clients/web/
   // FetchTransport): bounded in time and answer size, no cookies, no
   // redirects. The answer, or status 0 when none came, goes back through
