@@ -384,6 +384,17 @@ void MyLevelsController::ShowTyped() {
 void MyLevelsController::Update(float) {
     engine::Engine& eng = GetEngine();
     if (!eng.OwnsTextInput(Object())) {
+        // The back key closes an open dialog before it leaves the screen.
+        if (eng.BackKeyDown()) {
+            for (const char* dialog : {"DeleteDialog", "ShareDialog"}) {
+                const engine::UIGroup* group = Find(dialog).GetGroup();
+                if (group != nullptr && group->input) {
+                    eng.ConsumeBackKey();
+                    dialog[0] == 'D' ? DeleteCancel() : ShareClose();
+                    break;
+                }
+            }
+        }
         return;
     }
     using Kind = engine::Engine::TextEdit::Kind;

@@ -171,6 +171,14 @@ TEST_F(MyLevelsScreen, DeleteAsksFirstAndOnlyOkDeletes) {
     EXPECT_FALSE(Shown("DeleteDialog"));
     EXPECT_TRUE(fs::exists(data / "levels" / "level-2.txt"));
 
+    // The back key closes the dialog, and the screen stays.
+    Click("DeleteButton_1");
+    engine.HandleEvent({engine::InputEvent::Type::Back, 0, 0});
+    Frames(2);
+    EXPECT_FALSE(Shown("DeleteDialog"));
+    EXPECT_EQ(engine.ActiveSceneName(), "MyLevels");
+    EXPECT_TRUE(fs::exists(data / "levels" / "level-2.txt"));
+
     Click("DeleteButton_1");
     Click("DeleteOkButton");
     EXPECT_FALSE(Shown("DeleteDialog"));
