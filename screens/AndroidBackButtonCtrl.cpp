@@ -84,12 +84,16 @@ void AndroidBackButtonCtrl::Back() {
         if (scene == "Select" && VemoData::PlayingDaily()) {
             scene = "Daily";
         } else if (scene == "Select" && SharedLevel::TestPlaying()) {
-            SharedLevel::Clear();
             scene = "Editor";
         } else if (SharedLevel::Current() != nullptr && scene != "Play") {
             if (scene == "Select" && !SharedLevel::From().scene.empty()) {
                 scene = SharedLevel::From().scene;
             }
+            SharedLevel::Clear();
+        }
+        // A friend's level or a test play is over once the play screen is
+        // left, as its menu's buttons leave it.
+        if (scene != "Play" && GetEngine().ActiveSceneName() == "Play") {
             SharedLevel::Clear();
         }
         LoadScene(scene);

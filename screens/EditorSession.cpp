@@ -23,6 +23,7 @@ struct Session {
     std::string clearedText;
     // Whether the draft came from the main menu's "Create" (it is resumed there).
     bool fromCreate = false;
+    Brush brush;
 };
 
 Session& The() {
@@ -62,8 +63,11 @@ bool OpenSaved(engine::Engine& engine, const std::string& name, std::string_view
     if (!level)
         return false;
     Start(LevelDraft::FromLayout(*level), name, returnScene);
-    // A saved level was cleared before it could be saved.
-    The().clearedText = FormatLevelText(*level);
+    // A saved level was cleared before it could be saved: the level the
+    // editor makes of it (its blocks on the editor's shelves) counts so.
+    std::string why;
+    if (const std::optional<LevelLayout> made = The().draft.ToLayout(why))
+        The().clearedText = FormatLevelText(*made);
     Open(engine);
     return true;
 }
@@ -121,6 +125,10 @@ void TakeTestPlayClear() {
     std::string cleared = SharedLevel::TakeClearedTestPlay();
     if (!cleared.empty())
         The().clearedText = std::move(cleared);
+}
+
+Brush& LastBrush() {
+    return The().brush;
 }
 
 void TestPlay(engine::Engine& engine, LevelLayout level) {

@@ -64,6 +64,13 @@ void MarkSaved();
 bool ClearedInTestPlay(const LevelLayout& level);
 void TakeTestPlayClear();
 
+// The tool and strength last picked, kept across a test play.
+struct Brush {
+    int tool = 0;  // LevelEditor::Tool
+    int strength = 3;
+};
+Brush& LastBrush();
+
 // Puts the level on the play screen as a test play (at the next frame).
 void TestPlay(engine::Engine& engine, LevelLayout level);
 

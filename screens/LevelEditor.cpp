@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Keys.h"
 #include "platform/engine/Log.h"
+#include "screens/AndroidBackButtonCtrl.h"
 #include "screens/AudioManager.h"
 #include "screens/EditorSession.h"
 #include "screens/LocalizedText.h"
@@ -43,6 +44,7 @@ constexpr Color Chosen{0.97f, 0.71f, 0.22f, 1};
 constexpr Color Broken{0.86f, 0.2f, 0.2f, 1};
 constexpr Color Teal{0.239f, 0.714f, 0.647f, 1};
 constexpr Color RaisedNight{0.24f, 0.27f, 0.34f, 1};
+constexpr Color PresetBadge{0.13f, 0.15f, 0.22f, 0.9f};
 constexpr Color Good{0.24f, 0.71f, 0.47f, 1};
 constexpr Color Doubt{0.97f, 0.71f, 0.22f, 1};
 
@@ -101,21 +103,27 @@ void LevelEditor::Start() {
         for (int c = 0; c < Columns; ++c) {
             const std::string suffix = CellSuffix(r, c);
             parts_.push_back({Find("EditorCell_" + suffix), Find("EditorSum_" + suffix),
-                              Find("EditorPreset_" + suffix), Find("EditorMark_" + suffix)});
+                              Find("EditorPreset_" + suffix), Find("EditorPresetNumber_" + suffix),
+                              Find("EditorMark_" + suffix)});
         }
     }
     night_ = SecurePlayerPrefs::GetInt(VemoData::NightMode, 0) != 0;
     nightSeen_ = NightModeColor::Switches();
     // Back from a test play: a clear there is what lets the level be saved.
     EditorSession::TakeTestPlayClear();
+    // The back key goes back where the editor was opened from, as its
+    // back button does.
+    if (auto* back = Find("AndroidBackButtonCtrl").GetBehaviour<AndroidBackButtonCtrl>())
+        back->sceneToGo = EditorSession::ReturnScene();
     GetEngine().SetFocusLeaders(Object(), [this] {
         // The grid first, while a press could reach it (no panel over it).
         const engine::CanvasRect r = Object().CanvasBounds();
         SceneObject hit = GetEngine().HitTest({r.x + r.width / 2, r.y + r.height / 2});
         return hit == Object() ? std::vector<SceneObject>{Object()} : std::vector<SceneObject>{};
     });
-    SetTool(ToolName(tool_));
-    SetStrength(std::to_string(strength_));
+    const EditorSession::Brush brush = EditorSession::LastBrush();
+    SetTool(ToolName(static_cast<Tool>(std::clamp(brush.tool, 0, 3))));
+    SetStrength(std::to_string(brush.strength));
     message.SetActive(false);
     AskVerdict();
     UpdateButtons();
@@ -271,6 +279,9 @@ void LevelEditor::Finish() {
 void LevelEditor::Cancel() {
     if (!stroke_.on)
         return;
+    // A block carried by keys goes back, and the cursor with it.
+    if (stroke_.byKeys && tool_ == Tool::Move)
+        cursor_ = stroke_.from;
     stroke_ = Stroke{};
     dirty_ = true;
 }
@@ -380,9 +391,11 @@ void LevelEditor::Update(float) {
     if (cursor.ActiveSelf() != showCursor)
         cursor.SetActive(showCursor);
     if (showCursor) {
-        const engine::Vector2 at =
-            parts_[static_cast<size_t>(cursor_.first * Columns + cursor_.second)]
-                .cell.AnchoredPosition();
+        // Drawn round the cell, a little larger than it.
+        engine::Vector2 at = parts_[static_cast<size_t>(cursor_.first * Columns + cursor_.second)]
+                                 .cell.AnchoredPosition();
+        at.x -= 8;
+        at.y += 8;
         if (cursor.AnchoredPosition().x != at.x || cursor.AnchoredPosition().y != at.y)
             cursor.SetAnchoredPosition(at);
     }
@@ -428,6 +441,7 @@ void LevelEditor::SetTool(const std::string& name) {
         if (engine::Text* label = Find(std::string("Tool") + text + "Label").GetText())
             label->color = on ? White : night_ ? InkNight : InkDay;
     }
+    EditorSession::LastBrush().tool = static_cast<int>(tool_);
     dirty_ = true;
 }
 
@@ -436,6 +450,7 @@ void LevelEditor::SetStrength(const std::string& digit) {
     if (strength < 1 || strength > 3)
         return;
     strength_ = strength;
+    EditorSession::LastBrush().strength = strength_;
     for (int s = 1; s <= 3; ++s) {
         const bool on = s == strength_;
         if (engine::Image* image = Find("Strength" + std::to_string(s)).GetImage())
@@ -443,9 +458,11 @@ void LevelEditor::SetStrength(const std::string& digit) {
         if (engine::Text* label = Find("Strength" + std::to_string(s) + "Label").GetText())
             label->color = on ? White : night_ ? InkNight : InkDay;
     }
-    // The chosen block takes the strength picked.
+    // With Move, the chosen block takes the strength picked; with the other
+    // tools the pick is the brush's, for the next block painted.
     LevelDraft& draft = EditorSession::Draft();
-    if (selected_ >= 0 && selected_ < static_cast<int>(draft.Current().blocks.size()) &&
+    if (tool_ == Tool::Move && selected_ >= 0 &&
+        selected_ < static_cast<int>(draft.Current().blocks.size()) &&
         draft.Current().blocks[static_cast<size_t>(selected_)].strength != strength_ &&
         draft.SetStrength(selected_, strength_)) {
         DraftChanged();
@@ -492,6 +509,7 @@ void LevelEditor::TestPlay() {
 
 void LevelEditor::Save() {
     Cancel();
+    UpdateStatus();
     const std::optional<LevelLayout> level = Layout();
     if (!level || !EditorSession::ClearedInTestPlay(*level)) {
         Say("Editor Save Needs Clear");
@@ -559,6 +577,8 @@ void LevelEditor::AskVerdict() {
         return;
     }
     layoutProblem_.clear();
+    // Awake until the answer comes: an idle window would sleep through it.
+    WantFrames(true);
     ShowTerm(verdictText, "Verdict Checking");
     if (engine::Image* dot = verdictDot.GetImage())
         dot->color = Color{0.6f, 0.62f, 0.68f, 1};
@@ -576,6 +596,7 @@ void LevelEditor::ShowVerdict(unsigned long revision, const tools::Verdict& verd
     // An answer about a draft that has changed since is no answer.
     if (revision != EditorSession::Revision())
         return;
+    WantFrames(false);
     shown_ = verdict;
     ShowTerm(verdictText, std::string(tools::VerdictTerm(verdict.kind)));
     if (engine::Image* dot = verdictDot.GetImage()) {
@@ -694,10 +715,10 @@ void LevelEditor::Paint() {
                 sum->text = sums[r][c] > 0 ? std::to_string(total) : std::string();
                 sum->color = ink;
             }
-            if (engine::Image* image = part.dots.GetImage()) {
-                image->sprite = preset > 0 ? "Sprites/mark" + std::to_string(preset) : "";
-                image->color = preset > 0 ? Color{ink.r, ink.g, ink.b, 0.9f} : Clear;
-            }
+            if (engine::Image* image = part.dots.GetImage())
+                image->color = preset > 0 ? PresetBadge : Clear;
+            if (engine::Text* number = part.presetNumber.GetText())
+                number->text = preset > 0 ? std::to_string(preset) : std::string();
             Color mark = Clear;
             if (chosen >= 0 && chosen < static_cast<int>(view.blocks.size()) &&
                 Covers(view.blocks[static_cast<size_t>(chosen)], {r, c})) {

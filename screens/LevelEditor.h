@@ -10,8 +10,12 @@
 //
 // The grid object ("EditorGrid") carries this behaviour and takes the
 // pointer; its cells are "EditorCell_<row>_<column>", each with the fill
-// image, "EditorMark_<r>_<c>" (outline), "EditorPreset_<r>_<c>" (dots) and
-// "EditorSum_<r>_<c>" (the strength the cell holds).
+// image, "EditorMark_<r>_<c>" (outline), "EditorPreset_<r>_<c>" (the preset's
+// badge, with its number "EditorPresetNumber_<r>_<c>") and "EditorSum_<r>_<c>"
+// (the strength the cell holds with the blocks on it).
+//
+// The strength pick is the brush's for the next block; with Move it also
+// re-strengthens the chosen block.
 //
 // Keys: Tab reaches the grid first; there the arrows move the cell cursor,
 // and Return or Space starts a stroke at it and ends it (a stroke painted
@@ -119,7 +123,7 @@ private:
 
     // Each cell's objects, found once.
     struct CellParts {
-        engine::SceneObject cell, sum, dots, mark;
+        engine::SceneObject cell, sum, dots, presetNumber, mark;
     };
     std::vector<CellParts> parts_;
 

@@ -183,6 +183,7 @@ void MenuController::Start() {
         // A test play has one way on from its clear, and from anywhere
         // else: back to the editor, with the level as it was left there.
         Find("ClearLevelsButton").SetActive(false);
+        Find("ClearMenuHint").SetActive(false);  // it earns no hint
         Find("SkinButton").SetActive(false);
         if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
             next->term = "Editor Back To Editor";

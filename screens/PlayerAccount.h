@@ -40,6 +40,9 @@ inline constexpr std::array<std::string_view, 7> LinkProblemTerms{
     LinkNoServerTerm,   LinkOfflineTerm, LinkNotSignedInTerm, LinkBadCodeTerm,
     LinkCodeFormatTerm, LinkTooManyTerm, LinkNotSavedTerm};
 
+// Said once this device has joined another's account.
+inline constexpr const char* LinkJoinedTerm = "Link Joined";
+
 using LinkDone = std::function<void(const LinkOutcome&)>;
 
 struct Account {

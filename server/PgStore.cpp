@@ -1,6 +1,7 @@
 #include "server/PgStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <array>
 #include <cstdio>
@@ -16,6 +17,14 @@ namespace vemo::server {
 // first).
 struct PgConnection {
     explicit PgConnection(const std::string& conninfo) : connection(conninfo) {}
+    // Between requests the database has nothing to say: a connection with
+    // something to read (the notice a stopping server sends, then its end)
+    // is not worth a query. (Found here, a dead connection is dropped
+    // before libpqxx 6.4 meets it, which leaks a little each time.)
+    bool LooksAlive() const {
+        pollfd p{connection.sock(), POLLIN, 0};
+        return p.fd >= 0 && poll(&p, 1, 0) == 0;
+    }
     pqxx::connection connection;
     pqxx::quiet_errorhandler quiet{connection};
 };
@@ -62,53 +71,62 @@ CREATE TABLE achievements (
 // migrates. ("vemo" in ASCII.)
 constexpr int64_t MigrationLock = 0x76656d6f;
 
+// A write: one transaction, committed before the answer.
+using Write = pqxx::work;
+// A read of one statement: no transaction around it (one round trip).
+using Read = pqxx::nontransaction;
+
 // Runs `work` in a transaction of type Txn on a leased connection and
 // commits it. A connection that died while it sat in the pool (the database
-// restarted) fails when the transaction begins, before anything was asked:
-// it is replaced once on the spot. Any other failure is a StoreError (503),
-// and a lost connection is dropped so the next request connects afresh.
+// restarted) fails when the transaction begins, before anything was asked,
+// or, for a read, which changes nothing, anywhere in it: the work is tried
+// once more on a fresh connection (libpqxx 6 may already have reconnected by
+// then; this does not rely on that). Any other failure is a StoreError
+// (503), and a lost connection is dropped so the next request connects
+// afresh.
 template <class Txn, class Work>
 auto Run(PgPool& pool, Work&& work) {
+    constexpr bool changesNothing = !std::is_same_v<Txn, Write>;
     PgPool::Lease lease = pool.Take();
-    try {
-        std::optional<Txn> txn;
+    for (int attempt = 0;; ++attempt) {
+        bool begun = false;
         try {
-            txn.emplace(lease.Get().connection);
-        } catch (const pqxx::broken_connection&) {
+            Txn txn(lease.Get().connection);
+            begun = true;
+            if constexpr (std::is_void_v<decltype(work(txn))>) {
+                work(txn);
+                txn.commit();
+                pool.NoteSuccess();
+                return;
+            } else {
+                auto result = work(txn);
+                txn.commit();
+                pool.NoteSuccess();
+                return result;
+            }
+        } catch (const pqxx::broken_connection& e) {
             lease.Drop();
-            txn.emplace(lease.Get().connection);
+            if (attempt == 0 && (changesNothing || !begun)) {
+                continue;
+            }
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the database connection was lost: ") + e.what());
+        } catch (const pqxx::in_doubt_error& e) {
+            // The commit went out and no answer came back: the write may or
+            // may not have happened, so it is not acknowledged.
+            lease.Drop();
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the commit's outcome is unknown: ") + e.what());
+        } catch (const pqxx::sql_error& e) {
+            throw StoreError(std::string("the database refused: ") + e.what());
+        } catch (const pqxx::failure& e) {
+            lease.Drop();
+            pool.NoteFailure(e.what());
+            throw StoreError(std::string("the database failed: ") + e.what());
         }
-        if constexpr (std::is_void_v<decltype(work(*txn))>) {
-            work(*txn);
-            txn->commit();
-            pool.NoteSuccess();
-        } else {
-            auto result = work(*txn);
-            txn->commit();
-            pool.NoteSuccess();
-            return result;
-        }
-    } catch (const pqxx::broken_connection& e) {
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the database connection was lost: ") + e.what());
-    } catch (const pqxx::in_doubt_error& e) {
-        // The commit went out and no answer came back: the write may or may
-        // not have happened, so it is not acknowledged.
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the commit's outcome is unknown: ") + e.what());
-    } catch (const pqxx::sql_error& e) {
-        throw StoreError(std::string("the database refused: ") + e.what());
-    } catch (const pqxx::failure& e) {
-        lease.Drop();
-        pool.NoteFailure(e.what());
-        throw StoreError(std::string("the database failed: ") + e.what());
     }
 }
 
-using Write = pqxx::work;
-using Read = pqxx::read_transaction;
 // Two reads that must see one moment (a rank and the rows around it).
 using Snapshot = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;
 
@@ -130,8 +148,8 @@ SaveRecord ReadSave(const pqxx::row& row, bool withData) {
     return r;
 }
 
-std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board,
-                                int64_t offset, int64_t count) {
+std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board, int64_t offset,
+                                int64_t count) {
     const pqxx::result rows = t.exec_params(
         "SELECT s.account_id, a.name, s.score FROM scores s JOIN accounts a "
         "ON a.id=s.account_id WHERE s.board=$1 "
@@ -172,7 +190,7 @@ PgPool::Lease::~Lease() {
 }
 
 PgConnection& PgPool::Lease::Get() {
-    if (connection_ && !connection_->connection.is_open()) {
+    if (connection_ && !connection_->LooksAlive()) {
         connection_.reset();
     }
     if (!connection_) {
@@ -263,9 +281,7 @@ int PgStore::SchemaVersion() {
 
 bool PgStore::Healthy() {
     try {
-        return Run<pqxx::nontransaction>(primary_, [](pqxx::nontransaction& t) {
-            return t.exec("SELECT 1").size() == 1;
-        });
+        return Run<Read>(primary_, [](Read& t) { return t.exec("SELECT 1").size() == 1; });
     } catch (const StoreError&) {
         return false;
     }
@@ -277,8 +293,8 @@ void PgStore::CreateAccount(const std::string& accountId, const std::string& nam
     Run<Write>(primary_, [&](Write& t) {
         t.exec_params("INSERT INTO accounts(id, name, created_ms) VALUES($1,$2,$3)", accountId,
                       name, nowMs);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)",
-                      deviceId, accountId, secretHash);
+        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+                      accountId, secretHash);
     });
 }
 
@@ -354,8 +370,8 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
             return std::nullopt;
         }
         std::string account = Text(r[0][0]);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)",
-                      deviceId, account, secretHash);
+        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+                      account, secretHash);
         return account;
     });
 }
@@ -363,10 +379,10 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
 std::vector<SaveRecord> PgStore::ListSaves(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
         std::vector<SaveRecord> out;
-        for (const pqxx::row& row : t.exec_params(
-                 "SELECT name, version, played_ms, description, device, modified_ms "
-                 "FROM saves WHERE account_id=$1 ORDER BY name",
-                 accountId)) {
+        for (const pqxx::row& row :
+             t.exec_params("SELECT name, version, played_ms, description, device, modified_ms "
+                           "FROM saves WHERE account_id=$1 ORDER BY name",
+                           accountId)) {
             out.push_back(ReadSave(row, false));
         }
         return out;
@@ -439,8 +455,8 @@ bool PgStore::DeleteSave(const std::string& accountId, const std::string& name) 
     });
 }
 
-int64_t PgStore::ReportScore(const std::string& accountId, const std::string& board,
-                             int64_t score, int64_t nowMs) {
+int64_t PgStore::ReportScore(const std::string& accountId, const std::string& board, int64_t score,
+                             int64_t nowMs) {
     return Run<Write>(primary_, [&](Write& t) {
         // Only a better score moves; its time decides ties (earlier ranks
         // higher).
@@ -457,17 +473,16 @@ int64_t PgStore::ReportScore(const std::string& accountId, const std::string& bo
 }
 
 std::vector<RankedScore> PgStore::Top(const std::string& board, size_t count) {
-    return Run<Read>(Leaderboard(), [&](Read& t) {
-        return Ranked(t, board, 0, static_cast<int64_t>(count));
-    });
+    return Run<Read>(Leaderboard(),
+                     [&](Read& t) { return Ranked(t, board, 0, static_cast<int64_t>(count)); });
 }
 
 std::vector<RankedScore> PgStore::Around(const std::string& board, const std::string& accountId,
                                          size_t radius) {
     return Run<Snapshot>(Leaderboard(), [&](Snapshot& t) -> std::vector<RankedScore> {
-        const pqxx::result mine = t.exec_params(
-            "SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2", board,
-            accountId);
+        const pqxx::result mine =
+            t.exec_params("SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2",
+                          board, accountId);
         if (mine.empty()) {
             return {};
         }
@@ -509,8 +524,7 @@ int64_t PgStore::Unlock(const std::string& accountId, const std::string& achieve
 std::vector<std::pair<std::string, int64_t>> PgStore::Achievements(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
         return Pairs(t.exec_params(
-            "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id",
-            accountId));
+            "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id", accountId));
     });
 }
 

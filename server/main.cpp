@@ -1,7 +1,9 @@
 // vemo-server: the game-services server. See server/README.md.
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -47,6 +49,11 @@ share. One JSON line a request goes to standard output.
   --read-timeout S      seconds a client may take to send a request (default 5)
   --rate N              requests a second per address and per account (default 50)
   --burst N             requests allowed at once above the rate (default 200)
+  --tls-cert FILE       serve HTTPS with this certificate chain (PEM) ...
+  --tls-key FILE        ... and its private key (PEM); without them, plain HTTP
+  --trust-proxy ADDR    a reverse proxy (nginx) at ADDR: its X-Real-IP header
+                        names the player's address (for the rate per address
+                        and the log); from any other peer the header is ignored
   --help                this text
 
 SIGTERM or SIGINT stops it: requests under way finish, then it exits 0.
@@ -128,6 +135,11 @@ void OnStop(int) {
 
 std::string JsonEscape(const std::string& s) {
     return nlohmann::json(s).dump();
+}
+
+bool IsAddress(const std::string& s) {
+    unsigned char raw[sizeof(in6_addr)];
+    return inet_pton(AF_INET, s.c_str(), raw) == 1 || inet_pton(AF_INET6, s.c_str(), raw) == 1;
 }
 
 int Admin(int argc, char** argv) {
@@ -215,6 +227,8 @@ int main(int argc, char** argv) {
     int threads = 16;
     int readTimeout = 5;
     vemo::server::Limits limits;
+    std::string tlsCert, tlsKey;
+    std::vector<std::string> proxies;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -239,6 +253,12 @@ int main(int argc, char** argv) {
                 limits.ratePerSecond = std::stod(argv[++i]);
             } else if (a == "--burst" && hasValue) {
                 limits.rateBurst = std::stod(argv[++i]);
+            } else if (a == "--tls-cert" && hasValue) {
+                tlsCert = argv[++i];
+            } else if (a == "--tls-key" && hasValue) {
+                tlsKey = argv[++i];
+            } else if (a == "--trust-proxy" && hasValue && IsAddress(argv[i + 1])) {
+                proxies.emplace_back(argv[++i]);
             } else {
                 throw std::invalid_argument(a);
             }
@@ -247,7 +267,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!choice.Valid() || port < 0 || port > 65535 || threads < 1 || readTimeout < 1) {
+    if (!choice.Valid() || port < 0 || port > 65535 || threads < 1 || readTimeout < 1 ||
+        tlsCert.empty() != tlsKey.empty()) {
         std::cerr << Usage;
         return 2;
     }
@@ -268,19 +289,42 @@ int main(int argc, char** argv) {
     }
     Api api(*store, limits);
 
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> instance;
+    if (tlsCert.empty()) {
+        instance = std::make_unique<httplib::Server>();
+    } else {
+        instance = std::make_unique<httplib::SSLServer>(tlsCert.c_str(), tlsKey.c_str());
+        if (!instance->is_valid()) {
+            std::cerr << "vemo-server: cannot use the certificate " << tlsCert << " and the key "
+                      << tlsKey << "\n";
+            return 1;
+        }
+    }
+    httplib::Server& server = *instance;
     server.new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<size_t>(threads));
     };
     server.set_payload_max_length(limits.requestBytes);
+    // An answer's header and body go out in separate writes: without this
+    // the body waits on the client's delayed ACK (some 40 ms an answer).
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(readTimeout, 0);
     server.set_write_timeout(readTimeout, 0);
     server.set_keep_alive_timeout(readTimeout);
 
-    const auto handle = [&api](const httplib::Request& req, httplib::Response& res) {
+    const auto handle = [&api, &proxies](const httplib::Request& req, httplib::Response& res) {
         const auto start = std::chrono::steady_clock::now();
+        // Behind a proxy every request comes from the proxy: the player's
+        // address is the one it names, and only a trusted proxy is believed.
+        std::string address = req.remote_addr;
+        if (std::find(proxies.begin(), proxies.end(), address) != proxies.end()) {
+            const std::string real = req.get_header_value("X-Real-IP");
+            if (IsAddress(real)) {
+                address = real;
+            }
+        }
         ApiRequest r{req.method, req.path, req.get_header_value("Authorization"), req.body,
-                     req.remote_addr};
+                     address};
         const ApiResponse out = api.Handle(r);
         res.status = out.status;
         res.set_content(out.body.dump(), "application/json");
@@ -296,8 +340,7 @@ int main(int argc, char** argv) {
                                .count()) +
             ",\"method\":" + JsonEscape(req.method) + ",\"path\":" + JsonEscape(req.path) +
             ",\"status\":" + std::to_string(out.status) + ",\"ms\":" + std::to_string(ms) +
-            ",\"addr\":" + JsonEscape(req.remote_addr) + ",\"account\":" + JsonEscape(out.account) +
-            "}\n";
+            ",\"addr\":" + JsonEscape(address) + ",\"account\":" + JsonEscape(out.account) + "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
     };

@@ -16,7 +16,7 @@ engine::Task RemoveLater(engine::SceneObject notice, double seconds) {
 
 }  // namespace
 
-void ShowNotice(engine::Engine& engine, const std::string& message) {
+void ShowNotice(engine::Engine& engine, const std::string& message, const std::string& language) {
     if (const engine::SceneObject old = engine.Find(NoticeObjectName)) {
         old.Destroy();
     }
@@ -41,6 +41,9 @@ void ShowNotice(engine::Engine& engine, const std::string& message) {
     text.color = {1, 1, 1, 1};
     text.fontSize = 40;
     text.wrap = true;
+    if (!language.empty()) {
+        text.language = language;
+    }
     engine.StartSequence(notice, RemoveLater(notice, NoticeSeconds));
 }
 

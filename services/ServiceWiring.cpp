@@ -4,13 +4,16 @@
 #include "platform/clients/AccountClient.h"
 #include "platform/clients/BannerView.h"
 #include "platform/clients/GameServicesClient.h"
+#include "platform/clients/Localization.h"
 #include "platform/engine/Engine.h"
 #include "screens/BannerAd.h"
 #include "screens/CloudSave.h"
+#include "screens/LocalizedText.h"
 #include "screens/PlayerAccount.h"
 #include "services/AdController.h"
 #include "services/Controller.h"
 #include "services/LevelClears.h"
+#include "services/Notice.h"
 #include "services/SavedGames.h"
 #include "services/ServiceScreens.h"
 
@@ -81,12 +84,18 @@ ServiceWiring::ServiceWiring(engine::Engine& engine, Parts parts)
             };
             // Joined, the device plays as the other one's account: a sync
             // brings that account's progress here (and this device's there).
-            door.useLinkCode = [account](const std::string& code, PlayerAccount::LinkDone done) {
-                account->UseLinkCode(code, [done](const clients::LinkAnswer& answer) {
+            // The sync reloads the main menu when it brings progress, so the
+            // news is told by a notice that outlasts the panel too.
+            door.useLinkCode = [account, &engine](const std::string& code,
+                                                  PlayerAccount::LinkDone done) {
+                account->UseLinkCode(code, [done, &engine](const clients::LinkAnswer& answer) {
+                    done(LinkOutcome(answer));
                     if (answer.problem == clients::LinkProblem::None) {
+                        clients::Localization& l10n = clients::Localization::Main();
+                        ShowNotice(engine, l10n.GetTranslation(PlayerAccount::LinkJoinedTerm),
+                                   LocalizedText::LanguageCode(l10n.CurrentLanguage()));
                         SavedGames::Instance().GPGSync();
                     }
-                    done(LinkOutcome(answer));
                 });
             };
         }

@@ -179,17 +179,17 @@ ScriptResult ScriptRunner::Parse(std::string_view text, std::vector<ScriptComman
                             " (back, escape, tab, return, space, up, down, left, right, a letter; "
                             "ctrl+ and shift+ in front)");
             }
-        } else if (verb == "type") {
+        } else if (verb == "type" || verb == "log") {
             if (args == 0) {
-                return fail("type: expected \"type TEXT\"");
+                return fail(std::string(verb) + ": expected \"" + std::string(verb) + " TEXT\"");
             }
             // Everything after the verb, inner spaces kept.
             const size_t from = static_cast<size_t>(w[1].data() - line.data());
             const size_t to = static_cast<size_t>(w.back().data() + w.back().size() - line.data());
-            c.kind = Kind::Type;
+            c.kind = verb == "type" ? Kind::Type : Kind::Log;
             c.name = std::string(line.substr(from, to - from));
             if (!IsValidUtf8(c.name)) {
-                return fail("type: the text is not UTF-8");
+                return fail(std::string(verb) + ": the text is not UTF-8");
             }
         } else if (verb == "focus") {
             if (!needArgs(1, "focus lost|gained")) {
@@ -470,6 +470,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c, std::string& error) {
             }
             return true;
         }
+        case Kind::Log:
+            // No frame: a watcher outside the game sees the line at this
+            // point of the session (the memory bench samples there).
+            Log("script: " + c.name);
+            return true;
         case Kind::Quit:
             return true;
     }

@@ -3,7 +3,7 @@
 // tests and demos are such scripts.
 //
 // The commands (wait, press, drag, release, wheel, key, type, focus, close,
-// clock, scene, expect-scene, screenshot, dump, quit) are described once, in
+// clock, scene, expect-scene, screenshot, dump, log, quit) are described once, in
 // app/vemo/README.md under "Scripts"; a command added here is added there.
 //
 // Every input command runs one frame so that the engine sees it. Files go to
@@ -40,6 +40,7 @@ struct ScriptCommand {
         ExpectScene,
         Screenshot,
         Dump,
+        Log,
         Quit,
     };
     Kind kind = Kind::Wait;
@@ -51,7 +52,7 @@ struct ScriptCommand {
     bool gained = false;
     KeyPress key{};  // Key
     DateTime time;
-    std::string name;  // scene or file name; Type: the text
+    std::string name;  // scene or file name; Type, Log: the text
 };
 
 struct ScriptResult {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,14 @@ struct PngState {
     std::string error;
     std::string* out = nullptr;
     SDL_Surface* surface = nullptr;
+    // Writing: the image's size and where its rows come from, a band of
+    // `bandRows` ARGB8888 rows at a time into `band` (so no copy of the
+    // whole image is ever made).
+    int width = 0, height = 0;
+    PngRowReader read = nullptr;
+    void* user = nullptr;
+    uint8_t* band = nullptr;
+    int bandRows = 0;
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
@@ -60,6 +69,12 @@ bool ReadImage(FILE* in, PngState* state) {
         return false;
     }
     png_set_user_limits(png, kMaxSide, kMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // The chunks' CRCs, which libpng checks, already cover every byte of the
+    // compressed image; zlib's own checksum over the pixels on top of them
+    // was a fifth of the decoding time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_init_io(png, in);
     png_read_info(png, info);
     // Whatever the file holds, 8-bit B, G, R, A in memory: ARGB8888 words.
@@ -93,7 +108,7 @@ bool ReadImage(FILE* in, PngState* state) {
     return true;
 }
 
-bool WriteImage(SDL_Surface* argb, PngState* state) {
+bool WriteImage(PngState* state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnError, OnWarning);
     if (!png) {
         return false;
@@ -108,14 +123,20 @@ bool WriteImage(SDL_Surface* argb, PngState* state) {
         return false;
     }
     png_set_write_fn(png, state, Append, NoFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(argb->w), static_cast<png_uint_32>(argb->h), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(state->width),
+                 static_cast<png_uint_32>(state->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);  // the words' bytes lie B, G, R, A in memory
-    for (int y = 0; y < argb->h; ++y) {
-        png_write_row(png,
-                      static_cast<png_bytep>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+    const size_t pitch = static_cast<size_t>(state->width) * 4;
+    for (int y = 0; y < state->height; y += state->bandRows) {
+        const int rows = state->height - y < state->bandRows ? state->height - y : state->bandRows;
+        if (!state->read(state->user, y, rows, state->band, static_cast<int>(pitch))) {
+            png_error(png, "cannot read the image's pixels");
+        }
+        for (int r = 0; r < rows; ++r) {
+            png_write_row(png, state->band + static_cast<size_t>(r) * pitch);
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -139,21 +160,42 @@ SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error) {
     return state.surface;
 }
 
-bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
+namespace {
+
+// Rows of a surface as ARGB8888, converted a band at a time (a C call only,
+// as the encoder's long jump needs).
+bool SurfaceRows(void* user, int y, int rows, void* pixels, int pitch) {
+    const auto* surface = static_cast<const SDL_Surface*>(user);
+    return SDL_ConvertPixels(surface->w, rows, surface->format->format,
+                             static_cast<const uint8_t*>(surface->pixels) +
+                                 static_cast<ptrdiff_t>(y) * surface->pitch,
+                             surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+}
+
+}  // namespace
+
+bool EncodePng(int width, int height, PngRowReader read, void* user, std::string& png,
+               std::string& error) {
     png.clear();
-    if (!surface) {
+    if (width <= 0 || height <= 0 || !read) {
         error = "cannot encode the PNG: no image";
         return false;
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) {
-        error = std::string("out of memory: ") + SDL_GetError();
-        return false;
-    }
+    // A band of rows of about 256 KiB: few reads, and nothing the size of the
+    // whole image beside the image itself.
+    const size_t pitch = static_cast<size_t>(width) * 4;
+    const int bandRows = static_cast<int>(
+        std::clamp<size_t>((size_t{256} << 10) / pitch, 1, static_cast<size_t>(height)));
+    std::vector<uint8_t> band(pitch * static_cast<size_t>(bandRows));
     PngState state;
     state.out = &png;
-    const bool ok = WriteImage(argb, &state);
-    SDL_FreeSurface(argb);
+    state.width = width;
+    state.height = height;
+    state.read = read;
+    state.user = user;
+    state.band = band.data();
+    state.bandRows = bandRows;
+    const bool ok = WriteImage(&state);
     if (!ok || png.empty()) {
         error = "cannot encode the PNG: " + (ok                    ? std::string("no bytes")
                                              : state.error.empty() ? "out of memory"
@@ -164,16 +206,26 @@ bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
     return true;
 }
 
-bool SavePng(SDL_Surface* surface, const std::filesystem::path& file, std::string& error) {
-    std::string png;
-    if (!EncodePng(surface, png, error)) {
+bool EncodePng(SDL_Surface* surface, std::string& png, std::string& error) {
+    if (!surface) {
+        png.clear();
+        error = "cannot encode the PNG: no image";
         return false;
     }
+    return EncodePng(surface->w, surface->h, SurfaceRows, surface, png, error);
+}
+
+bool WritePngFile(const std::filesystem::path& file, const std::string& png, std::string& error) {
     std::error_code ec;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
     }
     return engine::WriteFileAtomically(file, png, error);
+}
+
+bool SavePng(SDL_Surface* surface, const std::filesystem::path& file, std::string& error) {
+    std::string png;
+    return EncodePng(surface, png, error) && WritePngFile(file, png, error);
 }
 
 bool WritePng(const std::filesystem::path& file, int width, int height,

@@ -128,6 +128,16 @@ public:
     // The output rectangles the last drawn frame was drawn in; empty when it
     // was drawn whole.
     const std::vector<SDL_Rect>& LastRegions() const { return lastRegions_; }
+    // Of the partial frames, those where a scrolling list's content moved as
+    // one: the pixels on screen were moved with it, and only what they did
+    // not hold was drawn.
+    uint64_t ScrolledFrames() const { return scrolledFrames_; }
+    // Output pixels the last frame moved in place (0 when it moved none).
+    int64_t LastScrolledPixels() const { return int64_t{shift_.w} * shift_.h; }
+    // Shows what has been drawn since the last present: only these output
+    // rectangles are sent to a window drawn by SDL's software renderer (the
+    // rest of the window keeps what it shows); anything else shows it all.
+    void PresentRegions(const std::vector<SDL_Rect>& regions);
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
@@ -143,14 +153,26 @@ public:
     // The folder SDL gives this game for its saves; empty when it has none.
     static std::filesystem::path DefaultDataDir();
 
+    // Tinted sprites, rendered texts and decoded sprites not drawn (nor left
+    // on screen) for this many drawn frames are let go: a long session's
+    // screens and levels come and go, and what they drew once should not
+    // stay for good. Three seconds of animation at 60 frames a second: a
+    // level's clear menu is made again at the next clear, the skin screen's
+    // pictures (3 MB decoded) go while the next level is played.
+    static constexpr uint64_t kIdleFrames = 180;
+
     // Bytes of pixels held by cached tinted sprites and rendered texts, and
     // the budget they are kept under (it grows with the output's size).
     int64_t CachedBytes() const { return cachedBytes_; }
     int64_t CacheBudget() const;
+    // Sprites held decoded.
+    size_t SpritesHeld() const;
     const FontLibrary& Fonts() const { return *fonts_; }
 
-    // For the draw benchmark's plain SDL yardstick.
+    // For the draw benchmark's plain SDL yardstick, and tests that look at
+    // the window itself.
     SDL_Renderer* Renderer() const { return renderer_; }
+    SDL_Window* Window() const { return window_; }
 
 private:
     // A sprite as read from its file, drawn through tinted copies.
@@ -158,6 +180,7 @@ private:
         std::string path;
         SDL_Surface* surface = nullptr;  // ARGB8888, for the software path's tinted copies
         SDL_Texture* texture = nullptr;  // for modulated drawing on accelerated renderers
+        uint64_t lastFrame = 0;          // drawn or on screen
         Sprite() = default;
         ~Sprite();
         Sprite(const Sprite&) = delete;
@@ -205,6 +228,18 @@ private:
     // false when it is simpler to draw everything.
     bool DirtyRegions(const engine::DrawList& frame, const CanvasLayout& layout,
                       std::vector<SDL_Rect>& regions);
+    // Whether what changed between the frames in [head, size - tail) is
+    // mostly one clipped list's content moved by whole output pixels; then
+    // `shift_` says which pixels to move where, and `marks` gets what the
+    // move does not make right.
+    bool ScrollMarks(const engine::DrawList& frame, const CanvasLayout& layout, size_t head,
+                     size_t tail, std::vector<SDL_Rect>& marks);
+    // The surface a software renderer draws on (the canvas, or the window's
+    // own pixels), its queued drawing done; null when there is none.
+    SDL_Surface* DrawnSurface();
+    // Moves the pixels of `shift_` on the drawn surface; false when it
+    // cannot (the frame is then drawn whole).
+    bool ShiftPixels(SDL_Surface* surface);
     void DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     void DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     const Sprite* GetSprite(const std::string& path);
@@ -236,7 +271,15 @@ private:
     std::vector<SDL_Rect> lastBounds_, bounds_;  // output pixels of each command
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     uint64_t partialFrames_ = 0;
+    uint64_t scrolledFrames_ = 0;
     std::vector<SDL_Rect> lastRegions_;
+    // The pixels a scroll moves: the output rectangle (x, y, w, h) they come
+    // to, and the step (dx, dy) they move by; w = 0 for none.
+    struct PixelShift {
+        int x = 0, y = 0, w = 0, h = 0, dx = 0, dy = 0;
+    };
+    PixelShift shift_;
+    std::vector<SDL_Rect> pushed_;  // what the last partial frame sent to the window
 
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<SdlAudio> audio_;

@@ -134,5 +134,77 @@ TEST_F(TextureCache, AnAnimationsFramesDoNotPileUpWhileStillPicturesStayCached) 
     EXPECT_LE(backend.CachedBytes(), 4ll << 20);
 }
 
+// A long session goes from screen to screen: what one screen drew goes
+// once other frames have been drawn for a while, unless it is still on
+// screen, and comes back the same when its screen does.
+TEST_F(TextureCache, WhatNoScreenDrawsGoesAfterAWhileAndComesBackTheSame) {
+    std::vector<uint32_t> card(200 * 200, 0xE0F0C080u);
+    ASSERT_TRUE(WritePng(scratch_.Path() / "content" / "Sprites" / "card.png", 200, 200, card));
+    SdlOptions options;
+    options.headless = true;
+    options.width = 540;
+    options.height = 960;
+    SdlBackend backend(options);
+
+    DrawCommand picture;
+    picture.sprite = "Sprites/card";
+    picture.x = 100;
+    picture.y = 300;
+    picture.width = 600;
+    picture.height = 600;
+    picture.color = Color{0.9f, 0.5f, 0.3f, 0.8f};
+    DrawCommand caption;
+    caption.kind = DrawCommand::Kind::Text;
+    caption.text = "Level 7";
+    caption.x = 0;
+    caption.y = 100;
+    caption.width = 1080;
+    caption.height = 160;
+    caption.fontSize = 60;
+    DrawList skins;
+    skins.commands = {picture, caption};
+    // A small sprite moving makes a new frame every time.
+    DrawCommand mover;
+    mover.sprite = "Sprites/burst";
+    mover.width = mover.height = 84;
+    mover.color = Color{1, 1, 1, 1};
+    const auto animate = [&](DrawList frame, uint64_t frames) {
+        frame.commands.push_back(mover);
+        for (uint64_t i = 0; i < frames; ++i) {
+            frame.commands.back().x = static_cast<float>(i % 600);
+            frame.commands.back().y = 1700;
+            backend.Present(frame);
+        }
+    };
+    animate(skins, 10);
+    backend.Present(skins);
+    const auto first = scratch_.Path() / "first.png";
+    ASSERT_TRUE(backend.SaveScreenshot(first));
+    ASSERT_EQ(backend.SpritesHeld(), 2u);
+
+    // Another screen, with only the mover (its tinted copy at half size).
+    const int64_t moverBytes = 42ll * 42 * 4;
+    animate(DrawList{}, SdlBackend::kIdleFrames / 2);
+    EXPECT_EQ(backend.SpritesHeld(), 2u) << "let go too soon";
+    animate(DrawList{}, SdlBackend::kIdleFrames + 60);
+    EXPECT_EQ(backend.SpritesHeld(), 1u) << "the card is still held";
+    EXPECT_EQ(backend.CachedBytes(), moverBytes) << "the caption is still held";
+
+    // Left on screen while only the mover is redrawn, the card and the
+    // caption stay: nothing is made again.
+    animate(skins, 1);
+    const int64_t held = backend.CachedBytes();
+    animate(skins, 3 * SdlBackend::kIdleFrames);
+    EXPECT_EQ(backend.SpritesHeld(), 2u);
+    EXPECT_EQ(backend.CachedBytes(), held);
+
+    backend.Present(skins);
+    const auto again = scratch_.Path() / "again.png";
+    ASSERT_TRUE(backend.SaveScreenshot(again));
+    const test::Image a = test::ReadPng(first), b = test::ReadPng(again);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_TRUE(a.pixels == b.pixels) << "the screen came back different";
+}
+
 }  // namespace
 }  // namespace vemo::sdl

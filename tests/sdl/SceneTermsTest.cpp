@@ -287,6 +287,12 @@ TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
     for (std::string_view term : PlayerAccount::ProblemTerms) {
         texts.push_back({std::string(term), "", "en", false, "NameProblem"});
     }
+    for (std::string_view term : PlayerAccount::LinkProblemTerms) {
+        texts.push_back({std::string(term), "", "en", false, "LinkMessage"});
+    }
+    for (std::string_view term : SettingsController::LinkMessageTerms) {
+        texts.push_back({std::string(term), "", "en", false, "LinkMessage"});
+    }
     for (std::string_view term : HousePromotions::Terms) {
         texts.push_back({std::string(term), "", "en", false, "HouseAds"});
     }
@@ -361,6 +367,13 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
             }
         } else if (endsWith("/NameProblem")) {
             for (std::string_view term : PlayerAccount::ProblemTerms) {
+                add(term);
+            }
+        } else if (endsWith("/LinkMessage")) {
+            for (std::string_view term : PlayerAccount::LinkProblemTerms) {
+                add(term);
+            }
+            for (std::string_view term : SettingsController::LinkMessageTerms) {
                 add(term);
             }
         } else if (endsWith("/ExitDialogAd")) {

@@ -81,6 +81,7 @@ TEST_F(Script, BadLinesAreRefusedWithTheirLineNumberBeforeAnythingRuns) {
         {"quit now", "expected \"quit\""},
         {"type", "expected \"type TEXT\""},
         {"type \xff\xfe", "not UTF-8"},
+        {"log", "expected \"log TEXT\""},
     };
     for (const auto& c : cases) {
         const ScriptResult r = Run("# leading comment\n\nscene Demo\n" + c.line + "\nquit\n");
@@ -105,14 +106,18 @@ TEST_F(Script, ADemoSessionRunsThroughOnTheSteppedClock) {
             "press 540 1340\n"
             "drag 560 1350\n"
             "release\n"
+            "log  two presses   in\n"
             "\tkey back\n"
             "focus lost\n"
             "focus gained\n"
             "screenshot demo.png\n"
             "dump demo.json\n");
     ASSERT_TRUE(r.ok) << r.Message();
-    EXPECT_EQ(r.commandsRun, 14);
-    // The scene's frame, 30 for the wait, one for each of eight inputs.
+    EXPECT_EQ(r.commandsRun, 15);
+    // A mark in the log, inner spaces kept, after the two presses' frames.
+    EXPECT_EQ(log.Count("script: two presses   in"), 1);
+    // The scene's frame, 30 for the wait, one for each of eight inputs (a
+    // log line runs none).
     EXPECT_EQ(engine.FrameCount(), 1u + 30u + 8u);
     EXPECT_NEAR(clock.Seconds(), 39.0 / 60.0, 1e-9);
     EXPECT_EQ(clock.Now().Year(), 2026);

@@ -31,28 +31,38 @@ def op(name, argument=None):
 
 
 def cell(r, c):
+    """The cell's mark (a rim round it: the chosen block, the rule broken),
+    then the cell with its preset badge and the strength it holds."""
     s = f"{r}_{c}"
-    return {"name": f"EditorCell_{s}", "position": [c * CELL + 2, -(r * CELL + 2)],
-            "size": [CELL - 4, CELL - 4],
-            "image": {"color": [0.9, 0.89, 0.87, 1], "sprite": "Sprites/board_cell",
-                      "catchInput": False},
-            "children": [
-                {"name": f"EditorPreset_{s}", "position": [2, -(CELL - 30)], "size": [24, 24],
-                 "image": {"color": [1, 1, 1, 0], "catchInput": False}},
-                {"name": f"EditorSum_{s}", "position": [0, 0], "size": [CELL - 4, CELL - 4],
-                 "text": {"text": "", "color": INK, "size": 28, "bold": True}},
-                {"name": f"EditorMark_{s}", "position": [0, 0], "size": [CELL - 4, CELL - 4],
-                 "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/shadow_outline",
-                           "catchInput": False}},
-            ]}
+    inner = CELL - 8
+    return [
+        {"name": f"EditorMark_{s}", "position": [c * CELL, -(r * CELL)], "size": [CELL, CELL],
+         "image": {"color": [1, 1, 1, 0], "catchInput": False}},
+        {"name": f"EditorCell_{s}", "position": [c * CELL + 4, -(r * CELL + 4)],
+         "size": [inner, inner],
+         "image": {"color": [0.9, 0.89, 0.87, 1], "sprite": "Sprites/board_cell",
+                   "catchInput": False},
+         "children": [
+             # The preset's strength in a small badge at the lower left.
+             {"name": f"EditorPreset_{s}", "position": [0, -(inner - 26)], "size": [26, 26],
+              "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/button_round",
+                        "catchInput": False},
+              "children": [{"name": f"EditorPresetNumber_{s}", "position": [0, 0],
+                            "size": [26, 26],
+                            "text": {"text": "", "color": WHITE, "size": 18,
+                                     "bold": True}}]},
+             {"name": f"EditorSum_{s}", "position": [14, 0], "size": [inner - 16, inner - 12],
+              "text": {"text": "", "color": WHITE, "size": 26, "bold": True}},
+         ]},
+    ]
 
 
 def grid():
-    children = [cell(r, c) for r in range(ROWS) for c in range(COLUMNS)]
-    children.append({"name": "EditorCursor", "active": False, "position": [0, 0],
-                     "size": [CELL - 4, CELL - 4],
-                     "image": {"color": GOLD, "sprite": "Sprites/focus_ring",
-                               "slice": 24, "catchInput": False}})
+    children = [part for r in range(ROWS) for c in range(COLUMNS) for part in cell(r, c)]
+    children.append({"name": "EditorCursor", "active": False, "position": [-4, 4],
+                     "size": [CELL + 8, CELL + 8],
+                     "image": {"color": INK, "sprite": "Sprites/board_outline",
+                               "catchInput": False}})
     return {"name": EDITOR, "position": [GRID_X, -GRID_TOP],
             "size": [COLUMNS * CELL, ROWS * CELL],
             # Catches every press on the grid, between the cells too.
@@ -117,6 +127,10 @@ def editor_scene():
     ] + [strength_button(n) for n in (1, 2, 3)] + [
         side_button("DeleteButton", 1000, "Editor Delete", "Delete", op("DeleteBlock"), font=34),
         side_button("NewButton", 1110, "Editor New", "New", op("NewLevel"), font=34),
+        # What the last action did (saved, or why not), under the tools.
+        menu.localized("EditorMessage", "Editor Saved", "Saved in My levels.",
+                       [SIDE_X, -1230], [SIDE_W, 340], 30, INK, bold=True, wrap=True,
+                       align="UpperCenter"),
     ]
     objects.append({"name": "SideBar", "position": [0, 0], "size": [0, 0], "children": side})
     bar = [
@@ -128,8 +142,6 @@ def editor_scene():
                          op("Save"), colour=GOLD, font=36),
     ]
     objects.append({"name": "BottomBar", "position": [0, 0], "size": [0, 0], "children": bar})
-    objects.append(menu.localized("EditorMessage", "Editor Saved", "Saved in My levels.",
-                                  [40, -1770], [1000, 110], 34, INK, bold=True, wrap=True))
     if panel:
         objects.append(panel)
     objects += menu.back_key("Main")

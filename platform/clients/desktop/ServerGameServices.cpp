@@ -133,6 +133,7 @@ void ServerGameServices::Call(const std::string& method, const std::string& path
                               Reply done) {
     transport_->Send({method, path, token_, body.is_null() ? "" : body.dump()},
                      [this, method, path, done = std::move(done)](const ServerReply& r) {
+                         reachable_ = r.status != 0;
                          if (r.status == 0) {
                              Note("the server " + url_ + " cannot be reached");
                          } else if (r.status >= 400 && r.status != 404) {
@@ -518,7 +519,19 @@ std::optional<std::string> CodeAsShown(const std::string& typed) {
 
 void ServerGameServices::RequestLinkCode(std::function<void(LinkAnswer)> done) {
     if (!authenticated_) {
-        Later([done] { done({LinkProblem::NotSignedIn, {}, {}}); });
+        // Signed out (the server was away at the start): once more now.
+        if (!initialised_ || !activated_) {
+            Later([done] { done({LinkProblem::NotSignedIn, {}, {}}); });
+            return;
+        }
+        SignIn(settings_.accountName, [this, done](bool ok) {
+            if (!ok) {
+                done({reachable_ ? LinkProblem::NotSignedIn : LinkProblem::Offline, {}, {}});
+                return;
+            }
+            authenticated_ = true;
+            RequestLinkCode(done);
+        });
         return;
     }
     Call("POST", "/v1/link-codes", nullptr, [done](const ServerReply& r) {
@@ -545,6 +558,7 @@ void ServerGameServices::UseLinkCode(const std::string& typed,
     // The code is the credential here: no token goes with it.
     transport_->Send({"POST", "/v1/link", "", json{{"code", *code}}.dump()},
                      [this, done](const ServerReply& r) {
+                         reachable_ = r.status != 0;
                          if (r.status != 200 || !r.body.contains("token")) {
                              if (r.status == 0) {
                                  Note("the server " + url_ + " cannot be reached");

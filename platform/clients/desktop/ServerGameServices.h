@@ -108,6 +108,7 @@ private:
     bool savedGames_ = false;
     bool activated_ = false;
     bool authenticated_ = false;
+    bool reachable_ = true;  // the last call had an answer
     std::string lastProblem_;
     std::string token_;
     std::string account_;
