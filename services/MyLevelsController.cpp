@@ -292,7 +292,8 @@ void MyLevelsController::Share(const std::string& slot) {
     // opens the level; elsewhere the code itself travels.
     const std::string link = page.empty() ? std::string() : page + "?play=" + code;
     SetWords(Find("ShareCaption"), Caption(listed->number));
-    SetText(Find("ShareCode"), link.empty() ? code : code + "\n" + link);
+    // The code to read out; the link, long, travels only in what is sent.
+    SetText(Find("ShareCode"), code);
     SetText(Find("ShareNote"), "");
     DrawThumbnail(Find("ShareThumb"), listed->level);
     MenuController::Show(Find("ShareDialog"));

@@ -226,6 +226,7 @@ TEST_F(MyLevelsScreen, InABrowserTheLevelTravelsAsALinkThatOpensIt) {
     Frames(3);
     ASSERT_EQ(page.intents.size(), 1u);
     EXPECT_EQ(page.intents[0].text, "https://vemo.example.org/play/?play=" + code);
+    EXPECT_EQ(TextOf("ShareCode"), code);
     EXPECT_EQ(TextOf("ShareNote"), "Shared: the link opens the level for your friend.");
     // And what was sent plays as typed or pasted into the code field.
     EXPECT_EQ(MyLevelsController::CodeOf(page.intents[0].text), code);
