@@ -213,7 +213,7 @@ void MyLevelsController::Play(const std::string& slot) {
     // Played as a friend's level is: no pack's progress moves; the way back
     // leads here.
     SharedLevel::Set(listed->level, SharedLevel::Origin::Friend,
-                     {SceneName, CaptionTerm, std::to_string(listed->number)});
+                     {SceneName, CaptionTerm, std::to_string(listed->number), TitleTerm});
     LoadScene("Play");
 }
 
@@ -373,7 +373,8 @@ void MyLevelsController::CodeOk() {
         return;
     }
     GetEngine().StopTextInput(Object());
-    SharedLevel::Set(std::move(*read.level), SharedLevel::Origin::Friend, {SceneName, "", ""});
+    SharedLevel::Set(std::move(*read.level), SharedLevel::Origin::Friend,
+                     {SceneName, "", "", TitleTerm});
     LoadScene("Play");
 }
 

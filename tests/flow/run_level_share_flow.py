@@ -178,6 +178,8 @@ if not failures:
         check("the friend's clear", shown(pal / "cleared.json", "ClearMenu"), True)
         check("the friend's caption", texts(pal / "cleared.json").get("CurrentLevel"),
               "A friend's level")
+        check("the clear menu's way on", texts(pal / "cleared.json").get("ClearNextButtonLabel"),
+              "My levels")
         check("the friend's levels folder", (pal / "levels").exists(), False)
         check("the friend's ClearedJoyLevel", pref(pal, "ClearedJoyLevel"), "0")
 

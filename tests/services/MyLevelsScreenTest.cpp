@@ -142,6 +142,9 @@ TEST_F(MyLevelsScreen, PlayingALevelMovesNoPackAndLeadsBackHere) {
     ASSERT_NE(SharedLevel::Current(), nullptr);
     EXPECT_EQ(SharedLevel::Text(), FormatLevelText(ParseLevel(LevelFile("3Happy", 12), "x")));
     EXPECT_EQ(TextOf("CurrentLevel"), "My level 2");
+    // Its clear menu has one way on, back to the list.
+    EXPECT_EQ(TextOf("ClearNextButtonLabel"), "My levels");
+    EXPECT_FALSE(Find("ClearLevelsButton").ActiveSelf());
     Seconds(1.5);
     // The menu bar's way back, and the back key, both come back here.
     engine.Find("MenuController").Send("SelectLevel");
