@@ -9,11 +9,13 @@
 
 #include "board/LevelCode.h"
 #include "board/LevelText.h"
+#include "board/LevelThumbnail.h"
 #include "board/MyLevels.h"
 #include "board/SharedLevel.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/Resources.h"
+#include "screens/EditorSession.h"
 #include "services/Controller.h"
 #include "services/MyLevelsController.h"
 #include "tests/screens/PlayScreenFixture.h"
@@ -55,6 +57,7 @@ protected:
     }
     ~MyLevelsScreen() override {
         SharedLevel::Clear();
+        EditorSession::Reset();
         fs::remove_all(data);
     }
 
@@ -161,6 +164,39 @@ TEST_F(MyLevelsScreen, PlayingALevelMovesNoPackAndLeadsBackHere) {
     EXPECT_EQ(SharedLevel::Current(), nullptr);
     EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::CurrentJoyLevel, 0), 7);
     EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0), 0);
+}
+
+TEST_F(MyLevelsScreen, EditOpensTheEditorOnTheSavedLevelAndNewLevelOnAnEmptyOne) {
+    Put("level-1.txt", LevelFile("1Joy", 1));
+    Put("level-2.txt", LevelFile("1Joy", 2));
+    Open();
+    Click("EditButton_1");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName) << engine.LastLoadError();
+    EXPECT_EQ(EditorSession::SavedName(), "level-2");
+    EXPECT_EQ(EditorSession::ReturnScene(), "MyLevels");
+    std::string error;
+    const auto drafted = EditorSession::Draft().ToLayout(error);
+    ASSERT_TRUE(drafted) << error;
+    EXPECT_EQ(ThumbnailOf(*drafted).cells.size(),
+              ThumbnailOf(ParseLevel(LevelFile("1Joy", 2), "x")).cells.size());
+
+    Open();
+    Click("NewLevelButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName);
+    EXPECT_EQ(EditorSession::SavedName(), "");
+    EXPECT_FALSE(EditorSession::Draft().ToLayout(error));  // nothing painted yet
+
+    // A level gone since the list was read: said, the list read again, the
+    // screen stays.
+    Open();
+    fs::remove(data / "levels" / "level-1.txt");
+    Click("EditButton_0");
+    Frames(2);
+    EXPECT_EQ(engine.ActiveSceneName(), "MyLevels");
+    ASSERT_EQ(Screen().Levels().size(), 1u);
+    EXPECT_EQ(Screen().Levels()[0].name, "level-2");
 }
 
 TEST_F(MyLevelsScreen, DeleteAsksFirstAndOnlyOkDeletes) {
