@@ -52,6 +52,7 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 pgbin=/usr/lib/postgresql/15/bin
 [ "$store" != postgres ] || [ -x "$pgbin/initdb" ] || skip "no PostgreSQL 15 in $pgbin"
 [ "$nginx" = 0 ] || command -v nginx >/dev/null || skip "no nginx (apt-get install nginx-light)"
+[ "$nginx" = 0 ] || command -v curl >/dev/null || skip "no curl to check nginx's HTTPS (apt-get install curl)"
 [ "$wrkSeconds" = 0 ] || command -v wrk >/dev/null || skip "no wrk (apt-get install wrk)"
 if [ "$fault" = full-disk ] && [ "$(id -u)" != 0 ]; then skip "a full disk needs root (a tmpfs mount)"; fi
 
