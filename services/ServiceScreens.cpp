@@ -254,17 +254,21 @@ void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
         const clients::SavedGameMetadata game = shared->games[row];
         const float y = RowsTop - static_cast<float>(row) * RowHeight * 1.4f;
         const std::string n = std::to_string(row + 1);
-        const float width = shared->allowDelete ? 600 : 820;
+        // Room beside the game for "Delete" in the longest of the six languages.
+        const float width = shared->allowDelete ? 560 : 820;
         Button(
             engine, panel, "SavedGame_" + n, {40, y}, {width, RowHeight}, SavedGameText(game),
             look.raised, [pick, game] { pick(game); }, 34, look.raisedInk);
         if (shared->allowDelete) {
-            Button(engine, panel, "DeleteSavedGame_" + n, {660, y}, {200, RowHeight},
-                   Term("Delete"), Red, [shared, game] {
-                       if (shared->remove) {
-                           shared->remove(game.fileName);
-                       }
-                   });
+            Button(
+                engine, panel, "DeleteSavedGame_" + n, {620, y}, {240, RowHeight}, Term("Delete"),
+                Red,
+                [shared, game] {
+                    if (shared->remove) {
+                        shared->remove(game.fileName);
+                    }
+                },
+                36);
         }
     }
     if (shown == 0) {
