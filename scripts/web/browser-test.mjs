@@ -171,14 +171,14 @@ async function startGameServer() {
 // the server for (canvas points of tools/scenes/make_settings_scenes.py).
 async function linkCodeShown(session, page, game) {
   const script = path.join(out, 'link-code.vemo');
-  writeFileSync(script, 'press 900 1730\nrelease\nwait 0.5\npress 540 1350\nrelease\nwait 0.5\n' +
-                        'press 540 730\nrelease\nwait 1\nscreenshot link_code.png\n' +
+  writeFileSync(script, 'press 900 1730\nrelease\nwait 0.4\npress 540 1350\nrelease\nwait 0.4\n' +
+                        'press 540 730\nrelease\nwait 0.8\nscreenshot link_code.png\n' +
                         'press 868 488\nrelease\nwait 0.3\npress 908 398\nrelease\nwait 0.3\n' +
                         // The main menu's leaderboard and achievements screens (the
                         // bottom row of tools/scenes/make_menu_scenes.py).
-                        'press 540 1730\nrelease\nwait 1\nscreenshot server_leaderboard.png\n' +
-                        'key back\nwait 0.5\npress 730 1730\nrelease\nwait 1\n' +
-                        'screenshot server_achievements.png\nkey back\nwait 0.5\n');
+                        'press 540 1730\nrelease\nwait 0.8\nscreenshot server_leaderboard.png\n' +
+                        'key back\nwait 0.4\npress 730 1730\nrelease\nwait 0.8\n' +
+                        'screenshot server_achievements.png\nkey back\nwait 0.3\n');
   await playScript(session, page, script);
   const answered = (method, prefix) => game.requests().filter(
     (r) => r.method === method && r.path.startsWith(prefix) && r.status === 200).length;
