@@ -1016,6 +1016,23 @@ async function main() {
       fail(`after the tabs changed hands, ClearedJoyLevel is ${kept} after a reload, not 4`);
     }
     ok('keys: a waiting tab takes over with "Play here", JOY 4 is solved with keys and kept');
+
+    // A friend's level as a link: ?play=CODE opens it on the play screen at
+    // once and moves no pack; a cut code leaves the player on the main menu.
+    // (The code of JOY 1: build/app/vemoctl level encode content/Levels/1Joy/1.txt)
+    const joy1 = '0450K-FR30J-188KY-0DVMJ-AK0';
+    await y('Page.navigate', { url: `${url}?play=${joy1}` });
+    await firstFrame(y, 'the game opening a ?play= link', 20000);
+    await waitFor(y, "Module.vemo.scene === 'Play'", 'the shared level on the play screen', 10000);
+    await sleep(1500);  // the board slides in
+    await screenshot(y, 'keys_play_link.png');
+    await y('Page.navigate', { url: `${url}?play=${joy1.slice(0, -4)}` });
+    await firstFrame(y, 'the game opening a cut ?play= link', 20000);
+    await waitFor(y, "Module.vemo.scene === 'Main'", 'the main menu after a cut code', 10000);
+    if ((await clearedJoy(y)) !== 4) {
+      fail('a ?play= link moved the JOY pack');
+    }
+    ok('keys: a ?play= link plays its level at once; a cut one leads to the main menu');
   });
 }
 
