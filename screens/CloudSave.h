@@ -21,6 +21,11 @@ bool Sync();
 Handler InstallChooser(Handler chooser);
 bool OpenChooser();
 
+// Why the chooser did not open, told to the player: terms of the term table.
+inline constexpr const char* ChooserNotSignedInTerm = "Saved Games Not Signed In";
+inline constexpr const char* ChooserUnavailableTerm = "Saved Games Unavailable";
+inline constexpr const char* ChooserTerms[] = {ChooserNotSignedInTerm, ChooserUnavailableTerm};
+
 // What a synchronisation the player asked for (the cloud button) came to,
 // told to them when it ends: terms of the term table.
 inline constexpr const char* SyncedTerm = "Cloud Synced";

@@ -304,23 +304,21 @@ void MainController::LoadDone() {
     WantFrames(false);
 }
 
-void MainController::SignIn(void (MainController::*then)()) {
+void MainController::SignIn(void (MainController::*then)(), void (MainController::*refused)()) {
     clients::GameServicesClient* services = Services();
     if (!services) {
         engine::Log("main menu: no game services in this build; sign-in is not possible");
-        if (then == &MainController::SyncSignedIn) {
-            CloudSave::Outcome(CloudSave::NotSignedInTerm);
-            LoadDone();
+        if (refused) {
+            (this->*refused)();
         }
         return;
     }
     const SceneObject self = Object();
-    services->Authenticate([self, then](bool success) {
+    services->Authenticate([self, then, refused](bool success) {
         MainController* menu = self.GetBehaviour<MainController>();
         if (!success) {
-            if (menu && then == &MainController::SyncSignedIn) {
-                CloudSave::Outcome(CloudSave::NotSignedInTerm);
-                menu->LoadDone();
+            if (menu && refused) {
+                (menu->*refused)();
             }
             return;
         }
@@ -345,7 +343,12 @@ void MainController::Sync() {
         SyncSignedIn();
         return;
     }
-    SignIn(&MainController::SyncSignedIn);
+    SignIn(&MainController::SyncSignedIn, &MainController::SyncRefused);
+}
+
+void MainController::SyncRefused() {
+    CloudSave::Outcome(CloudSave::NotSignedInTerm);
+    LoadDone();
 }
 
 void MainController::SyncSignedIn() {
@@ -357,7 +360,22 @@ void MainController::SyncSignedIn() {
 }
 
 void MainController::SyncUI() {
-    CloudSave::OpenChooser();
+    ButtonSound();
+    if (SignedIn()) {
+        OpenChooser();
+        return;
+    }
+    // Refused, the chooser is still asked: the services know whether they
+    // have a way without signing in (the browser's file of progress) or say
+    // that signing in is needed.
+    SignIn(&MainController::OpenChooser, &MainController::OpenChooser);
+}
+
+void MainController::OpenChooser() {
+    if (!CloudSave::OpenChooser()) {
+        PlayFeedback::Tell(GetEngine(), clients::Localization::Main().GetTranslation(
+                                            CloudSave::ChooserUnavailableTerm));
+    }
 }
 
 void MainController::ReportAchievements() {

@@ -39,6 +39,8 @@ public:
     void RateLater();
     void RateNo();
     void Sync();
+    // Opens the saved-game chooser ("Saved games" on the bottom row),
+    // signing in first; signed out, the services' own way (or a word why).
     void SyncUI();
     void LoadDone();
     void Ranking();
@@ -59,11 +61,14 @@ private:
               engine::Vector2 back);
     void ReportAchievements();
     void ShowCover();
-    // Signs in, then runs `then` on this menu if it is still there.
-    void SignIn(void (MainController::*then)());
+    // Signs in, then runs `then` on this menu if it is still there; a
+    // sign-in refused (or no services at all) runs `refused` instead.
+    void SignIn(void (MainController::*then)(), void (MainController::*refused)() = nullptr);
     void RankingSignedIn();
     void AchievementSignedIn();
     void SyncSignedIn();
+    void SyncRefused();
+    void OpenChooser();
 
     MainRules::Spinner spinner_;
     float targetAngle = 0;

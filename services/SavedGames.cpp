@@ -17,9 +17,11 @@
 #include "platform/clients/Clients.h"
 #include "platform/clients/GameServicesClient.h"
 #include "platform/clients/GameServicesConfiguration.h"
+#include "platform/clients/Localization.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "screens/PlayFeedback.h"
 #include "screens/PlayerAccount.h"
 #include "screens/StoreNotice.h"
 #include "services/AdController.h"
@@ -96,6 +98,9 @@ void SavedGames::Open(const std::string& fileName, bool saving, bool addStretch)
 void SavedGames::OpenSavedGameUI() {
     clients::GameServicesClient* services = clients::Clients::Installed().gameServices;
     if (services == nullptr) {
+        if (host_) {
+            host_->Tell(CloudSave::ChooserUnavailableTerm);
+        }
         return;
     }
     services->ShowSelectSavedGameUI(std::string(SelectTitle), SelectMaxEntries, true, true,
@@ -105,8 +110,26 @@ void SavedGames::OpenSavedGameUI() {
 }
 
 void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetadata& game) {
-    if (status != SelectUIStatus::SavedGameSelected) {
-        return;
+    switch (status) {
+        case SelectUIStatus::SavedGameSelected:
+            break;
+        case SelectUIStatus::UserClosedUI:
+            return;
+        case SelectUIStatus::AuthenticationError:
+            if (host_) {
+                host_->Tell(CloudSave::ChooserNotSignedInTerm);
+            }
+            return;
+        default:
+            if (host_) {
+                host_->Tell(CloudSave::ChooserUnavailableTerm);
+            }
+            return;
+    }
+    // A new game holds nothing to read: it is made to hold the progress, so
+    // that it shows in the list, whatever the last request was.
+    if (game.fileName.empty()) {
+        isSaving = true;
     }
     OpenSavedGame(ChosenFileName(game));
 }
@@ -412,6 +435,10 @@ void EngineSavedGamesHost::Send(std::string_view object, std::string_view operat
     if (const engine::SceneObject target = engine_.Find(object)) {
         target.Send(operation);
     }
+}
+
+void EngineSavedGamesHost::Tell(std::string_view term) {
+    PlayFeedback::Tell(engine_, clients::Localization::Main().GetTranslation(term));
 }
 
 void EngineSavedGamesHost::ShowBanner() {

@@ -29,7 +29,8 @@ class GameServicesClient;
 class SavedGames {
 public:
     // What the cloud save does to the running game: which scene is on, load
-    // another, ask a named object to run an operation, show the banner.
+    // another, ask a named object to run an operation, show the banner, tell
+    // the player something (a term of the term table).
     class Host {
     public:
         virtual ~Host() = default;
@@ -37,6 +38,7 @@ public:
         virtual void LoadScene(std::string_view scene) = 0;
         virtual void Send(std::string_view object, std::string_view operation) = 0;
         virtual void ShowBanner() = 0;
+        virtual void Tell(std::string_view term) = 0;
     };
 
     static constexpr std::string_view SavedGameName = "SavedGame";
@@ -74,6 +76,10 @@ public:
     // with its bookkeeping, so this save writes no playing time of its own.
     void SaveAfterClear();
     void OpenSavedGame(const std::string& fileName);
+    // The services' saved-game chooser. A game picked opens in the mode of
+    // the last request; the new-game entry always writes the progress into
+    // the new game (there is nothing in it to read). A chooser that could
+    // not open says why.
     void OpenSavedGameUI();
     void OnSavedGameSelected(clients::SelectUIStatus status,
                              const clients::SavedGameMetadata& game);
@@ -154,6 +160,7 @@ public:
     void LoadScene(std::string_view scene) override;
     void Send(std::string_view object, std::string_view operation) override;
     void ShowBanner() override;
+    void Tell(std::string_view term) override;
 
 private:
     engine::Engine& engine_;

@@ -1,6 +1,7 @@
 #include "services/ServiceScreens.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "GPGIDs.h"
@@ -150,6 +151,19 @@ std::string DateText(engine::DateTime when) {
     return text.substr(0, 10) + " " + text.substr(11, 5);
 }
 
+// A saved game as the player tells them apart: when it was last written and
+// how long its player had played by then ("2026-03-01 09:05 · 1:02:31");
+// its file name is the services' key, no name of the player's.
+std::string SavedGameText(const clients::SavedGameMetadata& game) {
+    const int64_t seconds =
+        std::max<int64_t>(0, game.totalTimePlayed.ticks / engine::TimeSpan::TicksPerSecond);
+    char played[32];
+    std::snprintf(played, sizeof played, "%lld:%02lld:%02lld",
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return DateText(game.lastModifiedTimestamp) + " \u00B7 " + played;
+}
+
 }  // namespace
 
 void ShowLeaderboardScreen(engine::Engine& engine,
@@ -214,7 +228,7 @@ void ShowAchievementsScreen(engine::Engine& engine,
 
 void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
     const Look& look = CurrentLook();
-    const SceneObject panel = Overlay(engine, Term(choice.title), "icon_cloud", Teal);
+    const SceneObject panel = Overlay(engine, Term(choice.title), "icon_saves", Teal);
     auto shared = std::make_shared<SavedGameChoice>(std::move(choice));
     engine::Engine* e = &engine;
     // Closing without a choice tells the caller so.
@@ -240,18 +254,21 @@ void ShowSavedGameChooser(engine::Engine& engine, SavedGameChoice choice) {
         const clients::SavedGameMetadata game = shared->games[row];
         const float y = RowsTop - static_cast<float>(row) * RowHeight * 1.4f;
         const std::string n = std::to_string(row + 1);
-        const float width = shared->allowDelete ? 600 : 820;
+        // Room beside the game for "Delete" in the longest of the six languages.
+        const float width = shared->allowDelete ? 560 : 820;
         Button(
-            engine, panel, "SavedGame_" + n, {40, y}, {width, RowHeight},
-            game.fileName + "  " + DateText(game.lastModifiedTimestamp), look.raised,
-            [pick, game] { pick(game); }, 34, look.raisedInk);
+            engine, panel, "SavedGame_" + n, {40, y}, {width, RowHeight}, SavedGameText(game),
+            look.raised, [pick, game] { pick(game); }, 34, look.raisedInk);
         if (shared->allowDelete) {
-            Button(engine, panel, "DeleteSavedGame_" + n, {660, y}, {200, RowHeight},
-                   Term("Delete"), Red, [shared, game] {
-                       if (shared->remove) {
-                           shared->remove(game.fileName);
-                       }
-                   });
+            Button(
+                engine, panel, "DeleteSavedGame_" + n, {620, y}, {240, RowHeight}, Term("Delete"),
+                Red,
+                [shared, game] {
+                    if (shared->remove) {
+                        shared->remove(game.fileName);
+                    }
+                },
+                36);
         }
     }
     if (shown == 0) {

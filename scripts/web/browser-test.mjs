@@ -174,9 +174,10 @@ async function linkCodeShown(session, page, game) {
   writeFileSync(script, 'press 900 1730\nrelease\nwait 0.4\npress 540 1350\nrelease\nwait 0.4\n' +
                         'press 540 730\nrelease\nwait 0.8\nscreenshot link_code.png\n' +
                         'press 868 488\nrelease\nwait 0.3\npress 908 398\nrelease\nwait 0.3\n' +
-                        // The main menu's leaderboard and achievements screens.
-                        'press 420 1730\nrelease\nwait 0.8\nscreenshot server_leaderboard.png\n' +
-                        'key back\nwait 0.4\npress 660 1730\nrelease\nwait 0.8\n' +
+                        // The main menu's leaderboard and achievements screens (the
+                        // bottom row of tools/scenes/make_menu_scenes.py).
+                        'press 540 1730\nrelease\nwait 0.8\nscreenshot server_leaderboard.png\n' +
+                        'key back\nwait 0.4\npress 730 1730\nrelease\nwait 0.8\n' +
                         'screenshot server_achievements.png\nkey back\nwait 0.3\n');
   await playScript(session, page, script);
   const answered = (method, prefix) => game.requests().filter(

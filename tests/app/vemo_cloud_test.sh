@@ -72,13 +72,62 @@ done
 # the game's own screens with the folder's scores.
 mkdir -p "$dir/c3"
 printf 'account-name=Sam\n' > "$dir/c3/services.cfg"
-printf 'wait 4\nexpect-scene Main\ndump main.json\npress 540 1390\nrelease\nwait 0.5\npress 420 1725\nrelease\nwait 0.5\ndump board.json\npress 540 1585\nrelease\nwait 0.3\npress 660 1725\nrelease\nwait 0.5\ndump achievements.json\nquit\n' > "$dir/title.vemo"
+printf 'wait 4\nexpect-scene Main\ndump main.json\npress 540 1390\nrelease\nwait 0.5\npress 540 1725\nrelease\nwait 0.5\ndump board.json\npress 540 1585\nrelease\nwait 0.3\npress 730 1725\nrelease\nwait 0.5\ndump achievements.json\nquit\n' > "$dir/title.vemo"
 "$vemo" --headless --data-dir "$dir/c3" --cloud-dir "$cloud" --script "$dir/title.vemo" --screenshot-dir "$dir" >"$dir/c3.out" 2>&1 \
   || { fail "vemo from the title screen"; sed 's/^/    /' "$dir/c3.out"; }
 expect c3 ClearedRelaxLevel 7
 grep -q '"7  /  200"' "$dir/main.json" || fail "the main menu does not show RELAX 7 / 200"
 grep -q '"Sam"' "$dir/board.json" || fail "the leaderboard does not list Sam"
 grep -q '"Clear 100 levels"' "$dir/achievements.json" || fail "the achievements screen"
+
+# Saved games from the main menu's bottom row: the chooser lists the
+# folder's saves of the account, its new-game entry writes one holding the
+# progress, and its close button and the back key both lead back to the
+# main menu.
+"$ctl" prefs set ReviewReq 1 --int --data-dir "$dir/c3" >/dev/null
+cat > "$dir/saves.vemo" <<'SCRIPT'
+wait 4
+expect-scene Main
+press 350 1730
+release
+wait 0.5
+dump chooser.json
+# New saved game: the row under the one saved game
+press 540 649
+release
+wait 0.5
+expect-scene Main
+press 350 1730
+release
+wait 0.5
+dump chooser_again.json
+# Close
+press 540 1585
+release
+wait 0.3
+expect-scene Main
+dump closed.json
+press 350 1730
+release
+wait 0.5
+key back
+wait 0.3
+expect-scene Main
+dump backed.json
+quit
+SCRIPT
+"$vemo" --headless --data-dir "$dir/c3" --cloud-dir "$cloud" --script "$dir/saves.vemo" --screenshot-dir "$dir" >"$dir/saves.out" 2>&1 \
+  || { fail "vemo with the saved games"; sed 's/^/    /' "$dir/saves.out"; }
+grep -q '"Select saved game"' "$dir/chooser.json" || fail "the saved games button opens no chooser"
+grep -q '"name": "SavedGame_1"' "$dir/chooser.json" || fail "the chooser does not list the saved game"
+grep -q '"name": "SavedGame_2"' "$dir/chooser.json" && fail "the chooser lists a second game before one was made"
+grep -q '"name": "SavedGame_2"' "$dir/chooser_again.json" || fail "the new saved game is not listed"
+"$ctl" cloud show --cloud-dir "$cloud" --json > "$dir/show_saves.json" || fail "cloud show after the new saved game"
+grep -A8 '"save-[0-9]*"' "$dir/show_saves.json" | grep -q '"payload": "0:[0-9.]*:7:3:0:4"' \
+  || { fail "no new saved game with the progress in the folder"; cat "$dir/show_saves.json"; }
+for f in closed backed; do
+  grep -q '"ServicesScreen"' "$dir/$f.json" && fail "$f: the chooser is still open"
+done
 
 # The support tool: accounts, and a merge into a third data folder.
 "$ctl" cloud accounts --cloud-dir "$cloud" > "$dir/accounts.txt" || fail "cloud accounts"

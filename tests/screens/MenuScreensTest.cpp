@@ -11,6 +11,7 @@
 #include "core/Util.h"
 #include "core/VemoData.h"
 #include "platform/clients/Localization.h"
+#include "screens/CloudSave.h"
 #include "screens/Init.h"
 #include "services/GPGIDs.h"
 #include "tests/screens/PlayScreenFixture.h"
@@ -420,6 +421,76 @@ TEST_F(MenuScreens, RankingAndAchievementsSignInThenReport) {
     Click("AchievementButton");
     Frames(3);
     EXPECT_EQ(gameServices.AchievementScreens(), 1u);
+}
+
+// "Saved games" on the bottom row opens the services' chooser: at once when
+// signed in, after a sign-in otherwise; a refused sign-in still asks the
+// chooser (the services know their own way without one, or say so), and a
+// game with no chooser at all tells the player.
+TEST_F(MenuScreens, SavedGamesOpensTheChooserSigningInFirst) {
+    const struct {
+        const char* name;
+        bool signedIn, signInWorks, chooser;  // signInWorks: the answer to a sign-in
+        int signIns, opens;
+        bool told;
+    } cases[] = {{"signed in", true, true, true, 0, 1, false},
+                 {"signed out", false, true, true, 1, 1, false},
+                 {"sign-in refused", false, false, true, 1, 1, false},
+                 {"no chooser", true, true, false, 0, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int opens = 0;
+        const CloudSave::Handler previous = CloudSave::InstallChooser(
+            c.chooser ? CloudSave::Handler([&opens] { ++opens; }) : CloudSave::Handler());
+        gameServices.SetSignedIn(c.signedIn);
+        if (!c.signedIn) {
+            gameServices.signIns.Next(c.signInWorks);
+        }
+        SecurePlayerPrefs::SetInt(VemoData::GPGDenied, 1);
+        const size_t signInsBefore = gameServices.SignInCalls().size();
+        Load("Main");
+        if (const engine::SceneObject old = engine.Find("FeedbackNotice")) {
+            old.Destroy();
+            Frames(1);
+        }
+        Click("SavedGamesButton");
+        Frames(3);
+        EXPECT_EQ(gameServices.SignInCalls().size() - signInsBefore,
+                  static_cast<size_t>(c.signIns));
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(Get(VemoData::GPGDenied), c.signIns == 1 && c.signInWorks ? 0 : 1);
+        EXPECT_EQ(static_cast<bool>(engine.Find("FeedbackNotice")), c.told);
+        if (c.told) {
+            EXPECT_EQ(TextOf("FeedbackNotice/FeedbackNoticeText"),
+                      "Saved games cannot be shown right now");
+        }
+        EXPECT_EQ(engine.ActiveSceneName(), "Main");
+        CloudSave::InstallChooser(previous);
+    }
+}
+
+// The keys reach it as they reach the rest of the row: the arrow from the
+// cloud button lands on it and Return opens the chooser.
+TEST_F(MenuScreens, SavedGamesIsReachedByTheArrowsAndPressedByReturn) {
+    int opens = 0;
+    const CloudSave::Handler previous = CloudSave::InstallChooser([&opens] { ++opens; });
+    gameServices.SetSignedIn(true);
+    Load("Main");
+    const auto key = [this](engine::Key k) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::Key;
+        e.key = {k};
+        engine.HandleEvent(e);
+        Frames(1);
+    };
+    engine.SetFocused(Find("SyncButton"));
+    key(engine::Key::Right);
+    EXPECT_EQ(engine.Focused().Name(), "SavedGamesButton");
+    key(engine::Key::Return);
+    EXPECT_EQ(opens, 1);
+    key(engine::Key::Right);
+    EXPECT_EQ(engine.Focused().Name(), "RankingButton");
+    CloudSave::InstallChooser(previous);
 }
 
 TEST_F(MenuScreens, TheStarsFallOnTheTitleAndTheMainMenuOnlyAndStayOneEffect) {

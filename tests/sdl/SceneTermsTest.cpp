@@ -211,6 +211,8 @@ std::vector<LayoutText> CodeBoxTexts() {
                                       PlayFeedback::JourneyLockedTerm};
     terms.insert(terms.end(), std::begin(CloudSave::OutcomeTerms),
                  std::end(CloudSave::OutcomeTerms));
+    terms.insert(terms.end(), std::begin(CloudSave::ChooserTerms),
+                 std::end(CloudSave::ChooserTerms));
     for (const char* term : terms) {
         LayoutText t{term, "", "en", false, "FeedbackNotice"};
         t.fontSize = PlayFeedback::NoticeTextSize;

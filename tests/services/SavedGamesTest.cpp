@@ -509,6 +509,48 @@ TEST_F(ServicesFixture, SelectionScreenOpensTheChosenOrANewSavedGame) {
     EXPECT_EQ(gameServices.OpenCalls().size(), 2u);
 }
 
+// The new-game entry makes a game that holds the progress even when the last
+// request was a read; a game picked is read then. A chooser that cannot open
+// says why, and closing it says nothing.
+TEST_F(ServicesFixture, TheChooserWritesANewGameAndSaysWhyItDidNotOpen) {
+    SecurePlayerPrefs::SetInt(VemoData::ClearedJoyLevel, 4);
+    saved.isSaving = false;
+    gameServices.selections.Next({SelectUIStatus::SavedGameSelected, "", {}});
+    saved.OpenSavedGameUI();
+    Settle();
+    ASSERT_EQ(gameServices.CommitCalls().size(), 1u);
+    EXPECT_EQ(gameServices.CommitCalls()[0].game.fileName.rfind("save", 0), 0u);
+    const CloudPayloadResult written = ParseCloudPayload(gameServices.CommitCalls()[0].data);
+    ASSERT_TRUE(written.progress) << written.problem;
+    EXPECT_EQ(written.progress->joy, 4);
+
+    gameServices.PutSavedGame("Other", {Bytes("0:0:0:0:0:9"), "", {}, {}});
+    saved.isSaving = false;
+    gameServices.selections.Next({SelectUIStatus::SavedGameSelected, "Other", {}});
+    saved.OpenSavedGameUI();
+    Settle();
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0), 9);
+
+    const struct {
+        SelectUIStatus status;
+        bool signedIn;
+        const char* told;
+    } cases[] = {{SelectUIStatus::UserClosedUI, true, nullptr},
+                 {SelectUIStatus::UserClosedUI, false, CloudSave::ChooserNotSignedInTerm},
+                 {SelectUIStatus::TimeoutError, true, CloudSave::ChooserUnavailableTerm}};
+    for (const auto& c : cases) {
+        host.actions.clear();
+        gameServices.SetSignedIn(c.signedIn);
+        gameServices.selections.Next({c.status, "", {}});
+        saved.OpenSavedGameUI();
+        Settle();
+        const std::vector<std::string> want =
+            c.told ? std::vector<std::string>{std::string("tell ") + c.told}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(host.actions, want) << ToString(c.status) << (c.signedIn ? "" : ", signed out");
+    }
+}
+
 // ---- The game leaving ---------------------------------------------------------------
 
 // What the exit still waits for once the game is leaving: a chain under way

@@ -41,6 +41,7 @@ public:
         actions.push_back("send " + std::string(object) + " " + std::string(operation));
     }
     void ShowBanner() override { actions.emplace_back("banner"); }
+    void Tell(std::string_view term) override { actions.push_back("tell " + std::string(term)); }
 };
 
 class ServicesFixture : public ::testing::Test {

@@ -92,6 +92,15 @@ void Spinner(Canvas& c) {
            Solid(Grey(1)));
 }
 
+// The saved games: two save disks, one stacked behind the other, so that
+// the button reads as "your saves" beside the cloud's sync.
+void IconSaves(Canvas& c) {
+    const Sdf disk = Grow(Polygon({{19, 43}, {79, 43}, {89, 53}, {89, 113}, {19, 113}}), 5);
+    const Sdf holes = Union(RoundRect(31, 48, 67, 65, 4), Circle({54, 91}, 11));
+    const Sdf behind = Subtract(Translate(disk, {18, -18}), Grow(disk, 6));
+    c.Fill(Union(behind, Subtract(disk, holes)), Solid(Grey(1)));
+}
+
 }  // namespace
 
 void AppendMenuSprites(std::vector<SpriteInfo>& s) {
@@ -104,6 +113,8 @@ void AppendMenuSprites(std::vector<SpriteInfo>& s) {
     s.push_back({"day_face", 240, 240, 0,
                  "attendance day marker face under the day number (clear once stamped)", DayFace});
     s.push_back({"spinner", 256, 256, 0, "loading spinner of the cloud sync cover", Spinner});
+    s.push_back(
+        {"icon_saves", 128, 128, 0, "icon: saved games (two stacked save disks)", IconSaves});
 }
 
 }  // namespace vemo::art

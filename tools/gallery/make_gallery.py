@@ -77,10 +77,15 @@ def click(point):
 
 # The settings panel's language button (Prefebs/SettingsPanel.json).
 LANGUAGE_BUTTON = (540, 1210)
-# The main menu's ranking and achievements buttons (scenes/Main.json) and the
-# clear menu's share button (Prefebs/PlayMenu.json).
-RANKING_BUTTON = (420, 1730)
-ACHIEVEMENTS_BUTTON = (660, 1730)
+# The main menu's saved games, ranking and achievements buttons (its bottom
+# row, tools/scenes/make_menu_scenes.py) and the clear menu's share button
+# (Prefebs/PlayMenu.json).
+SAVED_GAMES_BUTTON = flow.menu.bottom_bar_centre("SavedGamesButton")
+RANKING_BUTTON = flow.menu.bottom_bar_centre("RankingButton")
+ACHIEVEMENTS_BUTTON = flow.menu.bottom_bar_centre("AchievementButton")
+# The saved-game chooser's new-game entry in the second row, under one saved
+# game or the word that there is none (services/ServiceScreens.cpp).
+NEW_SAVED_GAME = (540, 649)
 SHARE_BUTTON = (920, 1415)
 # The play screen's hint button and the hint offer's video button
 # (Prefebs/PlayMenu.json).
@@ -163,6 +168,14 @@ def main():
             run(data, TO_MAIN + click(RANKING_BUTTON) +
                 f"wait 0.5\nscreenshot leaderboard{suffix}.png\n" + click(SERVICES_CLOSE) + "wait 0.3\n" + click(ACHIEVEMENTS_BUTTON) +
                 f"wait 0.5\nscreenshot achievements{suffix}.png\nquit\n")
+        # The saved-game chooser (signing in on the way) with a save made
+        # from its new-game entry, by day and by night, and in German.
+        for language, night in [("en", 0), ("en", 1), ("de", 0)]:
+            suffix = ("_" + language if language != "en" else "") + ("_night" if night else "")
+            data = player(work, "saves" + suffix, language, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(SAVED_GAMES_BUTTON) + "wait 0.5\n" + click(NEW_SAVED_GAME) + "wait 1.0\n" +
+                click(SAVED_GAMES_BUTTON) + f"wait 0.5\nscreenshot savedgames{suffix}.png\nquit\n",
+                language)
         # The hint offer's rewarded clip, part way through its board.
         data = player(work, "clip", **settled)
         run(data, "wait 1.5\n" + click(HINT_BUTTON) + "wait 0.6\n" + click(VIDEO_BUTTON) +

@@ -40,7 +40,7 @@ PLAY_BACK = (76, 70)
 CLEAR_NEXT = (725, 1587)
 # The level grid's back button and the main menu's bottom bar.
 GRID_BACK = (110, 120)
-MAIN_SETTINGS = (900, 1730)
+MAIN_SETTINGS = menu.bottom_bar_centre("SettingsButton")
 # The settings panel (Prefebs/SettingsPanel.json, the same place on every
 # screen), the play screen's gear, the skin screen's first entry and the
 # exit dialog's confirm button.

@@ -309,6 +309,30 @@ def loading_cover():
                                                   "catchInput": False}}]}]}
 
 
+# The main menu's bottom row of round icon buttons, left to right: the
+# cloud's sync, the saved games it holds, the leaderboard, the achievements
+# and the settings (whose binding comes from the settings panel). Five of
+# them across the pack cards' width, the outer ones flush with the cards.
+BOTTOM_BAR = [("SyncButton", "icon_cloud", "Sync"),
+              ("SavedGamesButton", "icon_saves", "SyncUI"),
+              ("RankingButton", "icon_leaderboard", "Ranking"),
+              ("AchievementButton", "icon_trophy", "Achievement"),
+              ("SettingsButton", "icon_settings", None)]
+BAR_BUTTON, BAR_TOP = 140, 1660
+BAR_PITCH = (CARD_W - BAR_BUTTON) / (len(BOTTOM_BAR) - 1)
+
+
+def bottom_bar_position(name):
+    index = [entry[0] for entry in BOTTOM_BAR].index(name)
+    return [CARD_X + round(index * BAR_PITCH), -BAR_TOP]
+
+
+def bottom_bar_centre(name):
+    """Where a tap on a bottom-row button lands (canvas pixels, y down)."""
+    x, y = bottom_bar_position(name)
+    return x + BAR_BUTTON / 2, -y + BAR_BUTTON / 2
+
+
 def main_scene():
     objects = [camera(BACKDROP), audio_manager(), starfall()]
     # The logo over the word, each centred: they sway 160 units either way
@@ -321,16 +345,10 @@ def main_scene():
                     "children": [localized("Title2", "Game Title", "Vemo", [1000, 0],
                                            [500, 190], 140, DARK, bold=True)]})
     objects += [pack_card(i) for i in range(5)]
-    settings_button, panel = gear([830, -1660])
-    bar = [
-        icon_button("SyncButton", [110, -1660], "icon_cloud",
-                    {"object": "MainController", "operation": "Sync"}),
-        icon_button("RankingButton", [350, -1660], "icon_leaderboard",
-                    {"object": "MainController", "operation": "Ranking"}),
-        icon_button("AchievementButton", [590, -1660], "icon_trophy",
-                    {"object": "MainController", "operation": "Achievement"}),
-        settings_button,
-    ]
+    settings_button, panel = gear(bottom_bar_position("SettingsButton"))
+    bar = [icon_button(name, bottom_bar_position(name), icon,
+                       {"object": "MainController", "operation": operation})
+           for name, icon, operation in BOTTOM_BAR[:-1]] + [settings_button]
     objects.append({"name": "BottomBar", "position": [0, 0], "size": [0, 0], "children": bar})
     objects.append(rate_dialog())
     objects.append(attendance())
