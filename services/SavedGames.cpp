@@ -127,10 +127,11 @@ void SavedGames::OnSavedGameSelected(SelectUIStatus status, const SavedGameMetad
             return;
     }
     // A new game holds nothing to read: it is made to hold the progress, so
-    // that it shows in the list, whatever the last request was.
-    if (game.fileName.empty()) {
-        isSaving = true;
-    }
+    // that it shows in the list, whatever the last request was. A game that
+    // is there is read and merged (each pack keeps the further of the two),
+    // never written over: it may hold another device's progress, which a
+    // write from here would drop.
+    isSaving = game.fileName.empty();
     OpenSavedGame(ChosenFileName(game));
 }
 

@@ -497,16 +497,24 @@ TEST_F(ServicesFixture, SelectionScreenOpensTheChosenOrANewSavedGame) {
     // isSaving kept its value: the new game was written.
     EXPECT_EQ(gameServices.CommitCalls().size(), 1u);
 
-    gameServices.PutSavedGame("Other", {Bytes("1:1"), "", {}, {}});
+    // A game picked while the last request was a write is read, not written
+    // over: it holds another device's further progress, which comes here.
+    gameServices.PutSavedGame("Other", {Bytes("0:0:0:0:0:9"), "", {}, {}});
+    saved.isSaving = true;
     gameServices.selections.Next({SelectUIStatus::SavedGameSelected, "Other", {}});
     saved.OpenSavedGameUI();
     Settle();
     EXPECT_EQ(gameServices.OpenCalls().back().fileName, "Other");
+    EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0), 9);
+    for (const auto& commit : gameServices.CommitCalls()) {
+        EXPECT_NE(commit.game.fileName, "Other");
+    }
 
+    const size_t opened = gameServices.OpenCalls().size();
     gameServices.selections.Next({SelectUIStatus::UserClosedUI, "", {}});
     saved.OpenSavedGameUI();
     Settle();
-    EXPECT_EQ(gameServices.OpenCalls().size(), 2u);
+    EXPECT_EQ(gameServices.OpenCalls().size(), opened);
 }
 
 // The new-game entry makes a game that holds the progress even when the last
