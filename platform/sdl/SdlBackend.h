@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -198,10 +199,27 @@ private:
         std::string text;
         int pixelSize, face, wrapWidth, align;
         uint32_t rgba;
-        friend bool operator==(const TextKey&, const TextKey&) = default;
+    };
+    // The same key over a text it does not own: a frame's lookups copy no
+    // string.
+    struct TextLookup {
+        std::string_view text;
+        int pixelSize, face, wrapWidth, align;
+        uint32_t rgba;
+        TextLookup(std::string_view t, int p, int f, int w, int a, uint32_t c)
+            : text(t), pixelSize(p), face(f), wrapWidth(w), align(a), rgba(c) {}
+        // Implicit: a stored key is looked up as itself.
+        TextLookup(const TextKey& k)
+            : TextLookup(k.text, k.pixelSize, k.face, k.wrapWidth, k.align, k.rgba) {}
+        friend bool operator==(const TextLookup&, const TextLookup&) = default;
     };
     struct TextKeyHash {
-        size_t operator()(const TextKey& k) const;
+        using is_transparent = void;
+        size_t operator()(const TextLookup& k) const;
+    };
+    struct TextKeyEqual {
+        using is_transparent = void;
+        bool operator()(const TextLookup& a, const TextLookup& b) const { return a == b; }
     };
 
     void CreateWindowed(const SdlOptions& options);
@@ -253,7 +271,8 @@ private:
     std::unique_ptr<SdlAudio> audio_;
     std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
     std::unordered_map<TintKey, CachedTexture, TintKeyHash> tinted_;
-    std::unordered_map<TextKey, CachedTexture, TextKeyHash> texts_;
+    std::unordered_map<TextKey, CachedTexture, TextKeyHash, TextKeyEqual> texts_;
+    std::vector<SDL_Rect> marks_;  // DirtyRegions' scratch, kept between frames
     int64_t cachedBytes_ = 0;
     // Entries made in the frame drawn last: an animation (a growing burst, a
     // menu scaling in) makes a new one every frame and never uses it again.

@@ -168,8 +168,8 @@ size_t SdlBackend::TintKeyHash::operator()(const TintKey& k) const {
     return Mix(h, static_cast<size_t>(k.border));
 }
 
-size_t SdlBackend::TextKeyHash::operator()(const TextKey& k) const {
-    size_t h = std::hash<std::string>{}(k.text);
+size_t SdlBackend::TextKeyHash::operator()(const TextLookup& k) const {
+    size_t h = std::hash<std::string_view>{}(k.text);
     h = Mix(h, static_cast<size_t>(k.pixelSize) * 1024u + static_cast<size_t>(k.face));
     h = Mix(h, static_cast<size_t>(k.wrapWidth) * 16u + static_cast<size_t>(k.align));
     return Mix(h, k.rgba);
@@ -354,7 +354,8 @@ bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout&
            now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) {
         ++tail;
     }
-    std::vector<SDL_Rect> marks;
+    std::vector<SDL_Rect>& marks = marks_;
+    marks.clear();
     const bool paired = now.size() == was.size();
     for (size_t i = head; i < was.size() - tail; ++i) {
         if (!paired || !(now[i] == was[i])) {
@@ -723,7 +724,7 @@ SdlBackend::CachedTexture* SdlBackend::TextImage(const engine::DrawCommand& cmd,
                                                  int wrapWidth, uint32_t rgba) {
     const int face = fonts_->FaceId(cmd.language, cmd.bold);
     const int column = static_cast<int>(cmd.align) % 3;
-    TextKey key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
+    const TextLookup key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frameNumber_;
         return &it->second;
@@ -767,8 +768,9 @@ SdlBackend::CachedTexture* SdlBackend::TextImage(const engine::DrawCommand& cmd,
     const int64_t bytes = static_cast<int64_t>(w) * h * 4;
     cachedBytes_ += bytes;
     madeThisFrame_ = true;
-    auto [it, inserted] = texts_.emplace(
-        std::move(key), CachedTexture{nullptr, argb, w, h, bytes, frameNumber_, frameNumber_});
+    auto [it, inserted] =
+        texts_.emplace(TextKey{cmd.text, pixelSize, face, wrapWidth, column, rgba},
+                       CachedTexture{nullptr, argb, w, h, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
