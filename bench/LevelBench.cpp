@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "board/BlockColor.h"
+#include "board/LevelDraft.h"
 #include "board/LevelText.h"
 #include "board/Loader.h"
 #include "core/BlockList.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/MemoryPreferenceStore.h"
 #include "platform/engine/Services.h"
 #include "tools/LevelCheck.h"
+#include "tools/LevelVerdict.h"
 #include "tools/Puzzle.h"
 #include "tools/Rater.h"
 #include "tools/Solver.h"
@@ -126,6 +128,44 @@ void BM_SolveHardestLevel(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(most);
 }
 BENCHMARK(BM_SolveHardestLevel)->Unit(benchmark::kMicrosecond);
+
+// The level editor's verdict (tools/LevelVerdict) on a level made to need
+// about the whole node budget (VerdictNodeBudget, 400k): a 5 x 7 board and
+// blocks of mixed small shapes and strengths that clear it in no way. About
+// the longest one verdict takes, many frames' worth, which is why the editor
+// works it out off the main thread.
+void BM_VerdictWholeBudget(benchmark::State& state) {
+    vemo::LevelDraft draft;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c)
+            draft.SetCell(r, c, true);
+    const std::vector<std::vector<std::pair<int, int>>> shapes = {
+        {{0, 0}, {0, 1}}, {{0, 0}, {1, 0}},         {{0, 0}, {0, 1}, {1, 0}},
+        {{0, 0}},         {{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {0, 1}, {0, 2}}};
+    int left = 5 * 7 * 3;
+    for (int i = 0; i < 24 && left > 0; ++i) {
+        const auto& shape = shapes[static_cast<size_t>(i) % shapes.size()];
+        const int size = static_cast<int>(shape.size());
+        int strength = 1 + i % 3;
+        if (i == 23 || strength * size > left)
+            strength = std::max(1, std::min(3, left / size));
+        draft.AddBlock(shape, strength);
+        left -= strength * size;
+    }
+    std::string error;
+    const std::optional<vemo::LevelLayout> made = draft.ToLayout(error);
+    if (!made) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const vemo::LevelLayout& level = *made;
+    vemo::tools::Verdict verdict;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(verdict = vemo::tools::JudgeLevel(level));
+    state.counters["nodes"] = static_cast<double>(verdict.nodes);
+    state.SetLabel(std::string(vemo::tools::VerdictTerm(verdict.kind)));
+}
+BENCHMARK(BM_VerdictWholeBudget)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

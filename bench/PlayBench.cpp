@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 
+#include "bench/BenchLevels.h"
+#include "bench/XServerCpu.h"
 #include "board/BlockController.h"
 #include "board/LevelText.h"
 #include "board/LoaderBehaviour.h"
@@ -79,36 +81,7 @@ namespace {
 using namespace vemo;
 using engine::SceneObject;
 
-struct LevelRef {
-    LevelPack pack = LevelPack::JOY;
-    int level = 1;
-    int cells = 0;
-    int blocks = 0;
-};
-
-// The level with the most block cells of all packs (then the most blocks).
-LevelRef Largest() {
-    LevelRef best;
-    for (LevelPack pack : {LevelPack::JOY, LevelPack::RELAX, LevelPack::HAPPY, LevelPack::DELIGHT,
-                           LevelPack::JOURNEY}) {
-        for (int level = 1; level <= Util::TotalLevelOf(pack); ++level) {
-            const auto text = engine::Resources::LoadText(LevelResourceName(pack, level));
-            if (!text) {
-                continue;
-            }
-            const LevelLayout layout = ParseLevel(*text, "level");
-            int cells = 0;
-            for (const BlockData& b : layout.blocks) {
-                cells += static_cast<int>(b.singleBlockList.size());
-            }
-            const int blocks = static_cast<int>(layout.blocks.size());
-            if (cells > best.cells || (cells == best.cells && blocks > best.blocks)) {
-                best = {pack, level, cells, blocks};
-            }
-        }
-    }
-    return best;
-}
+using bench::LevelRef;
 
 struct Play {
     engine::ManualClock clock;
@@ -121,7 +94,7 @@ struct Play {
 
     explicit Play(engine::Backend* back = nullptr) : backend(back ? *back : nullBackend) {
         engine::Resources::SetRoot(std::filesystem::path(VEMO_SOURCE_DIR) / "content");
-        level = Largest();
+        level = bench::LargestLevel();
         engine = std::make_unique<engine::Engine>(backend, clock);
         RegisterBoardBehaviours(*engine);
 #ifdef VEMO_BENCH_WITH_SCREENS
@@ -261,7 +234,8 @@ void BM_DragFrameLargestBoardSdlSoftware(benchmark::State& state) {
 BENCHMARK(BM_DragFrameLargestBoardSdlSoftware)->Unit(benchmark::kMicrosecond);
 
 // The drag frame at the full 1080 x 1920 in a window, CPU time of every
-// thread (a GL driver drawing on the CPU runs threads of its own). Run under
+// thread (a GL driver drawing on the CPU runs threads of its own), and, in
+// the counters game+X_ms and X_ms, the X server's CPU time as well. Run under
 //   xvfb-run -a -s "-screen 0 1080x1920x24" bench_Play --benchmark_filter=1080
 // Window1080: the renderer the game picks (on a machine without a GPU, SDL's
 // software renderer drawing only what changed); SoftwareGl1080: the GL
@@ -304,11 +278,14 @@ void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
     }
     int64_t dirty = 0;
     const int64_t before = allocations.load();
+    bench::FrameCpu cpu;
+    cpu.Start();
     for (auto _ : state) {
         drag.Step();
         const auto& regions = backend->LastRegions();
         dirty += regions.empty() ? int64_t{1080} * 1920 : Area(regions);
     }
+    cpu.Report(state);
     state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
                                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel(backend->RendererName() + ", " +
@@ -343,9 +320,12 @@ void BM_BareSdlLoop1080(benchmark::State& state) {
     const engine::DrawList frame = play.engine->LastFrame();
     sdl::BareLoop bare(*backend);
     bare.Draw(frame);
+    bench::FrameCpu cpu;
+    cpu.Start();
     for (auto _ : state) {
         bare.Draw(frame);
     }
+    cpu.Report(state);
     state.SetLabel(backend->RendererName() + ", " + std::to_string(frame.commands.size()) +
                    " draw commands, " + Mpx(static_cast<double>(bare.PixelsDrawn())) +
                    " drawn a frame");
@@ -366,18 +346,23 @@ void BM_BareDirtyArea1080(benchmark::State& state) {
     std::vector<SDL_Rect> regions;
     const SDL_Rect whole{0, 0, 1080, 1920};
     int64_t drawn = 0;
+    bench::FrameCpu cpu;
+    cpu.Start();
     for (auto _ : state) {
         state.PauseTiming();
+        cpu.Pause();
         drag.Step();
         frame = drag.e.LastFrame();
         regions = backend->LastRegions();
         if (regions.empty()) {
             regions.push_back(whole);
         }
+        cpu.Resume();
         state.ResumeTiming();
         bare.DrawRegions(frame, regions);
         drawn += bare.PixelsDrawn();
     }
+    cpu.Report(state);
     state.SetLabel(backend->RendererName() + ", " +
                    Mpx(static_cast<double>(drawn) / std::max<int64_t>(1, state.iterations())) +
                    " drawn a frame");

@@ -706,6 +706,7 @@ void BlockController::ClearPath() {
     } else {
         hintEarned = false;
         progress.needIncreaseHintGetCount = false;
+        SharedLevel::MarkCleared();  // a test play's clear lets the editor save it
     }
     ClearEffect();
 }

@@ -36,6 +36,40 @@ bool LevelDraft::SetPreset(int row, int column, int strength) {
     return true;
 }
 
+bool LevelDraft::PaintCells(const std::vector<std::pair<int, int>>& cells, bool board) {
+    if (cells.empty())
+        return false;
+    State next = state_;
+    for (const auto& [r, c] : cells) {
+        if (!VemoData::InGrid(r, c))
+            return false;
+        next.shape[r][c] = board ? 1 : 0;
+        if (!board)
+            next.preset[r][c] = 0;
+    }
+    Commit(std::move(next));
+    return true;
+}
+
+bool LevelDraft::PaintPresets(const std::vector<std::pair<int, int>>& cells, int strength) {
+    if (strength < 0 || strength > 3)
+        return false;
+    State next = state_;
+    bool any = false;
+    for (const auto& [r, c] : cells) {
+        if (!VemoData::InGrid(r, c))
+            return false;
+        if (state_.shape[r][c] == 1) {
+            next.preset[r][c] = strength;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    Commit(std::move(next));
+    return true;
+}
+
 bool LevelDraft::AddBlock(std::vector<std::pair<int, int>> cells, int strength) {
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
@@ -84,6 +118,13 @@ bool LevelDraft::DeleteBlock(int index) {
     State next = state_;
     next.blocks.erase(next.blocks.begin() + index);
     Commit(std::move(next));
+    return true;
+}
+
+bool LevelDraft::Clear() {
+    if (state_ == State{})
+        return false;
+    Commit(State{});
     return true;
 }
 

@@ -36,10 +36,19 @@ public:
     // (outside the grid, a preset off the board, an empty or too large block).
     bool SetCell(int row, int column, bool board);
     bool SetPreset(int row, int column, int strength);  // 0-3, board cells only
+    // One stroke of the editor's brush, undone as one edit: every cell made
+    // board (or not), or every board cell among them given the preset.
+    // False, changing nothing, when a cell lies outside the grid or (for
+    // presets) when none of them is a board cell.
+    bool PaintCells(const std::vector<std::pair<int, int>>& cells, bool board);
+    bool PaintPresets(const std::vector<std::pair<int, int>>& cells, int strength);
     bool AddBlock(std::vector<std::pair<int, int>> cells, int strength);
     bool MoveBlock(int index, int rows, int columns);
     bool SetStrength(int index, int strength);
     bool DeleteBlock(int index);
+    // Everything away at once (the editor's "New"), undone as one edit; false
+    // when there is nothing.
+    bool Clear();
 
     bool Undo();
     bool Redo();

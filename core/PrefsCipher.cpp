@@ -1,7 +1,15 @@
 #include "core/PrefsCipher.h"
 
+// SHA-1's own calls (SHA1_Init, _Update, _Final) are marked deprecated in
+// OpenSSL 3 in favour of EVP; the key derivation below needs their plain,
+// copyable state.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -16,16 +24,86 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
-std::vector<uint8_t> Pbkdf2(std::string_view passphrase, const std::array<uint8_t, 8>& salt,
-                            size_t length) {
+}  // namespace
+
+// HMAC's inner and outer hash states are taken once from the pass phrase and
+// copied for each of the rounds, so a round costs two SHA-1 blocks. OpenSSL's
+// PKCS5_PBKDF2_HMAC gives the same bytes but sets its HMAC up anew every
+// round through EVP, which made the two derivations at every start about
+// four times as dear.
+// (An OpenSSL built without its deprecated calls, as the web build's is,
+// derives through PKCS5_PBKDF2_HMAC.)
+std::vector<uint8_t> PrefsCipher::Pbkdf2(std::string_view passphrase,
+                                         const std::array<uint8_t, 8>& salt, size_t length,
+                                         int iterations) {
+#ifdef OPENSSL_NO_DEPRECATED_3_0
     std::vector<uint8_t> out(length);
     if (PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(),
-                          static_cast<int>(salt.size()), PrefsCipher::Iterations, EVP_sha1(),
+                          static_cast<int>(salt.size()), iterations, EVP_sha1(),
                           static_cast<int>(length), out.data()) != 1) {
         throw std::runtime_error("PBKDF2 derivation failed");
     }
     return out;
+#else
+    unsigned char key[SHA_CBLOCK] = {};
+    if (passphrase.size() > SHA_CBLOCK) {
+        SHA1(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(), key);
+    } else {
+        std::copy(passphrase.begin(), passphrase.end(), key);
+    }
+    unsigned char pad[SHA_CBLOCK];
+    SHA_CTX inner, outer;
+    for (size_t i = 0; i < SHA_CBLOCK; ++i) {
+        pad[i] = static_cast<unsigned char>(key[i] ^ 0x36);
+    }
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, SHA_CBLOCK);
+    for (size_t i = 0; i < SHA_CBLOCK; ++i) {
+        pad[i] = static_cast<unsigned char>(key[i] ^ 0x5c);
+    }
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, SHA_CBLOCK);
+    // The message is read before the digest is written: `out` may be `message`.
+    const auto hmac = [&](const unsigned char* message, size_t size, unsigned char* out) {
+        SHA_CTX c = inner;
+        SHA1_Update(&c, message, size);
+        SHA1_Final(out, &c);
+        c = outer;
+        SHA1_Update(&c, out, SHA_DIGEST_LENGTH);
+        SHA1_Final(out, &c);
+        OPENSSL_cleanse(&c, sizeof c);
+    };
+    std::vector<uint8_t> out(length);
+    unsigned char u[SHA_DIGEST_LENGTH], t[SHA_DIGEST_LENGTH];
+    for (uint32_t block = 1, done = 0; done < length; ++block) {
+        unsigned char first[8 + 4];
+        std::copy(salt.begin(), salt.end(), first);
+        for (int b = 0; b < 4; ++b) {
+            first[8 + b] = static_cast<unsigned char>(block >> (24 - 8 * b));
+        }
+        hmac(first, sizeof first, u);
+        std::memcpy(t, u, sizeof t);
+        for (int round = 1; round < iterations; ++round) {
+            hmac(u, sizeof u, u);
+            for (size_t k = 0; k < sizeof t; ++k) {
+                t[k] ^= u[k];
+            }
+        }
+        const size_t n = std::min<size_t>(SHA_DIGEST_LENGTH, length - done);
+        std::copy(t, t + n, out.begin() + static_cast<std::ptrdiff_t>(done));
+        done += static_cast<uint32_t>(n);
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+    return out;
+#endif
 }
+
+namespace {
 
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z')
@@ -45,9 +123,9 @@ int Base64Value(char c) {
 
 PrefsCipher::PrefsCipher(std::string_view keyPassphrase, std::string_view cipherPassphrase,
                          const std::array<uint8_t, 8>& salt) {
-    _saltForKey = Base64Encode(Pbkdf2(keyPassphrase, salt, blockSize / 8));
+    _saltForKey = Base64Encode(Pbkdf2(keyPassphrase, salt, blockSize / 8, Iterations));
     // One 48-byte stream: the key, then the IV from the same continuing output.
-    const auto material = Pbkdf2(cipherPassphrase, salt, keySize / 8 + blockSize / 8);
+    const auto material = Pbkdf2(cipherPassphrase, salt, keySize / 8 + blockSize / 8, Iterations);
     std::copy(material.begin(), material.begin() + keySize / 8, _keys.begin());
     std::copy(material.begin() + keySize / 8, material.end(), _iv.begin());
 }

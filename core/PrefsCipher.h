@@ -23,6 +23,11 @@ public:
     PrefsCipher(std::string_view keyPassphrase, std::string_view cipherPassphrase,
                 const std::array<uint8_t, 8>& salt);
 
+    // PBKDF2-HMAC-SHA1: `length` bytes derived from the pass phrase.
+    static std::vector<uint8_t> Pbkdf2(std::string_view passphrase,
+                                       const std::array<uint8_t, 8>& salt, size_t length,
+                                       int iterations);
+
     // 32 lower-case hex digits of the MD5 of the UTF-8 text.
     static std::string MakeHash(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "screens/AndroidBackButtonCtrl.h"
 
+#include "board/SharedLevel.h"
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -75,9 +76,27 @@ void AndroidBackButtonCtrl::Back() {
         if (sceneToGo.empty()) {
             VemoData::prevScene = GetEngine().ActiveSceneName();
         }
-        // The puzzle of the day came from the calendar, not a level grid.
-        LoadScene(action.scene == "Select" && VemoData::PlayingDaily() ? std::string("Daily")
-                                                                       : action.scene);
+        // The puzzle of the day came from the calendar, not a level grid,
+        // and a test play from the level editor; any other level from
+        // outside the packs goes back where it came from, and is over once
+        // the play screen is left.
+        std::string scene = action.scene;
+        if (scene == "Select" && VemoData::PlayingDaily()) {
+            scene = "Daily";
+        } else if (scene == "Select" && SharedLevel::TestPlaying()) {
+            scene = "Editor";
+        } else if (SharedLevel::Current() != nullptr && scene != "Play") {
+            if (scene == "Select" && !SharedLevel::From().scene.empty()) {
+                scene = SharedLevel::From().scene;
+            }
+            SharedLevel::Clear();
+        }
+        // A friend's level or a test play is over once the play screen is
+        // left, as its menu's buttons leave it.
+        if (scene != "Play" && GetEngine().ActiveSceneName() == "Play") {
+            SharedLevel::Clear();
+        }
+        LoadScene(scene);
         return;
     }
     if (DialogOpen()) {

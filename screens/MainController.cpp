@@ -16,6 +16,7 @@
 #include "platform/engine/Services.h"
 #include "screens/AudioManager.h"
 #include "screens/CloudSave.h"
+#include "screens/EditorSession.h"
 #include "screens/LocalizedText.h"
 #include "screens/PlayFeedback.h"
 #include "services/GPGIDs.h"
@@ -86,6 +87,8 @@ void MainController::Describe(engine::BehaviourType<MainController>& type) {
     type.Operation("Achievement", &MainController::Achievement);
     type.Operation("Daily", &MainController::Daily);
     type.Operation("Statistics", &MainController::Statistics);
+    type.Operation("MyLevels", &MainController::MyLevels);
+    type.Operation("Create", &MainController::Create);
     type.Operation("NewJoy", &MainController::NewJoy);
     type.Operation("NewRelax", &MainController::NewRelax);
     type.Operation("NewHappy", &MainController::NewHappy);
@@ -238,6 +241,11 @@ void MainController::SelectPack(const std::string& text) {
     LoadScene("Select");
 }
 
+void MainController::Create() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    EditorSession::OpenCreate(GetEngine());
+}
+
 void MainController::Daily() {
     AudioManager::Play(&AudioManager::BtnEffect);
     LoadScene("Daily");
@@ -246,6 +254,11 @@ void MainController::Daily() {
 void MainController::Statistics() {
     AudioManager::Play(&AudioManager::BtnEffect);
     LoadScene("Stats");
+}
+
+void MainController::MyLevels() {
+    AudioManager::Play(&AudioManager::BtnEffect);
+    LoadScene("MyLevels");
 }
 
 void MainController::Capture() {

@@ -29,6 +29,10 @@ public:
     void Daily();
     // Opens the player's statistics ("Stats").
     void Statistics();
+    // The player's own levels ("MyLevels").
+    void MyLevels();
+    // Opens the level editor ("Create") on the level being made, or a new one.
+    void Create();
     void SelectPack(const std::string& pack);
     void Capture();
     void RateOk();

@@ -158,10 +158,18 @@ void MenuController::Start() {
         // The puzzle of the day is captioned with its date; a friend's level
         // has no number in any pack.
         const bool daily = VemoData::PlayingDaily();
-        const char* term = shared ? SharedCaptionTerm : daily ? DailyCaptionTerm : CaptionTerm;
-        const std::string value = shared  ? std::string()
-                                  : daily ? FormatDate(DateOfDay(VemoData::DailyDay))
-                                          : std::to_string(level);
+        // One of the player's own levels carries a caption of its own.
+        const SharedLevel::Home& origin = SharedLevel::From();
+        const bool ownCaption = shared && !origin.captionTerm.empty();
+        const std::string term = SharedLevel::TestPlaying() ? TestPlayCaptionTerm
+                                 : ownCaption               ? origin.captionTerm
+                                 : shared                   ? SharedCaptionTerm
+                                 : daily                    ? DailyCaptionTerm
+                                                            : CaptionTerm;
+        const std::string value = ownCaption ? origin.captionValue
+                                  : shared   ? std::string()
+                                  : daily    ? FormatDate(DateOfDay(VemoData::DailyDay))
+                                             : std::to_string(level);
         if (auto* localized = currentLevel.GetBehaviour<LocalizedText>()) {
             localized->term = term;
             localized->Show(value);
@@ -171,6 +179,16 @@ void MenuController::Start() {
     }
     if (!VemoData::PlayingDaily() && !shared) {
         PlayFeedback::ShowClearedMark(GetEngine(), level);
+    } else if (SharedLevel::TestPlaying()) {
+        // A test play has one way on from its clear, and from anywhere
+        // else: back to the editor, with the level as it was left there.
+        Find("ClearLevelsButton").SetActive(false);
+        Find("ClearMenuHint").SetActive(false);  // it earns no hint
+        Find("SkinButton").SetActive(false);
+        if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
+            next->term = "Editor Back To Editor";
+            next->Refresh();
+        }
     } else if (VemoData::PlayingDaily()) {
         // The clear menu of the puzzle of the day tells the day solved; it
         // earns no hint, so the note on hints is not shown.
@@ -276,12 +294,13 @@ void MenuController::UpdateLevelSteps() {
     const int total = Util::TotalLevel();
     const int cleared = Util::ClearedLevel();
     // The puzzle of the day stands alone: no steps to other levels.
-    const bool daily = VemoData::PlayingDaily();
+    // So does a test play.
+    const bool alone = VemoData::PlayingDaily() || SharedLevel::TestPlaying();
     if (prevLevelButton) {
-        prevLevelButton.SetActive(!daily && MenuRules::CanStepTo(level - 1, total, cleared));
+        prevLevelButton.SetActive(!alone && MenuRules::CanStepTo(level - 1, total, cleared));
     }
     if (nextLevelButton) {
-        nextLevelButton.SetActive(!daily && MenuRules::CanStepTo(level + 1, total, cleared));
+        nextLevelButton.SetActive(!alone && MenuRules::CanStepTo(level + 1, total, cleared));
     }
 }
 
@@ -296,7 +315,12 @@ void MenuController::RequestRewardedVideo() {
 void MenuController::SelectLevel() {
     ButtonSound();
     VemoData::HintList.clear();
-    LeaveBoard(VemoData::PlayingDaily() ? "Daily" : "Select");
+    // A level opened from a screen of its own (My levels) goes back there.
+    const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
+    LeaveBoard(VemoData::PlayingDaily()     ? "Daily"
+               : SharedLevel::TestPlaying() ? "Editor"
+               : !home.empty()              ? home
+                                            : "Select");
 }
 
 void MenuController::Skin() {
@@ -346,8 +370,13 @@ void MenuController::Next() {
         LeaveBoard("Daily");
         return;
     }
+    if (SharedLevel::TestPlaying()) {
+        LeaveBoard("Editor");
+        return;
+    }
+    const std::string home = SharedLevel::Current() ? SharedLevel::From().scene : std::string();
     if (LeaveSharedLevel()) {
-        LeaveBoard("Main");
+        LeaveBoard(home.empty() ? "Main" : home);
         return;
     }
     const MenuRules::NextTarget target = MenuRules::NextScene(

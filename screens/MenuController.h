@@ -16,6 +16,8 @@ public:
     // The play screen's caption, "Level {0}", and the widest number it shows.
     static constexpr const char* CaptionTerm = "Level Caption";
     static constexpr const char* SharedCaptionTerm = "Shared Level Caption";
+    // The level editor's test play, which leads back to the editor.
+    static constexpr const char* TestPlayCaptionTerm = "Test Play Caption";
     static constexpr const char* DailyCaptionTerm = "Daily Caption";
     static constexpr const char* WidestLevel = "200";
 

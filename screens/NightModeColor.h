@@ -20,6 +20,9 @@ public:
 
     // Night mode was switched to `on`: the screen follows at its next frame.
     static void Switched(bool on);
+    // Counts the switches, so that a screen colouring things itself knows to
+    // look at the mode again.
+    static unsigned Switches() { return switches_; }
 
     void Awake() override;
     void Update(float dt) override;

@@ -7,6 +7,7 @@
 #include "screens/GuideSlide.h"
 #include "screens/HintBehaviours.h"
 #include "screens/Init.h"
+#include "screens/LevelEditor.h"
 #include "screens/LocalizedText.h"
 #include "screens/MainController.h"
 #include "screens/MenuController.h"
@@ -40,6 +41,7 @@ void RegisterScreenBehaviours(engine::Engine& engine) {
     engine.Register<SelectMenuController>("SelectMenuController");
     engine.Register<DailyController>("DailyController");
     engine.Register<StatsController>("StatsController");
+    engine.Register<LevelEditor>("LevelEditor");
     engine.Register<SelectLevelController>("SelectLevelController");
     engine.Register<NightModeColor>("NightModeColor");
     engine.Register<StoreNotice>("StoreNotice");

@@ -6,6 +6,7 @@
 #include "board/MapColor.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
+#include "platform/clients/AccountClient.h"
 #include "platform/clients/Localization.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -26,6 +27,9 @@ using SettingsRules::Switch;
 namespace {
 
 constexpr std::string_view PlayScene = "Play";
+constexpr std::string_view LinkWaitingTerm = SettingsController::LinkMessageTerms[0];
+constexpr std::string_view LinkExpiredTerm = SettingsController::LinkMessageTerms[1];
+using PlayerAccount::LinkJoinedTerm;
 constexpr std::string_view SkinScene = "Skin";
 
 void ButtonSound() {
@@ -137,6 +141,12 @@ void SettingsController::Describe(engine::BehaviourType<SettingsController>& typ
     type.Field("nameDialog", &SettingsController::nameDialog);
     type.Field("nameField", &SettingsController::nameField);
     type.Field("nameProblem", &SettingsController::nameProblem);
+    type.Field("linkDialog", &SettingsController::linkDialog);
+    type.Field("linkControls", &SettingsController::linkControls);
+    type.Field("linkAbsent", &SettingsController::linkAbsent);
+    type.Field("linkCode", &SettingsController::linkCode);
+    type.Field("linkField", &SettingsController::linkField);
+    type.Field("linkMessage", &SettingsController::linkMessage);
     type.Field("cam", &SettingsController::cam);
     type.Field("currentLevel", &SettingsController::currentLevel);
     type.Field("clearBG", &SettingsController::clearBG);
@@ -158,6 +168,11 @@ void SettingsController::Describe(engine::BehaviourType<SettingsController>& typ
     type.Operation("Rename", &SettingsController::Rename);
     type.Operation("RenameOk", &SettingsController::RenameOk);
     type.Operation("RenameCancel", &SettingsController::RenameCancel);
+    type.Operation("LinkDevice", &SettingsController::LinkDevice);
+    type.Operation("LinkClose", &SettingsController::LinkClose);
+    type.Operation("LinkShowCode", &SettingsController::LinkShowCode);
+    type.Operation("LinkType", &SettingsController::LinkType);
+    type.Operation("LinkJoin", &SettingsController::LinkJoin);
 }
 
 void SettingsController::Start() {
@@ -199,6 +214,41 @@ void SettingsController::Update(float) {
     }
     using Kind = engine::Engine::TextEdit::Kind;
     bool changed = false;
+    if (typingCode_) {
+        for (const engine::Engine::TextEdit& edit : eng.TextEdits()) {
+            switch (edit.kind) {
+                case Kind::Insert:
+                    // Letters and digits only, in capitals, at most a code's.
+                    for (char c : edit.text) {
+                        if (c >= 'a' && c <= 'z') {
+                            c = static_cast<char>(c - 'a' + 'A');
+                        }
+                        const bool letter = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                        if (letter && code_.size() < CodeFieldChars) {
+                            code_ += c;
+                        }
+                    }
+                    changed = true;
+                    break;
+                case Kind::Erase:
+                    if (!code_.empty()) {
+                        code_.pop_back();
+                    }
+                    changed = true;
+                    break;
+                case Kind::Submit:
+                    LinkJoin();
+                    return;
+                case Kind::Cancel:
+                    LinkClose();
+                    return;
+            }
+        }
+        if (changed) {
+            ShowCodeField();
+        }
+        return;
+    }
     for (const engine::Engine::TextEdit& edit : eng.TextEdits()) {
         switch (edit.kind) {
             case Kind::Insert: {
@@ -269,9 +319,11 @@ void SettingsController::Settings() {
 void SettingsController::Close() {
     ButtonSound();
     GetEngine().StopTextInput(Object());
+    typingCode_ = false;
     MenuController::Hide(Object());
     MenuController::Hide(language);
     MenuController::Hide(nameDialog);
+    MenuController::Hide(linkDialog);
 }
 
 void SettingsController::Effect() {
@@ -399,6 +451,7 @@ void SettingsController::LanguageSelect(const std::string& languageName) {
     BannerAd::Relabel();
     ShowName();
     ShowProblem();
+    ShowLinkMessage();
 }
 
 // The language panel's button of the current language wears the "on" colour.
@@ -462,6 +515,145 @@ void SettingsController::RenameCancel() {
     problemTerm_.clear();
     GetEngine().StopTextInput(Object());
     MenuController::Hide(nameDialog);
+}
+
+// ---- Link a device ----------------------------------------------------------
+
+void SettingsController::ShowCodeField() {
+    std::string shown = code_.substr(0, 4);
+    if (code_.size() > 4) {
+        shown += " " + code_.substr(4);
+    }
+    if (engine::Text* text = linkField.GetText()) {
+        text->text = typingCode_ ? shown + "|" : shown;
+    }
+}
+
+void SettingsController::ShowLinkMessage(std::string term, bool good) {
+    linkTerm_ = std::move(term);
+    linkGood_ = good;
+    ShowLinkMessage();
+}
+
+void SettingsController::ShowLinkMessage() {
+    engine::Text* text = linkMessage.GetText();
+    if (!text) {
+        return;
+    }
+    if (linkTerm_.empty()) {
+        text->text.clear();
+        return;
+    }
+    SetLabel(linkMessage, linkTerm_);
+    text->color = linkGood_ ? Color{0.16f, 0.55f, 0.49f, 1} : Color{0.82f, 0.22f, 0.25f, 1};
+}
+
+void SettingsController::LinkDevice() {
+    ButtonSound();
+    code_.clear();
+    typingCode_ = false;
+    const bool server = PlayerAccount::LinksDevices();
+    // Without a server nothing here could work: a short dialog says so and
+    // offers only its way out.
+    for (auto [group, shown] : {std::pair{linkControls, server}, std::pair{linkAbsent, !server}}) {
+        if (engine::UIGroup* g = group.GetGroup()) {
+            g->alpha = shown ? 1.0f : 0.0f;
+            g->input = shown;
+        }
+    }
+    if (!waiting_) {
+        ShowLinkMessage({}, false);
+    }
+    ShowCodeField();
+    MenuController::Show(linkDialog);
+}
+
+void SettingsController::LinkClose() {
+    ButtonSound();
+    if (typingCode_) {
+        GetEngine().StopTextInput(Object());
+        typingCode_ = false;
+    }
+    MenuController::Hide(linkDialog);
+}
+
+void SettingsController::LinkShowCode() {
+    ButtonSound();
+    if (waiting_) {
+        return;
+    }
+    waiting_ = true;
+    ShowLinkMessage(std::string(LinkWaitingTerm), true);
+    std::weak_ptr<int> alive = alive_;
+    PlayerAccount::ShowLinkCode([this, alive](const PlayerAccount::LinkOutcome& got) {
+        if (!alive.lock()) {
+            return;
+        }
+        waiting_ = false;
+        if (!got.ok) {
+            ShowLinkMessage(got.problemTerm, false);
+            return;
+        }
+        if (engine::Text* text = linkCode.GetText()) {
+            text->text = got.code;
+        }
+        ShowLinkMessage({}, true);
+        StartSequence(CodeExpires(++codesShown_));
+    });
+}
+
+engine::Task SettingsController::CodeExpires(int shown) {
+    co_await engine::Wait(clients::LinkCodeMinutes * 60.0);
+    if (shown != codesShown_) {
+        co_return;  // a newer code is on show
+    }
+    if (engine::Text* text = linkCode.GetText()) {
+        text->text.clear();
+    }
+    ShowLinkMessage(std::string(LinkExpiredTerm), false);
+}
+
+void SettingsController::LinkType() {
+    ButtonSound();
+    if (!typingCode_) {
+        typingCode_ = true;
+        GetEngine().StartTextInput(Object());
+    }
+    ShowCodeField();
+}
+
+void SettingsController::LinkJoin() {
+    ButtonSound();
+    if (waiting_) {
+        return;
+    }
+    if (typingCode_) {
+        GetEngine().StopTextInput(Object());
+        typingCode_ = false;
+        ShowCodeField();
+    }
+    waiting_ = true;
+    ShowLinkMessage(std::string(LinkWaitingTerm), true);
+    std::weak_ptr<int> alive = alive_;
+    PlayerAccount::UseLinkCode(code_, [this, alive](const PlayerAccount::LinkOutcome& got) {
+        if (!alive.lock()) {
+            return;
+        }
+        waiting_ = false;
+        if (!got.ok) {
+            ShowLinkMessage(got.problemTerm, false);
+            return;
+        }
+        code_.clear();
+        ShowCodeField();
+        // The code on show, if any, was the account's this device left.
+        ++codesShown_;
+        if (engine::Text* text = linkCode.GetText()) {
+            text->text.clear();
+        }
+        ShowLinkMessage(std::string(LinkJoinedTerm), true);
+        ShowName();
+    });
 }
 
 }  // namespace vemo

@@ -1,7 +1,7 @@
 // What the game-services server keeps: accounts and their devices, one-time
 // link codes, saved games, best scores and achievements. One interface over
-// the stores we ship (SQLite in one folder); every write is durable before
-// the call returns.
+// the stores we ship (SQLite in one folder, PostgreSQL shared by many
+// nodes); every write is durable before the call returns.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +75,8 @@ inline constexpr size_t SavedGamesPerAccount = 5;
 // What a write does to the stored copy of its name: a write from the stored
 // version is the next one; a crossed write (from an older version: another
 // device wrote since) is settled by the game's own rule (the longer played
-// time); a version the store never gave out is refused. Every store calls
+// time); a write repeated after its answer was lost changes nothing; a
+// version the store never gave out is refused. Every store calls
 // this inside its transaction.
 inline SaveOutcome DecideSave(const SaveRecord& current, const SaveWrite& write, int64_t nowMs) {
     if (write.baseVersion == current.version) {
@@ -83,6 +84,14 @@ inline SaveOutcome DecideSave(const SaveRecord& current, const SaveWrite& write,
     }
     if (write.baseVersion > current.version) {
         return SaveOutcome::AheadOfStore;
+    }
+    // The very write that made the stored copy, sent again by a device whose
+    // answer was lost: it is in already, and writing it twice would make a
+    // version no device read.
+    if (!write.device.empty() && write.device == current.device &&
+        write.playedMs == current.playedMs && write.description == current.description &&
+        write.data == current.data) {
+        return SaveOutcome::KeptStored;
     }
     const SavedGameStamp incoming{0, write.playedMs, nowMs, write.device};
     const SavedGameStamp stored{0, current.playedMs, current.modifiedMs, current.device};

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "services/AdController.h"
+#include "services/MyLevelsController.h"
 #include "services/NativeShare.h"
 #include "services/SavedGames.h"
 
@@ -343,6 +344,7 @@ void SavedGamesBehaviour::OnSelected(SelectUIStatus status, const SavedGameMetad
 void RegisterServiceBehaviours(engine::Engine& engine) {
     engine.Register<AdController>("AdController");
     engine.Register<NativeShare>("NativeShare");
+    engine.Register<MyLevelsController>("MyLevelsController");
     engine.Register<Controller>("Controller");
     engine.Register<SavedGamesBehaviour>("_SavedGames");
 }

@@ -1,7 +1,9 @@
 #include "services/Notice.h"
 
+#include "platform/clients/Localization.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Task.h"
+#include "screens/LocalizedText.h"
 
 namespace vemo {
 
@@ -14,7 +16,7 @@ engine::Task RemoveLater(engine::SceneObject notice, double seconds) {
 
 }  // namespace
 
-void ShowNotice(engine::Engine& engine, const std::string& message) {
+void ShowNotice(engine::Engine& engine, const std::string& message, const std::string& language) {
     if (const engine::SceneObject old = engine.Find(NoticeObjectName)) {
         old.Destroy();
     }
@@ -34,9 +36,14 @@ void ShowNotice(engine::Engine& engine, const std::string& message) {
     label.SetSize({840, 140});
     engine::Text& text = label.AddText();
     text.text = message;
+    // Drawn with the font of the player's language, which has its glyphs.
+    text.language = LocalizedText::LanguageCode(clients::Localization::Main().CurrentLanguage());
     text.color = {1, 1, 1, 1};
     text.fontSize = 40;
     text.wrap = true;
+    if (!language.empty()) {
+        text.language = language;
+    }
     engine.StartSequence(notice, RemoveLater(notice, NoticeSeconds));
 }
 

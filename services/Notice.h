@@ -14,6 +14,9 @@ class Engine;
 inline constexpr const char* NoticeObjectName = "Notice";
 inline constexpr double NoticeSeconds = 3.0;
 
-void ShowNotice(engine::Engine& engine, const std::string& message);
+// `language`: the code of the font's language (LocalizedText::LanguageCode),
+// for a message in the player's language; empty: Latin.
+void ShowNotice(engine::Engine& engine, const std::string& message,
+                const std::string& language = {});
 
 }  // namespace vemo

@@ -5,7 +5,7 @@
 
 namespace vemo::tools {
 
-Verdict JudgeLevel(const LevelLayout& level, int64_t nodeBudget) {
+Verdict JudgeLevel(const LevelLayout& level, int64_t nodeBudget, const std::atomic<bool>* stop) {
     const Puzzle puzzle = Puzzle::FromLayout(level);
     Verdict v;
     v.totalNeed = puzzle.totalNeed;
@@ -49,6 +49,7 @@ Verdict JudgeLevel(const LevelLayout& level, int64_t nodeBudget) {
     SolveLimits limits;
     limits.solutionCap = 2;
     limits.nodeCap = nodeBudget;
+    limits.stop = stop;
     const SolveResult solved = CountSolutions(puzzle, limits);
     v.nodes = solved.nodes;
     if (solved.solutions >= 2)

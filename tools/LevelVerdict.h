@@ -4,6 +4,7 @@
 // be cleared and in how many ways, found by the solver within a budget.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,10 @@ struct Verdict {
 // The editor's budget for one verdict: well under a second of search.
 inline constexpr int64_t VerdictNodeBudget = 400'000;
 
-Verdict JudgeLevel(const LevelLayout& level, int64_t nodeBudget = VerdictNodeBudget);
+// `stop`, when given and set (from another thread), ends the search early:
+// the verdict is then Undecided.
+Verdict JudgeLevel(const LevelLayout& level, int64_t nodeBudget = VerdictNodeBudget,
+                   const std::atomic<bool>* stop = nullptr);
 
 // The translation term of a verdict ("Verdict Unique", ...).
 std::string_view VerdictTerm(VerdictKind kind);

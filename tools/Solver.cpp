@@ -50,7 +50,9 @@ private:
     bool Stop() const { return result_.solutions >= limits_.solutionCap || result_.hitNodeCap; }
 
     void Visit(const NeedState& need, std::vector<int>& copiesLeft, std::vector<int>& minIndex) {
-        if (++result_.nodes > limits_.nodeCap) {
+        if (++result_.nodes > limits_.nodeCap ||
+            (limits_.stop != nullptr && (result_.nodes & 1023) == 0 &&
+             limits_.stop->load(std::memory_order_relaxed))) {
             result_.hitNodeCap = true;
             return;
         }

@@ -5,6 +5,7 @@
 // in which some cell can no longer be brought to exactly 3.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct SolveLimits {
     int solutionCap = 2;
     int64_t nodeCap = 2'000'000;
     bool keepAll = false;
+    // Set from another thread to give up early (a newer question came): the
+    // search ends as if its node cap were hit. Looked at every 1024 nodes.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Solves from the puzzle's empty board.

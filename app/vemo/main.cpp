@@ -19,6 +19,7 @@
 #include "core/SecurePlayerPrefs.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/LatestJobWorker.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ScriptRunner.h"
@@ -238,6 +239,10 @@ int Run(const Settings& settings) {
     if (scripted) {
         steppedClock.SetNow(systemClock.Now());
     }
+    // Long answers (the level editor's verdict) are worked out on threads of
+    // their own, except in a scripted run, whose every frame must come out
+    // the same.
+    engine::LatestJobWorker::AllowThreads(!scripted);
     int status = 0;
     {
         GameSession session({backend, clock, store.get(), storeError, dataDir, settings.seed,

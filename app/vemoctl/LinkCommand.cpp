@@ -13,6 +13,7 @@
 
 #include "app/vemoctl/Command.h"
 #include "platform/clients/desktop/CloudFiles.h"
+#include "platform/clients/desktop/CurlTransport.h"
 #include "platform/clients/desktop/ServerGameServices.h"
 #include "platform/clients/desktop/ServicesSettings.h"
 #include "platform/engine/FileWrite.h"

@@ -21,6 +21,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/web/Browser.h"
@@ -70,7 +71,9 @@ void Step(bool force) {
         return;
     }
     const double now = g.clock.Seconds();
-    if (!force && g.idle && now < g.wakeAt && !g.backend->HasWork()) {
+    // An answer the browser delivered (a server call, a share) is work too.
+    if (!force && g.idle && now < g.wakeAt && !g.backend->HasWork() &&
+        engine::MainThreadQueue::Main().Empty()) {
         return;
     }
     double dt = now - g.last;
@@ -141,9 +144,11 @@ int Start() {
     // Without a store the session plays on a stand-in that tells the player
     // progress will not be kept, as the desktop does.
     g.session = std::make_unique<app::GameSession>(
-        app::GameSession::Parts{
-            *g.backend, g.clock, g.store.get(), storeError, kDataFolder, std::nullopt,
-            [](engine::Engine& engine) { return std::make_unique<WebServices>(engine); }},
+        app::GameSession::Parts{*g.backend, g.clock, g.store.get(), storeError, kDataFolder,
+                                std::nullopt,
+                                [server = settings.server](engine::Engine& engine) {
+                                    return std::make_unique<WebServices>(engine, server);
+                                }},
         settings);
     g.last = g.clock.Seconds();
     Step(true);

@@ -17,11 +17,14 @@
 #include "platform/clients/desktop/DesktopAnalytics.h"
 #include "platform/clients/desktop/DesktopGameServices.h"
 #include "platform/clients/desktop/HouseAds.h"
+#include "platform/clients/desktop/ServerGameServices.h"
+#include "platform/clients/web/FetchTransport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/web/Browser.h"
 #include "platform/web/WebShareSheet.h"
 #include "platform/web/WebSite.h"
+#include "screens/CloudSave.h"
 #include "screens/HousePromotions.h"
 #include "screens/LocalizedText.h"
 #include "services/Notice.h"
@@ -38,24 +41,55 @@ namespace {
 clients::GameServicesClient::SelectCallback saveDialogDone;
 engine::Engine* saveDialogEngine = nullptr;
 
-desktop::ServicesSettings Settings() {
+// The services' settings of the page's data folder, with the site's server
+// (services.cfg beside the page) when it named one: kept there too, so that
+// a visit while the site cannot be reached still uses it (and syncs later).
+desktop::ServicesSettings Settings(const std::string& siteServer) {
     std::vector<std::string> notes;
     desktop::ServicesSettings settings = desktop::LoadServicesSettings(kDataFolder, {}, notes);
     for (const std::string& note : notes) {
         engine::Log("vemo services: " + note);
     }
+    if (!siteServer.empty() && siteServer != settings.server) {
+        settings.server = siteServer;
+        std::string problem;
+        if (!desktop::SaveServicesSettings(kDataFolder, settings, problem)) {
+            engine::Log("vemo services: " + problem);
+        }
+    }
     return settings;
+}
+
+// The file dialog: the saved game as a file, to keep or to bring from
+// another browser or phone.
+void OpenSaveDialog(clients::GameServicesClient::SelectCallback callback) {
+    saveDialogDone = std::move(callback);
+    vemo_web_save_dialog(LocalCloudPayload().c_str());
 }
 
 }  // namespace
 
 struct WebServices::Parts {
-    explicit Parts(engine::Engine& e)
-        : gameServices(kDataFolder, Settings(), desktop::DesktopGameServices::Worker::Inline),
+    Parts(engine::Engine& e, desktop::ServicesSettings settings)
+        : folderServices(settings.server.empty() ? std::make_unique<desktop::DesktopGameServices>(
+                                                       kDataFolder, settings,
+                                                       desktop::DesktopGameServices::Worker::Inline)
+                                                 : nullptr),
+          serverServices(
+              settings.server.empty()
+                  ? nullptr
+                  : std::make_unique<desktop::ServerGameServices>(
+                        kDataFolder, settings, settings.server,
+                        std::make_unique<clients::web::FetchTransport>(settings.server))),
+          gameServices(folderServices
+                           ? static_cast<clients::GameServicesClient*>(folderServices.get())
+                           : serverServices.get()),
+          account(folderServices ? static_cast<clients::AccountClient*>(folderServices.get())
+                                 : serverServices.get()),
           analytics(kDataFolder),
           share([&e](const std::string& message) { ShowNotice(e, message); }),
           ads(deployment::HouseAds ? std::make_unique<desktop::HouseAds>(e, Promotions) : nullptr),
-          wiring(e, {&gameServices, &gameServices, ads.get(), &analytics, &share,
+          wiring(e, {gameServices, account, ads.get(), &analytics, &share,
                      ads ? std::function<void()>([house = ads.get()] { house->Relabel(); })
                          : std::function<void()>()}) {}
 
@@ -72,7 +106,12 @@ struct WebServices::Parts {
         return shown;
     }
 
-    desktop::DesktopGameServices gameServices;
+    // One of the two serves: the site's server when it names one, else the
+    // cloud folder inside the page's data folder.
+    std::unique_ptr<desktop::DesktopGameServices> folderServices;
+    std::unique_ptr<desktop::ServerGameServices> serverServices;
+    clients::GameServicesClient* gameServices;
+    clients::AccountClient* account;
     desktop::DesktopAnalytics analytics;
     WebShareSheet share;
     std::unique_ptr<desktop::HouseAds> ads;
@@ -80,17 +119,30 @@ struct WebServices::Parts {
     ServiceWiring wiring;
 };
 
-WebServices::WebServices(engine::Engine& engine) : parts_(std::make_unique<Parts>(engine)) {
-    // The cloud's saved-game screen is, in a browser, the saved game as a
-    // file: to keep, or to bring from another browser or phone.
+WebServices::WebServices(engine::Engine& engine, const std::string& siteServer)
+    : parts_(std::make_unique<Parts>(engine, Settings(siteServer))) {
     saveDialogEngine = &engine;
-    desktop::DesktopGameServices::Screens screens = parts_->gameServices.GetScreens();
-    screens.selectSavedGame = [](const std::string&, unsigned, bool, bool,
-                                 clients::GameServicesClient::SelectCallback callback) {
-        saveDialogDone = std::move(callback);
-        vemo_web_save_dialog(LocalCloudPayload().c_str());
-    };
-    parts_->gameServices.SetScreens(std::move(screens));
+    if (desktop::DesktopGameServices* folder = parts_->folderServices.get()) {
+        // The cloud's saved-game screen is, without a server, the saved
+        // game as a file.
+        desktop::DesktopGameServices::Screens screens = folder->GetScreens();
+        screens.selectSavedGame = [](const std::string&, unsigned, bool, bool,
+                                     clients::GameServicesClient::SelectCallback callback) {
+            OpenSaveDialog(std::move(callback));
+        };
+        folder->SetScreens(std::move(screens));
+    } else {
+        // With a server the chooser lists the server's saved games; signed
+        // out (offline) the file is the way to carry progress.
+        desktop::ServerGameServices* server = parts_->serverServices.get();
+        CloudSave::InstallChooser([server] {
+            if (server->IsAuthenticated()) {
+                SavedGames::Instance().OpenSavedGameUI();
+            } else {
+                OpenSaveDialog({});
+            }
+        });
+    }
     parts_->analytics.StartSession();
 }
 

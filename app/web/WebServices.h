@@ -1,10 +1,12 @@
-// The online services of the game in a browser: the local account of the
+// The online services of the game in a browser: the game-services server the
+// site names (over the browser's fetch), or else the local account of the
 // desktop's game services with its cloud folder inside the page's data
-// folder (so in IndexedDB), the analytics log there too, and the browser's
+// folder (so in IndexedDB); the analytics log there too, and the browser's
 // sharing; wired to the game as on the desktop.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/session/GameSession.h"
 
@@ -16,7 +18,8 @@ namespace vemo::web {
 
 class WebServices final : public app::SessionServices {
 public:
-    explicit WebServices(engine::Engine& engine);
+    // `siteServer`: the server the site names (empty: none).
+    WebServices(engine::Engine& engine, const std::string& siteServer);
     ~WebServices() override;
     WebServices(const WebServices&) = delete;
     WebServices& operator=(const WebServices&) = delete;

@@ -13,6 +13,7 @@
 
 #include "platform/clients/SavedGameMetadata.h"
 #include "platform/clients/SavedGameStatus.h"
+#include "platform/engine/MainThreadQueue.h"
 
 namespace vemo::clients {
 
@@ -46,6 +47,30 @@ struct AccountScreens {
         selectSavedGame;
 };
 
+// Why joining devices to one account did not happen.
+enum class LinkProblem {
+    None,
+    NoServer,     // the account lives on this device only: there is nothing to join
+    Offline,      // the server cannot be reached now
+    NotSignedIn,  // this device has not signed in yet
+    BadCode,      // no such code, or used, or expired
+    TooMany,      // the server asks to wait before the next try
+    NotSaved,     // the new sign-in could not be stored here
+};
+
+struct LinkAnswer {
+    LinkProblem problem = LinkProblem::None;
+    std::string code;  // RequestLinkCode: the one-time code to show
+    std::string name;  // UseLinkCode: the name of the account joined
+};
+
+// What a one-time code looks like: 8 of these letters and digits (never 0,
+// O, 1 or I, so that it reads aloud and types back without doubt).
+inline constexpr const char* LinkCodeLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+inline constexpr size_t LinkCodeLength = 8;
+// Minutes a code can be used for.
+inline constexpr int LinkCodeMinutes = 10;
+
 class AccountClient {
 public:
     virtual ~AccountClient() = default;
@@ -67,6 +92,25 @@ public:
     // The player's saved games, newest first.
     virtual void LoadSavedGames(std::function<void(std::vector<SavedGameMetadata>)> done) = 0;
     virtual void DeleteSavedGame(const std::string& fileName, std::function<void(bool)> done) = 0;
+
+    // Another device on this account: a back end whose account lives on a
+    // server shows a one-time code for it, and joins this device to the
+    // account of a code shown on another (from then on signed in as that
+    // account). Others have nothing to join and answer NoServer.
+    virtual bool LinksDevices() const { return false; }
+    virtual void RequestLinkCode(std::function<void(LinkAnswer)> done) { NoLink(std::move(done)); }
+    virtual void UseLinkCode(const std::string&, std::function<void(LinkAnswer)> done) {
+        NoLink(std::move(done));
+    }
+
+private:
+    static void NoLink(std::function<void(LinkAnswer)> done) {
+        engine::MainThreadQueue::Main().Post([done = std::move(done)] {
+            if (done) {
+                done({LinkProblem::NoServer, {}, {}});
+            }
+        });
+    }
 };
 
 }  // namespace vemo::clients

@@ -19,6 +19,11 @@ public:
 
     virtual void StartChooser(const ShareIntent& intent, const std::string& chooserTitle,
                               OpenedCallback callback = {}) = 0;
+
+    // The address of the page the game itself runs on (the browser's page,
+    // without its query), so that a shared level can travel as a link that
+    // opens it; empty where the game has no address of its own.
+    virtual std::string PageAddress() const { return {}; }
 };
 
 }  // namespace vemo::clients

@@ -614,6 +614,18 @@ DrawCommand& NextCommand(DrawList& list, size_t& count) {
     return list.commands[count++];
 }
 
+// A reused command that becomes an image keeps nothing of the text it may
+// have been: two images that draw alike compare equal, frame after frame.
+void ClearTextFields(DrawCommand& c) {
+    static const DrawCommand blank;
+    c.text.clear();
+    c.fontSize = blank.fontSize;
+    c.align = blank.align;
+    c.wrap = blank.wrap;
+    c.bold = blank.bold;
+    c.language = blank.language;
+}
+
 void PlaceCommand(DrawCommand& c, Vector2 pivotUp, float width, float height, float angleUp) {
     c.x = pivotUp.x;
     c.y = -pivotUp.y;
@@ -699,7 +711,7 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha, Clip cl
         c.color = color;
         c.sprite = img.sprite;
         c.sliceBorder = img.sliceBorder;
-        c.text.clear();
+        ClearTextFields(c);
         clipped(c);
     }
     if (!culled && r.text && r.text->color.a * alpha > 0 && !r.text->text.empty()) {
@@ -738,7 +750,7 @@ void Engine::DrawNode(uint32_t index, const Affine& parent, float alpha, Clip cl
             c.color = {q.color.r, q.color.g, q.color.b, a};
             c.sprite = p.sprite;
             c.sliceBorder = 0;
-            c.text.clear();
+            ClearTextFields(c);
             clipped(c);
         }
     }

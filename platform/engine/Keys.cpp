@@ -20,6 +20,12 @@ std::optional<Key> KeyFromName(std::string_view name) {
     if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
         return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a'));
     }
+    if (name.size() == 1 && name[0] >= '1' && name[0] <= '3') {
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (name[0] - '1'));
+    }
+    if (name == "delete") {
+        return Key::Delete;
+    }
     return std::nullopt;
 }
 
@@ -28,6 +34,13 @@ std::string_view KeyName(Key key) {
     const int i = static_cast<int>(key);
     if (i < static_cast<int>(kNamed.size())) {
         return kNamed[static_cast<size_t>(i)];
+    }
+    if (key == Key::Delete) {
+        return "delete";
+    }
+    if (key >= Key::Digit1) {
+        static constexpr std::string_view digits = "123";
+        return digits.substr(static_cast<size_t>(i - static_cast<int>(Key::Digit1)), 1);
     }
     return letters.substr(static_cast<size_t>(i - static_cast<int>(Key::A)), 1);
 }

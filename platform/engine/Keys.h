@@ -48,6 +48,12 @@ enum class Key : uint8_t {
     X,
     Y,
     Z,
+    // The level editor's: Delete takes the chosen block away, the digits
+    // pick a strength.
+    Delete,
+    Digit1,
+    Digit2,
+    Digit3,
 };
 
 struct KeyPress {
@@ -57,7 +63,8 @@ struct KeyPress {
     friend constexpr bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
-// "tab" -> Key::Tab, "z" -> Key::Z; none for a name the game does not use.
+// "tab" -> Key::Tab, "z" -> Key::Z, "delete", "1" -> Key::Digit1; none for a name the game does not
+// use.
 std::optional<Key> KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 // "ctrl+z", "shift+tab", "ctrl+shift+z", "up"; none when a part is unknown.

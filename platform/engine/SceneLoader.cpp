@@ -23,6 +23,40 @@ std::string Quote(std::string_view s) {
 
 }  // namespace
 
+// Where a value sits in the file, as its JSON path ("/objects/3/image/color").
+// Kept as a chain on the stack while the file is read and spelled out only for
+// an error or a path kept for later, so that reading a value builds no string.
+class Where {
+public:
+    Where() = default;  // the file's root
+    Where(const Where&) = delete;
+    Where& operator=(const Where&) = delete;
+
+    Where operator/(std::string_view key) const { return Where(this, key, 0); }
+    Where operator/(size_t index) const { return Where(this, {}, index + 1); }
+
+    std::string Str() const {
+        if (up_ == nullptr) {
+            return {};
+        }
+        std::string text = up_->Str();
+        text += '/';
+        if (index_ > 0) {
+            text += std::to_string(index_ - 1);
+        } else {
+            text += key_;
+        }
+        return text;
+    }
+
+private:
+    Where(const Where* up, std::string_view key, size_t index)
+        : up_(up), key_(key), index_(index) {}
+    const Where* up_ = nullptr;
+    std::string_view key_;
+    size_t index_ = 0;  // an array element's index + 1, or 0 for a key
+};
+
 // A reference by name waiting for the whole file to be read.
 struct SceneLoader::Pending {
     int node = -1;
@@ -57,15 +91,17 @@ public:
             count += Count(o);
         }
         proto_->nodes.reserve(std::min(count, limits::MaxObjects));
+        const Where top;
+        const Where objects = top / "objects";
         for (size_t i = 0; i < it->size(); ++i) {
-            Node((*it)[i], -1, "/objects/" + std::to_string(i));
+            Node((*it)[i], -1, objects / i);
         }
         Resolve();
         return proto_;
     }
 
     std::shared_ptr<Prototype> Template(const json& root) {
-        Node(root, -1, "");
+        Node(root, -1, Where());
         Resolve();
         return proto_;
     }
@@ -74,9 +110,12 @@ private:
     [[noreturn]] void Fail(const std::string& path, const std::string& message) const {
         throw ContentError(proto_->file + ": " + (path.empty() ? "/" : path) + ": " + message);
     }
+    [[noreturn]] void Fail(const Where& path, const std::string& message) const {
+        Fail(path.Str(), message);
+    }
 
     template <class T>
-    T Get(const json& j, const std::string& path) const {
+    T Get(const json& j, const Where& path) const {
         try {
             return j.get<T>();
         } catch (const json::exception& e) {
@@ -108,7 +147,7 @@ private:
 
     // A whole number from lo to hi (a float or a huge number is refused,
     // not converted).
-    int Int(const json& j, const std::string& path, int lo = std::numeric_limits<int>::min(),
+    int Int(const json& j, const Where& path, int lo = std::numeric_limits<int>::min(),
             int hi = std::numeric_limits<int>::max()) const {
         if (!j.is_number_integer()) {
             Fail(path, "expected a whole number, got " + Brief(j));
@@ -125,7 +164,7 @@ private:
 
     // A finite number from lo to hi, read as a double first so that nothing
     // out of a float's range is ever converted.
-    float Num(const json& j, const std::string& path, float lo, float hi) const {
+    float Num(const json& j, const Where& path, float lo, float hi) const {
         if (!j.is_number()) {
             Fail(path, "expected a number, got " + Brief(j));
         }
@@ -136,23 +175,23 @@ private:
         return static_cast<float>(v);
     }
 
-    Vector2 Vec2(const json& j, const std::string& path, float lo = -limits::MaxExtent,
+    Vector2 Vec2(const json& j, const Where& path, float lo = -limits::MaxExtent,
                  float hi = limits::MaxExtent) const {
         if (!j.is_array() || j.size() != 2) {
             Fail(path, "expected [x, y], got " + Brief(j));
         }
-        return {Num(j[0], path + "/0", lo, hi), Num(j[1], path + "/1", lo, hi)};
+        return {Num(j[0], path / 0, lo, hi), Num(j[1], path / 1, lo, hi)};
     }
-    Vector3 Vec3(const json& j, const std::string& path, float z, float lo, float hi) const {
+    Vector3 Vec3(const json& j, const Where& path, float z, float lo, float hi) const {
         if (!j.is_array() || (j.size() != 2 && j.size() != 3)) {
             Fail(path, "expected [x, y] or [x, y, z], got " + Brief(j));
         }
-        return {Num(j[0], path + "/0", lo, hi), Num(j[1], path + "/1", lo, hi),
-                j.size() == 3 ? Num(j[2], path + "/2", lo, hi) : z};
+        return {Num(j[0], path / 0, lo, hi), Num(j[1], path / 1, lo, hi),
+                j.size() == 3 ? Num(j[2], path / 2, lo, hi) : z};
     }
 
     // Names, tags, resource paths and operations.
-    std::string Name(const json& j, const std::string& path) const {
+    std::string Name(const json& j, const Where& path) const {
         std::string s = Get<std::string>(j, path);
         if (s.size() > limits::MaxNameBytes) {
             Fail(path, "longer than " + std::to_string(limits::MaxNameBytes) + " bytes");
@@ -160,7 +199,7 @@ private:
         return s;
     }
 
-    Color Col(const json& j, const std::string& path) const {
+    Color Col(const json& j, const Where& path) const {
         try {
             Color c;
             ReadField(j, c);
@@ -170,7 +209,7 @@ private:
         }
     }
 
-    void RequireObject(const json& j, const std::string& path) const {
+    void RequireObject(const json& j, const Where& path) const {
         if (!j.is_object()) {
             Fail(path, "expected an object");
         }
@@ -195,11 +234,11 @@ private:
 
     // Reads the keys of one component object with a handler per key.
     template <class F>
-    void Keys(const json& j, const std::string& path, F&& handle) const {
+    void Keys(const json& j, const Where& path, F&& handle) const {
         RequireObject(j, path);
         for (const auto& [key, value] : j.items()) {
-            if (!handle(key, value, path + "/" + key)) {
-                Fail(path + "/" + key, "unknown key " + Quote(key));
+            if (!handle(key, value, path / key)) {
+                Fail(path / key, "unknown key " + Quote(key));
             }
         }
     }
@@ -217,16 +256,16 @@ private:
         return n;
     }
 
-    int Node(const json& j, int parent, const std::string& path) {
+    int Node(const json& j, int parent, const Where& path) {
         RequireObject(j, path);
         int index;
         if (auto t = j.find("template"); t != j.end()) {
-            const std::string templatePath = Name(*t, path + "/template");
+            const std::string templatePath = Name(*t, path / "template");
             std::shared_ptr<const Prototype> tp;
             try {
                 tp = loader_.Template(templatePath);
             } catch (const ContentError& e) {
-                Fail(path + "/template",
+                Fail(path / "template",
                      std::string("template ") + Quote(templatePath) + " is broken: " + e.what());
             }
             index = static_cast<int>(proto_->nodes.size());
@@ -241,7 +280,7 @@ private:
                     Fail(path, TooDeep());
                 }
                 for (auto& b : copy.behaviours) {
-                    b.path = path + " (template " + Quote(templatePath) + " " +
+                    b.path = path.Str() + " (template " + Quote(templatePath) + " " +
                              (b.path.empty() ? "/" : b.path) + ")";
                 }
                 for (auto& b : copy.behaviours) {
@@ -275,11 +314,11 @@ private:
         for (const auto& [key, value] : j.items()) {
             if (key == "fields") {
                 if (j.find("template") == j.end()) {
-                    Fail(path + "/fields", "\"fields\" sets fields of a template instance only");
+                    Fail(path / "fields", "\"fields\" sets fields of a template instance only");
                 }
-                InstanceFields(index, value, path + "/fields");
+                InstanceFields(index, value, path / "fields");
             } else {
-                Key(index, key, value, path + "/" + key);
+                Key(index, key, value, path / key);
             }
         }
         return index;
@@ -289,10 +328,10 @@ private:
     // fields of the template root's behaviour of that type, names resolved in
     // the file that places the template (a panel's camera, a caption of the
     // scene around it).
-    void InstanceFields(int index, const json& j, const std::string& path) {
+    void InstanceFields(int index, const json& j, const Where& path) {
         RequireObject(j, path);
         for (const auto& [typeName, fields] : j.items()) {
-            const std::string p = path + "/" + typeName;
+            const Where p = path / typeName;
             auto& behaviours = At(index).behaviours;
             int found = -1;
             for (size_t b = 0; b < behaviours.size(); ++b) {
@@ -328,18 +367,17 @@ private:
     template <class T>
     struct ComponentKey {
         const char* key;
-        void (*read)(Parser& parser, int index, T& into, const json& value,
-                     const std::string& path);
+        void (*read)(Parser& parser, int index, T& into, const json& value, const Where& path);
     };
     struct ObjectKey {
         const char* key;
-        void (*read)(Parser& parser, int index, const json& value, const std::string& path);
+        void (*read)(Parser& parser, int index, const json& value, const Where& path);
     };
 
     template <class T, size_t N>
-    void ReadKeys(int index, T& into, const json& v, const std::string& path,
+    void ReadKeys(int index, T& into, const json& v, const Where& path,
                   const ComponentKey<T> (&table)[N]) {
-        Keys(v, path, [&](const std::string& k, const json& x, const std::string& p) {
+        Keys(v, path, [&](const std::string& k, const json& x, const Where& p) {
             for (const ComponentKey<T>& entry : table) {
                 if (k == entry.key) {
                     entry.read(*this, index, into, x, p);
@@ -353,47 +391,43 @@ private:
     // earlier key (or the template) gave it.
     template <class T, size_t N>
     void ReadComponent(std::optional<T> ProtoNode::*slot, int index, const json& v,
-                       const std::string& path, const ComponentKey<T> (&table)[N]) {
+                       const Where& path, const ComponentKey<T> (&table)[N]) {
         T c = (At(index).*slot).value_or(T{});
         ReadKeys(index, c, v, path, table);
         At(index).*slot = c;
     }
 
-    void Key(int node, const std::string& key, const json& value, const std::string& where) {
+    void Key(int node, const std::string& key, const json& value, const Where& where) {
         static constexpr ComponentKey<Image> ImageKeys[] = {
             {"color", [](Parser& P, int, Image& c, const json& x,
-                         const std::string& p) { c.color = P.Col(x, p); }},
+                         const Where& p) { c.color = P.Col(x, p); }},
             {"sprite", [](Parser& P, int, Image& c, const json& x,
-                          const std::string& p) { c.sprite = P.Name(x, p); }},
+                          const Where& p) { c.sprite = P.Name(x, p); }},
             {"catchInput", [](Parser& P, int, Image& c, const json& x,
-                              const std::string& p) { c.catchInput = P.Get<bool>(x, p); }},
-            {"slice",
-             [](Parser& P, int, Image& c, const json& x, const std::string& p) {
-                 c.sliceBorder = P.Num(x, p, 0, limits::MaxExtent);
-             }},
+                              const Where& p) { c.catchInput = P.Get<bool>(x, p); }},
+            {"slice", [](Parser& P, int, Image& c, const json& x,
+                         const Where& p) { c.sliceBorder = P.Num(x, p, 0, limits::MaxExtent); }},
         };
         static constexpr ComponentKey<Text> TextKeys[] = {
             {"text",
-             [](Parser& P, int, Text& c, const json& x, const std::string& p) {
+             [](Parser& P, int, Text& c, const json& x, const Where& p) {
                  c.text = P.Get<std::string>(x, p);
                  if (c.text.size() > limits::MaxTextBytes)
                      P.Fail(p, "a text of " + std::to_string(c.text.size()) +
                                    " bytes is longer than " + std::to_string(limits::MaxTextBytes));
              }},
-            {"color", [](Parser& P, int, Text& c, const json& x,
-                         const std::string& p) { c.color = P.Col(x, p); }},
-            {"size",
-             [](Parser& P, int, Text& c, const json& x, const std::string& p) {
-                 c.fontSize = P.Num(x, p, 0, limits::MaxFontSize);
-             }},
+            {"color",
+             [](Parser& P, int, Text& c, const json& x, const Where& p) { c.color = P.Col(x, p); }},
+            {"size", [](Parser& P, int, Text& c, const json& x,
+                        const Where& p) { c.fontSize = P.Num(x, p, 0, limits::MaxFontSize); }},
             {"wrap", [](Parser& P, int, Text& c, const json& x,
-                        const std::string& p) { c.wrap = P.Get<bool>(x, p); }},
+                        const Where& p) { c.wrap = P.Get<bool>(x, p); }},
             {"bold", [](Parser& P, int, Text& c, const json& x,
-                        const std::string& p) { c.bold = P.Get<bool>(x, p); }},
+                        const Where& p) { c.bold = P.Get<bool>(x, p); }},
             {"language", [](Parser& P, int, Text& c, const json& x,
-                            const std::string& p) { c.language = P.Name(x, p); }},
+                            const Where& p) { c.language = P.Name(x, p); }},
             {"align",
-             [](Parser& P, int, Text& c, const json& x, const std::string& p) {
+             [](Parser& P, int, Text& c, const json& x, const Where& p) {
                  bool ok = false;
                  c.align = Align(P.Name(x, p), ok);
                  if (!ok)
@@ -402,60 +436,56 @@ private:
         };
         static constexpr ComponentKey<UIGroup> GroupKeys[] = {
             {"alpha", [](Parser& P, int, UIGroup& c, const json& x,
-                         const std::string& p) { c.alpha = P.Num(x, p, 0, 1); }},
+                         const Where& p) { c.alpha = P.Num(x, p, 0, 1); }},
             {"input", [](Parser& P, int, UIGroup& c, const json& x,
-                         const std::string& p) { c.input = P.Get<bool>(x, p); }},
+                         const Where& p) { c.input = P.Get<bool>(x, p); }},
         };
         static constexpr ComponentKey<ProtoNode> ButtonKeys[] = {
             {"enabled", [](Parser& P, int, ProtoNode& c, const json& x,
-                           const std::string& p) { c.buttonEnabled = P.Get<bool>(x, p); }},
+                           const Where& p) { c.buttonEnabled = P.Get<bool>(x, p); }},
             {"onClick",
-             [](Parser& P, int index, ProtoNode& c, const json& x, const std::string& p) {
+             [](Parser& P, int index, ProtoNode& c, const json& x, const Where& p) {
                  if (!x.is_array())
                      P.Fail(p, "expected an array of bindings");
                  if (x.size() + c.bindings.size() > limits::MaxBindings)
                      P.Fail(p, "more than " + std::to_string(limits::MaxBindings) +
                                    " bindings on one button");
                  for (size_t i = 0; i < x.size(); ++i) {
-                     P.Binding(index, x[i], p + "/" + std::to_string(i));
+                     P.Binding(index, x[i], p / i);
                  }
              }},
         };
         static constexpr ComponentKey<GridLayout> GridKeys[] = {
             {"cellSize", [](Parser& P, int, GridLayout& c, const json& x,
-                            const std::string& p) { c.cellSize = P.Vec2(x, p); }},
+                            const Where& p) { c.cellSize = P.Vec2(x, p); }},
             {"spacing", [](Parser& P, int, GridLayout& c, const json& x,
-                           const std::string& p) { c.spacing = P.Vec2(x, p); }},
+                           const Where& p) { c.spacing = P.Vec2(x, p); }},
             {"padding", [](Parser& P, int, GridLayout& c, const json& x,
-                           const std::string& p) { c.padding = P.Vec2(x, p); }},
-            {"columns",
-             [](Parser& P, int, GridLayout& c, const json& x, const std::string& p) {
-                 c.columns = P.Int(x, p, 1, limits::MaxGridColumns);
-             }},
+                           const Where& p) { c.padding = P.Vec2(x, p); }},
+            {"columns", [](Parser& P, int, GridLayout& c, const json& x,
+                           const Where& p) { c.columns = P.Int(x, p, 1, limits::MaxGridColumns); }},
         };
         static constexpr ComponentKey<Camera> CameraKeys[] = {
             {"background", [](Parser& P, int, Camera& c, const json& x,
-                              const std::string& p) { c.background = P.Col(x, p); }},
+                              const Where& p) { c.background = P.Col(x, p); }},
         };
         static constexpr ComponentKey<BoxCollider> ColliderKeys[] = {
             {"layer", [](Parser& P, int, BoxCollider& c, const json& x,
-                         const std::string& p) { c.layer = P.Name(x, p); }},
+                         const Where& p) { c.layer = P.Name(x, p); }},
             {"size", [](Parser& P, int, BoxCollider& c, const json& x,
-                        const std::string& p) { c.size = P.Vec2(x, p, 0, limits::MaxExtent); }},
+                        const Where& p) { c.size = P.Vec2(x, p, 0, limits::MaxExtent); }},
             {"offset", [](Parser& P, int, BoxCollider& c, const json& x,
-                          const std::string& p) { c.offset = P.Vec2(x, p); }},
+                          const Where& p) { c.offset = P.Vec2(x, p); }},
         };
         static constexpr ComponentKey<ParticleSystem> ParticleKeys[] = {
             {"sprite", [](Parser& P, int, ParticleSystem& c, const json& x,
-                          const std::string& p) { c.sprite = P.Name(x, p); }},
+                          const Where& p) { c.sprite = P.Name(x, p); }},
             {"startColor", [](Parser& P, int, ParticleSystem& c, const json& x,
-                              const std::string& p) { c.startColor = P.Col(x, p); }},
-            {"rate",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
-                 c.rate = P.Num(x, p, 0, limits::MaxParticleRate);
-             }},
+                              const Where& p) { c.startColor = P.Col(x, p); }},
+            {"rate", [](Parser& P, int, ParticleSystem& c, const json& x,
+                        const Where& p) { c.rate = P.Num(x, p, 0, limits::MaxParticleRate); }},
             {"life",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+             [](Parser& P, int, ParticleSystem& c, const json& x, const Where& p) {
                  const Vector2 r = P.Vec2(x, p, 0, limits::MaxParticleLife);
                  if (r.x > r.y)
                      P.Fail(p, "the shortest life is longer than the longest");
@@ -463,7 +493,7 @@ private:
                  c.lifeMax = r.y;
              }},
             {"size",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+             [](Parser& P, int, ParticleSystem& c, const json& x, const Where& p) {
                  const Vector2 r = P.Vec2(x, p, 0, limits::MaxParticleSize);
                  if (r.x > r.y)
                      P.Fail(p, "the smallest size is larger than the largest");
@@ -471,124 +501,120 @@ private:
                  c.sizeMax = r.y;
              }},
             {"velocityMin",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+             [](Parser& P, int, ParticleSystem& c, const json& x, const Where& p) {
                  c.velocityMin = P.Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
              }},
             {"velocityMax",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
+             [](Parser& P, int, ParticleSystem& c, const json& x, const Where& p) {
                  c.velocityMax = P.Vec2(x, p, -limits::MaxParticleSpeed, limits::MaxParticleSpeed);
              }},
-            {"spin",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
-                 c.spinMax = P.Num(x, p, 0, limits::MaxParticleSpeed);
-             }},
-            {"max",
-             [](Parser& P, int, ParticleSystem& c, const json& x, const std::string& p) {
-                 c.maxParticles = P.Int(x, p, 0, limits::MaxParticles);
-             }},
+            {"spin", [](Parser& P, int, ParticleSystem& c, const json& x,
+                        const Where& p) { c.spinMax = P.Num(x, p, 0, limits::MaxParticleSpeed); }},
+            {"max", [](Parser& P, int, ParticleSystem& c, const json& x,
+                       const Where& p) { c.maxParticles = P.Int(x, p, 0, limits::MaxParticles); }},
             {"playOnAwake", [](Parser& P, int, ParticleSystem& c, const json& x,
-                               const std::string& p) { c.playOnAwake = P.Get<bool>(x, p); }},
+                               const Where& p) { c.playOnAwake = P.Get<bool>(x, p); }},
             {"fadeOut", [](Parser& P, int, ParticleSystem& c, const json& x,
-                           const std::string& p) { c.fadeOut = P.Get<bool>(x, p); }},
+                           const Where& p) { c.fadeOut = P.Get<bool>(x, p); }},
         };
         static constexpr ComponentKey<ProtoAudio> AudioKeys[] = {
             {"clip", [](Parser& P, int, ProtoAudio& c, const json& x,
-                        const std::string& p) { c.clip = P.Name(x, p); }},
+                        const Where& p) { c.clip = P.Name(x, p); }},
             {"volume", [](Parser& P, int, ProtoAudio& c, const json& x,
-                          const std::string& p) { c.volume = P.Num(x, p, 0, 1); }},
+                          const Where& p) { c.volume = P.Num(x, p, 0, 1); }},
             {"loop", [](Parser& P, int, ProtoAudio& c, const json& x,
-                        const std::string& p) { c.loop = P.Get<bool>(x, p); }},
+                        const Where& p) { c.loop = P.Get<bool>(x, p); }},
             {"playOnAwake", [](Parser& P, int, ProtoAudio& c, const json& x,
-                               const std::string& p) { c.playOnAwake = P.Get<bool>(x, p); }},
+                               const Where& p) { c.playOnAwake = P.Get<bool>(x, p); }},
         };
         static constexpr ComponentKey<ScrollView> ScrollKeys[] = {
             {"vertical", [](Parser& P, int, ScrollView& c, const json& x,
-                            const std::string& p) { c.vertical = P.Get<bool>(x, p); }},
+                            const Where& p) { c.vertical = P.Get<bool>(x, p); }},
             {"horizontal", [](Parser& P, int, ScrollView& c, const json& x,
-                              const std::string& p) { c.horizontal = P.Get<bool>(x, p); }},
+                              const Where& p) { c.horizontal = P.Get<bool>(x, p); }},
             {"clip", [](Parser& P, int, ScrollView& c, const json& x,
-                        const std::string& p) { c.clip = P.Get<bool>(x, p); }},
+                        const Where& p) { c.clip = P.Get<bool>(x, p); }},
         };
 
         static constexpr ObjectKey ObjectKeys[] = {
-            {"template", [](Parser&, int, const json&, const std::string&) {}},  // read by Node
-            {"name", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"template", [](Parser&, int, const json&, const Where&) {}},  // read by Node
+            {"name", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).name = P.Name(v, p);
              }},
-            {"tag", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"tag", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).tag = P.Name(v, p);
              }},
-            {"active", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"active", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).active = P.Get<bool>(v, p);
              }},
-            {"order", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"order", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).order = P.Int(v, p);
              }},
             {"position",
-             [](Parser& P, int i, const json& v, const std::string& p) {
+             [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).position =
                      P.Vec3(v, p, P.At(i).position.z, -limits::MaxExtent, limits::MaxExtent);
              }},
-            {"size", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"size", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).size = P.Vec2(v, p, 0, limits::MaxExtent);
              }},
-            {"scale", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"scale", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).scale = P.Vec3(v, p, 1, -limits::MaxScale, limits::MaxScale);
              }},
-            {"rotation", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"rotation", [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).rotation = P.Num(v, p, -limits::MaxRotation, limits::MaxRotation);
              }},
-            {"image", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"image", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::image, i, v, p, ImageKeys);
              }},
-            {"text", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"text", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::text, i, v, p, TextKeys);
              }},
-            {"group", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"group", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::group, i, v, p, GroupKeys);
              }},
             {"button",
-             [](Parser& P, int i, const json& v, const std::string& p) {
+             [](Parser& P, int i, const json& v, const Where& p) {
                  P.At(i).hasButton = true;
                  // The bindings read may not move the node: they are kept aside
                  // until the file's names are known.
                  P.ReadKeys(i, P.At(i), v, p, ButtonKeys);
              }},
-            {"grid", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"grid", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::grid, i, v, p, GridKeys);
              }},
-            {"camera", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"camera", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::camera, i, v, p, CameraKeys);
              }},
-            {"collider", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"collider", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::collider, i, v, p, ColliderKeys);
              }},
-            {"particles", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"particles", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::particles, i, v, p, ParticleKeys);
              }},
-            {"audio", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"audio", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::audio, i, v, p, AudioKeys);
              }},
-            {"scroll", [](Parser& P, int i, const json& v, const std::string& p) {
+            {"scroll", [](Parser& P, int i, const json& v, const Where& p) {
                  P.ReadComponent(&ProtoNode::scroll, i, v, p, ScrollKeys);
              }},
             {"behaviours",
-             [](Parser& P, int i, const json& v, const std::string& p) {
+             [](Parser& P, int i, const json& v, const Where& p) {
                  if (!v.is_array())
                      P.Fail(p, "expected an array of behaviours");
                  if (v.size() + P.At(i).behaviours.size() > limits::MaxBehaviours)
                      P.Fail(p, "more than " + std::to_string(limits::MaxBehaviours) +
                                    " behaviours on one object");
                  for (size_t n = 0; n < v.size(); ++n) {
-                     P.Behaviour(i, v[n], p + "/" + std::to_string(n));
+                     P.Behaviour(i, v[n], p / n);
                  }
              }},
             {"children",
-             [](Parser& P, int i, const json& v, const std::string& p) {
+             [](Parser& P, int i, const json& v, const Where& p) {
                  if (!v.is_array())
                      P.Fail(p, "expected an array of objects");
                  for (size_t n = 0; n < v.size(); ++n) {
-                     P.Node(v[n], i, p + "/" + std::to_string(n));
+                     P.Node(v[n], i, p / n);
                  }
              }},
         };
@@ -602,7 +628,7 @@ private:
         Fail(where, "unknown key " + Quote(key));
     }
 
-    void Binding(int index, const json& j, const std::string& path) {
+    void Binding(int index, const json& j, const Where& path) {
         RequireObject(j, path);
         ProtoBinding b;
         Pending target;
@@ -610,10 +636,10 @@ private:
         Pending argument;
         bool hasArgument = false;
         for (const auto& [k, x] : j.items()) {
-            const std::string p = path + "/" + k;
+            const Where p = path / k;
             if (k == "object") {
                 target.name = Name(x, p);
-                target.path = p;
+                target.path = p.Str();
                 hasTarget = true;
             } else if (k == "operation") {
                 b.operation = Name(x, p);
@@ -623,7 +649,7 @@ private:
                     Fail(p, "longer than " + std::to_string(limits::MaxTextBytes) + " bytes");
             } else if (k == "argumentObject") {
                 argument.name = Name(x, p);
-                argument.path = p;
+                argument.path = p.Str();
                 hasArgument = true;
             } else {
                 Fail(p, "unknown key " + Quote(k));
@@ -645,10 +671,10 @@ private:
             argument.argument = true;
             pending_.push_back(argument);
         }
-        operationChecks_.push_back({index, bindingIndex, path + "/operation"});
+        operationChecks_.push_back({index, bindingIndex, (path / "operation").Str()});
     }
 
-    void Behaviour(int index, const json& j, const std::string& path) {
+    void Behaviour(int index, const json& j, const Where& path) {
         std::string typeName;
         const json* fields = nullptr;
         if (j.is_string()) {
@@ -657,11 +683,11 @@ private:
             RequireObject(j, path);
             for (const auto& [k, x] : j.items()) {
                 if (k == "type")
-                    typeName = Name(x, path + "/type");
+                    typeName = Name(x, path / "type");
                 else if (k == "fields")
                     fields = &x;
                 else
-                    Fail(path + "/" + k, "unknown key " + Quote(k));
+                    Fail(path / k, "unknown key " + Quote(k));
             }
         }
         const BehaviourTypeInfo* type = loader_.engine_.FindType(typeName);
@@ -670,23 +696,23 @@ private:
         }
         auto& behaviours = At(index).behaviours;
         const int behaviourIndex = static_cast<int>(behaviours.size());
-        behaviours.push_back(ProtoBehaviour{type, {}, path});
+        behaviours.push_back(ProtoBehaviour{type, {}, path.Str()});
         if (fields == nullptr || type == nullptr) {
             return;
         }
-        Fields(index, behaviourIndex, typeName, *fields, path + "/fields");
+        Fields(index, behaviourIndex, typeName, *fields, path / "fields");
     }
 
     // Sets the fields of one behaviour of a node; a field set already (by a
     // template, for an instance) takes the new value.
     void Fields(int index, int behaviourIndex, const std::string& typeName, const json& fields,
-                const std::string& path) {
+                const Where& path) {
         RequireObject(fields, path);
         const BehaviourTypeInfo* type =
             At(index).behaviours[static_cast<size_t>(behaviourIndex)].type;
         std::unique_ptr<vemo::engine::Behaviour> probe;
         for (const auto& [name, value] : fields.items()) {
-            const std::string p = path + "/" + name;
+            const Where p = path / name;
             auto f = type->fields.find(name);
             if (f == type->fields.end()) {
                 Fail(p, "behaviour " + Quote(typeName) + " has no field " + Quote(name));
@@ -722,7 +748,7 @@ private:
                     if (!value.is_array())
                         Fail(p, "expected an array of object names");
                     for (size_t i = 0; i < value.size(); ++i) {
-                        names.push_back(Name(value[i], p + "/" + std::to_string(i)));
+                        names.push_back(Name(value[i], p / i));
                     }
                 }
                 for (size_t i = 0; i < names.size(); ++i) {
@@ -732,8 +758,7 @@ private:
                     ref.field = fieldIndex;
                     ref.ref = static_cast<int>(i);
                     ref.name = names[i];
-                    ref.path =
-                        f->second.kind == FieldInfo::Kind::Object ? p : p + "/" + std::to_string(i);
+                    ref.path = f->second.kind == FieldInfo::Kind::Object ? p.Str() : (p / i).Str();
                     pending_.push_back(ref);
                 }
                 field.refs.assign(names.size(), -1);

@@ -120,7 +120,8 @@ void BareLoop::DrawRegions(const engine::DrawList& frame, const std::vector<SDL_
         DrawCommands(frame, clip);
     }
     SDL_RenderSetClipRect(r, nullptr);
-    SDL_RenderPresent(r);
+    // Only the regions go to the window, as the game's partial frames do.
+    backend_.PresentRegions(regions);
 }
 
 void BareLoop::DrawCommands(const engine::DrawList& frame, const SDL_Rect& clip) {

@@ -33,7 +33,8 @@ public:
     // Clears the whole output, draws every command, presents.
     void Draw(const engine::DrawList& frame);
     // The bare form of a partial redraw: for each region (output pixels),
-    // clears it and draws every command through it as a clip; presents once.
+    // clears it and draws every command through it as a clip; presents once,
+    // sending only the regions to a window the way the game does.
     void DrawRegions(const engine::DrawList& frame, const std::vector<SDL_Rect>& regions);
 
     // Output pixels the last draw wrote: the cleared area plus each

@@ -69,6 +69,12 @@ bool ReadImage(FILE* in, PngState* state) {
         return false;
     }
     png_set_user_limits(png, kMaxSide, kMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // The chunks' CRCs, which libpng checks, already cover every byte of the
+    // compressed image; zlib's own checksum over the pixels on top of them
+    // was a fifth of the decoding time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_init_io(png, in);
     png_read_info(png, info);
     // Whatever the file holds, 8-bit B, G, R, A in memory: ARGB8888 words.

@@ -129,6 +129,16 @@ public:
     // The output rectangles the last drawn frame was drawn in; empty when it
     // was drawn whole.
     const std::vector<SDL_Rect>& LastRegions() const { return lastRegions_; }
+    // Of the partial frames, those where a scrolling list's content moved as
+    // one: the pixels on screen were moved with it, and only what they did
+    // not hold was drawn.
+    uint64_t ScrolledFrames() const { return scrolledFrames_; }
+    // Output pixels the last frame moved in place (0 when it moved none).
+    int64_t LastScrolledPixels() const { return int64_t{shift_.w} * shift_.h; }
+    // Shows what has been drawn since the last present: only these output
+    // rectangles are sent to a window drawn by SDL's software renderer (the
+    // rest of the window keeps what it shows); anything else shows it all.
+    void PresentRegions(const std::vector<SDL_Rect>& regions);
     // Whether an audio device is open (only while sounds play, and briefly
     // after).
     bool AudioDeviceOpen() const;
@@ -160,8 +170,10 @@ public:
     size_t SpritesHeld() const;
     const FontLibrary& Fonts() const { return *fonts_; }
 
-    // For the draw benchmark's plain SDL yardstick.
+    // For the draw benchmark's plain SDL yardstick, and tests that look at
+    // the window itself.
     SDL_Renderer* Renderer() const { return renderer_; }
+    SDL_Window* Window() const { return window_; }
 
 private:
     // A sprite as read from its file, drawn through tinted copies.
@@ -234,6 +246,18 @@ private:
     // false when it is simpler to draw everything.
     bool DirtyRegions(const engine::DrawList& frame, const CanvasLayout& layout,
                       std::vector<SDL_Rect>& regions);
+    // Whether what changed between the frames in [head, size - tail) is
+    // mostly one clipped list's content moved by whole output pixels; then
+    // `shift_` says which pixels to move where, and `marks` gets what the
+    // move does not make right.
+    bool ScrollMarks(const engine::DrawList& frame, const CanvasLayout& layout, size_t head,
+                     size_t tail, std::vector<SDL_Rect>& marks);
+    // The surface a software renderer draws on (the canvas, or the window's
+    // own pixels), its queued drawing done; null when there is none.
+    SDL_Surface* DrawnSurface();
+    // Moves the pixels of `shift_` on the drawn surface; false when it
+    // cannot (the frame is then drawn whole).
+    bool ShiftPixels(SDL_Surface* surface);
     void DrawImage(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     void DrawText(const engine::DrawCommand& cmd, const CanvasLayout& layout);
     const Sprite* GetSprite(const std::string& path);
@@ -265,7 +289,15 @@ private:
     std::vector<SDL_Rect> lastBounds_, bounds_;  // output pixels of each command
     int lastOutputWidth_ = 0, lastOutputHeight_ = 0;
     uint64_t partialFrames_ = 0;
+    uint64_t scrolledFrames_ = 0;
     std::vector<SDL_Rect> lastRegions_;
+    // The pixels a scroll moves: the output rectangle (x, y, w, h) they come
+    // to, and the step (dx, dy) they move by; w = 0 for none.
+    struct PixelShift {
+        int x = 0, y = 0, w = 0, h = 0, dx = 0, dy = 0;
+    };
+    PixelShift shift_;
+    std::vector<SDL_Rect> pushed_;  // what the last partial frame sent to the window
 
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<SdlAudio> audio_;

@@ -6,10 +6,18 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
+#include "platform/sdl/Clipboard.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace vemo::sdl {
+
+namespace {
+// The most text one paste types: far more than any field of the game holds.
+constexpr size_t MaxPastedBytes = 4096;
+}  // namespace
+
 bool IsFullscreenToggle(int32_t keycode, uint16_t modifiers, bool repeat) {
 #ifdef __EMSCRIPTEN__
     // In a browser the browser's own full screen serves.
@@ -129,6 +137,24 @@ void SdlBackend::PollEvents(std::vector<engine::InputEvent>& out) {
                 if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                     if (!e.key.repeat) {
                         out.push_back({Type::Back, 0, 0});
+                    }
+                    break;
+                }
+                // Paste (Ctrl+V, Shift+Insert): the clipboard arrives as
+                // typed text, on one line and no longer than a field takes.
+                const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                if (!e.key.repeat && ((sym == SDLK_v && ctrl) || (sym == SDLK_INSERT && shift))) {
+                    std::string pasted = ClipboardText();
+                    pasted.resize(engine::Utf8Prefix(pasted, MaxPastedBytes));
+                    std::replace_if(
+                        pasted.begin(), pasted.end(),
+                        [](char ch) { return ch == '\n' || ch == '\r' || ch == '\t'; }, ' ');
+                    if (!pasted.empty()) {
+                        engine::InputEvent ev;
+                        ev.type = Type::Text;
+                        ev.text = std::move(pasted);
+                        out.push_back(std::move(ev));
                     }
                     break;
                 }

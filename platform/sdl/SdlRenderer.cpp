@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "platform/engine/Log.h"
@@ -105,20 +106,28 @@ size_t Mix(size_t seed, size_t v) {
 }
 
 // Multiplies every pixel of an ARGB8888 surface by a colour, the way the
-// renderer's colour and alpha modulation would.
+// renderer's colour and alpha modulation would. A frame of an animation
+// tints megapixels of new copies, so each channel's product comes from a
+// table made once per call rather than being worked out per pixel.
 void Tint(SDL_Surface* surface, uint32_t rgba) {
     if (rgba == 0xFFFFFFFFu) {
         return;
     }
     const uint32_t mr = R(rgba), mg = G(rgba), mb = B(rgba), ma = A(rgba);
-    auto mul = [](uint32_t v, uint32_t m) { return (v * m + 127) / 255; };
+    uint32_t ta[256], tr[256], tg[256], tb[256];
+    for (uint32_t v = 0; v < 256; ++v) {
+        auto mul = [v](uint32_t m) { return (v * m + 127) / 255; };
+        ta[v] = mul(ma) << 24;
+        tr[v] = mul(mr) << 16;
+        tg[v] = mul(mg) << 8;
+        tb[v] = mul(mb);
+    }
     for (int y = 0; y < surface->h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 static_cast<ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
             const uint32_t p = row[x];
-            row[x] = (mul(p >> 24, ma) << 24) | (mul((p >> 16) & 0xFF, mr) << 16) |
-                     (mul((p >> 8) & 0xFF, mg) << 8) | mul(p & 0xFF, mb);
+            row[x] = ta[p >> 24] | tr[(p >> 16) & 0xFF] | tg[(p >> 8) & 0xFF] | tb[p & 0xFF];
         }
     }
 }
@@ -224,18 +233,30 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     ++framesDrawn_;
     const CanvasLayout layout = Layout();
     std::vector<SDL_Rect>& regions = lastRegions_;
-    if (!accelerated_ && DirtyRegions(frame, layout, regions)) {
+    shift_ = {};
+    bool partial = !accelerated_ && DirtyRegions(frame, layout, regions);
+    if (partial && shift_.w > 0 && !ShiftPixels(DrawnSurface())) {
+        shift_ = {};
+        partial = false;
+    }
+    if (partial) {
         // The software canvas keeps its pixels between frames: draw only
-        // where this frame differs.
+        // where this frame differs, after moving what scrolled.
         ++partialFrames_;
+        pushed_ = regions;
+        if (shift_.w > 0) {
+            ++scrolledFrames_;
+            pushed_.push_back(SDL_Rect{shift_.x, shift_.y, shift_.w, shift_.h});
+        }
         for (const SDL_Rect& region : regions) {
             Render(frame, &region);
         }
+        PresentRegions(pushed_);
     } else {
         regions.clear();
         Render(frame);
+        SDL_RenderPresent(renderer_);
     }
-    SDL_RenderPresent(renderer_);
     lastFrame_ = frame;
     std::swap(lastBounds_, bounds_);
     lastOutputWidth_ = layout.outputWidth;
@@ -246,6 +267,56 @@ void SdlBackend::Present(const engine::DrawList& frame) {
         EvictCaches();
     }
     madeLastFrame_ = std::exchange(madeThisFrame_, false);
+}
+
+void SdlBackend::PresentRegions(const std::vector<SDL_Rect>& regions) {
+    if (!window_ || accelerated_ || regions.empty()) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    // The software renderer draws on the window's own pixels; presenting
+    // would send all of them to the window system.
+    SDL_RenderFlush(renderer_);
+    if (SDL_UpdateWindowSurfaceRects(window_, regions.data(), static_cast<int>(regions.size())) !=
+        0) {
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+SDL_Surface* SdlBackend::DrawnSurface() {
+    if (accelerated_ || !renderer_) {
+        return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    return canvas_ ? canvas_ : SDL_GetWindowSurface(window_);
+}
+
+bool SdlBackend::ShiftPixels(SDL_Surface* surface) {
+    const PixelShift& s = shift_;
+    if (!surface || s.x < 0 || s.y < 0 || s.x + s.w > surface->w || s.y + s.h > surface->h ||
+        s.x - s.dx < 0 || s.y - s.dy < 0 || s.x - s.dx + s.w > surface->w ||
+        s.y - s.dy + s.h > surface->h) {
+        return false;  // the surface is not the one the last frame was drawn on
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    const int bpp = surface->format->BytesPerPixel;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    const auto row = [&](int y, int x) {
+        return pixels + static_cast<ptrdiff_t>(y) * surface->pitch +
+               static_cast<ptrdiff_t>(x) * bpp;
+    };
+    const size_t bytes = static_cast<size_t>(s.w) * static_cast<size_t>(bpp);
+    // Rows in the order that reads each before it is overwritten.
+    for (int i = 0; i < s.h; ++i) {
+        const int y = s.dy > 0 ? s.y + s.h - 1 - i : s.y + i;
+        std::memmove(row(y, s.x), row(y - s.dy, s.x - s.dx), bytes);
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return true;
 }
 
 int64_t SdlBackend::CacheBudget() const {
@@ -356,15 +427,19 @@ bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout&
     }
     std::vector<SDL_Rect>& marks = marks_;
     marks.clear();
-    const bool paired = now.size() == was.size();
-    for (size_t i = head; i < was.size() - tail; ++i) {
-        if (!paired || !(now[i] == was[i])) {
-            marks.push_back(lastBounds_[i]);
+    if (!ScrollMarks(frame, layout, head, tail, marks)) {
+        marks.clear();
+        shift_ = {};
+        const bool paired = now.size() == was.size();
+        for (size_t i = head; i < was.size() - tail; ++i) {
+            if (!paired || !(now[i] == was[i])) {
+                marks.push_back(lastBounds_[i]);
+            }
         }
-    }
-    for (size_t i = head; i < now.size() - tail; ++i) {
-        if (!paired || !(now[i] == was[i])) {
-            marks.push_back(bounds_[i]);
+        for (size_t i = head; i < now.size() - tail; ++i) {
+            if (!paired || !(now[i] == was[i])) {
+                marks.push_back(bounds_[i]);
+            }
         }
     }
     // Merged into a few rectangles on the canvas; when they cover much of
@@ -389,10 +464,41 @@ bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout&
         }
         regions.push_back(r);
         if (regions.size() > 8) {
-            for (size_t j = 1; j < regions.size(); ++j) {
-                SDL_UnionRect(&regions[0], &regions[j], &regions[0]);
+            // Too many: the two whose union adds the least area become one
+            // (a strip at the top of a list and one at its foot stay two).
+            size_t bi = 0, bj = 1;
+            int64_t least = std::numeric_limits<int64_t>::max();
+            for (size_t i = 0; i < regions.size(); ++i) {
+                for (size_t j = i + 1; j < regions.size(); ++j) {
+                    SDL_Rect u{};
+                    SDL_UnionRect(&regions[i], &regions[j], &u);
+                    const int64_t added = int64_t{u.w} * u.h -
+                                          int64_t{regions[i].w} * regions[i].h -
+                                          int64_t{regions[j].w} * regions[j].h;
+                    if (added < least) {
+                        least = added;
+                        bi = i;
+                        bj = j;
+                    }
+                }
             }
-            regions.resize(1);
+            SDL_Rect u{};
+            SDL_UnionRect(&regions[bi], &regions[bj], &u);
+            regions.erase(regions.begin() + static_cast<ptrdiff_t>(bj));
+            regions.erase(regions.begin() + static_cast<ptrdiff_t>(bi));
+            // The union may now meet others: merged in as a new mark.
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (size_t j = 0; j < regions.size(); ++j) {
+                    if (SDL_HasIntersection(&regions[j], &u)) {
+                        SDL_UnionRect(&regions[j], &u, &u);
+                        regions.erase(regions.begin() + static_cast<ptrdiff_t>(j));
+                        merged = true;
+                        break;
+                    }
+                }
+            }
+            regions.push_back(u);
         }
     }
     int64_t area = 0;
@@ -400,6 +506,269 @@ bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout&
         area += static_cast<int64_t>(r.w) * r.h;
     }
     return area * 10 < static_cast<int64_t>(canvas.w) * canvas.h * 6;
+}
+
+namespace {
+
+// Whether two commands draw alike but for where they are: every field that
+// their kind draws with but the position and the pivot (which an unturned
+// command does not use).
+bool SameButPlace(const engine::DrawCommand& a, const engine::DrawCommand& b) {
+    if (a.kind != b.kind || a.width != b.width || a.height != b.height ||
+        a.rotation != b.rotation || NormalAngle(a.rotation) != 0.0 || !(a.color == b.color) ||
+        a.clip != b.clip || a.clipX != b.clipX || a.clipY != b.clipY ||
+        a.clipWidth != b.clipWidth || a.clipHeight != b.clipHeight) {
+        return false;
+    }
+    if (a.kind == engine::DrawCommand::Kind::Image) {
+        return a.sliceBorder == b.sliceBorder && a.sprite == b.sprite;
+    }
+    return a.fontSize == b.fontSize && a.align == b.align && a.wrap == b.wrap && a.bold == b.bold &&
+           a.text == b.text && a.language == b.language;
+}
+
+bool SameClip(const engine::DrawCommand& a, const engine::DrawCommand& b) {
+    return a.clip && b.clip && a.clipX == b.clipX && a.clipY == b.clipY &&
+           a.clipWidth == b.clipWidth && a.clipHeight == b.clipHeight;
+}
+
+bool Empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+SDL_Rect Moved(SDL_Rect r, int dx, int dy) {
+    r.x += dx;
+    r.y += dy;
+    return r;
+}
+
+// A plain unturned rectangle that covers the whole of `view` with one
+// colour: it looks the same wherever the content under or over it moves.
+bool CoversEvenly(const engine::DrawCommand& c, const SDL_Rect& view, const CanvasLayout& layout) {
+    if (c.kind != engine::DrawCommand::Kind::Image || !c.sprite.empty() ||
+        NormalAngle(c.rotation) != 0.0 || !Finite(c)) {
+        return false;
+    }
+    SDL_Rect r = ToPixels(c.x, c.y, c.width, c.height, layout);
+    if (c.clip) {
+        const SDL_Rect clip = ToPixels(c.clipX, c.clipY, c.clipWidth, c.clipHeight, layout);
+        if (!SDL_IntersectRect(&r, &clip, &r)) {
+            return false;
+        }
+    }
+    return r.x <= view.x && r.y <= view.y && r.x + r.w >= view.x + view.w &&
+           r.y + r.h >= view.y + view.h;
+}
+
+}  // namespace
+
+bool SdlBackend::ScrollMarks(const engine::DrawList& frame, const CanvasLayout& layout, size_t head,
+                             size_t tail, std::vector<SDL_Rect>& marks) {
+    // A list scrolled under a finger: its content, drawn through one clip,
+    // moved by whole pixels, with perhaps a row come into view and one gone.
+    // The pixels inside the clip are then moved on the surface itself, and
+    // drawn afresh only where that does not give this frame's pixels: the
+    // strip that came into view, and wherever something other than the
+    // moving content shows (drawn over or under it, or changed with it). A
+    // plain rectangle covering the whole viewport (the background's colour)
+    // looks alike under every position of the content, so it needs nothing.
+    const std::vector<engine::DrawCommand>& now = frame.commands;
+    const std::vector<engine::DrawCommand>& was = lastFrame_.commands;
+    const size_t nowEnd = now.size() - tail, wasEnd = was.size() - tail;
+    size_t nb = head;
+    while (nb < nowEnd && !now[nb].clip) {
+        ++nb;
+    }
+    if (nb == nowEnd) {
+        return false;
+    }
+    const engine::DrawCommand& ref = now[nb];
+    size_t ne = nb;
+    while (ne < nowEnd && SameClip(now[ne], ref)) {
+        ++ne;
+    }
+    size_t ob = head;
+    while (ob < wasEnd && !SameClip(was[ob], ref)) {
+        ++ob;
+    }
+    size_t oe = ob;
+    while (oe < wasEnd && SameClip(was[oe], ref)) {
+        ++oe;
+    }
+    const SDL_Rect canvas = ToPixels(0, 0, kCanvasWidth, kCanvasHeight, layout);
+    const SDL_Rect clip = ToPixels(ref.clipX, ref.clipY, ref.clipWidth, ref.clipHeight, layout);
+    SDL_Rect view{};
+    if (ob == oe || !SDL_IntersectRect(&clip, &canvas, &view)) {
+        return false;
+    }
+    // The step: the first command of the new content that is an old one
+    // moved, with the rest of the content moved alike (a few may differ).
+    int dx = 0, dy = 0;
+    const auto movedBy = [&](size_t j, size_t o, int mx, int my) {
+        if (!SameButPlace(now[j], was[o])) {
+            return false;
+        }
+        const SDL_Rect& a = bounds_[j];
+        const SDL_Rect& b = lastBounds_[o];
+        if (Empty(a) && Empty(b)) {
+            return true;  // draws nothing either time
+        }
+        if (a.x != b.x + mx || a.y != b.y + my || a.w != b.w || a.h != b.h) {
+            return false;
+        }
+        // A text is placed inside its box: the box must keep its size too.
+        const SDL_Rect boxNow = ToPixels(now[j].x, now[j].y, now[j].width, now[j].height, layout);
+        const SDL_Rect boxWas = ToPixels(was[o].x, was[o].y, was[o].width, was[o].height, layout);
+        return boxNow.w == boxWas.w && boxNow.h == boxWas.h && boxNow.x == boxWas.x + mx &&
+               boxNow.y == boxWas.y + my;
+    };
+    // The old and new content paired in order under a step: a command
+    // that is not its partner moved is looked for a little further on in
+    // either list (a row that scrolled in or out, a lock that came into
+    // view); what has no partner is `unpaired` (new index, or old index
+    // with `old` set). Gives up past `limit` unpaired.
+    constexpr size_t kLookAhead = 40;
+    const auto align = [&](int mx, int my, ptrdiff_t limit, const auto& unpaired) {
+        ptrdiff_t count = 0;
+        size_t j = nb, o = ob;
+        while ((j < ne || o < oe) && count <= limit) {
+            if (j < ne && o < oe && movedBy(j, o, mx, my)) {
+                ++j;
+                ++o;
+                continue;
+            }
+            size_t skipOld = 0, skipNew = 0;
+            for (size_t d = 1; d <= kLookAhead && !skipOld && !skipNew; ++d) {
+                if (j < ne && o + d < oe && movedBy(j, o + d, mx, my)) {
+                    skipOld = d;
+                } else if (o < oe && j + d < ne && movedBy(j + d, o, mx, my)) {
+                    skipNew = d;
+                }
+            }
+            if (!skipOld && !skipNew) {
+                skipOld = o < oe ? 1 : 0;  // neither has a partner near
+                skipNew = j < ne ? 1 : 0;
+            }
+            for (size_t d = 0; d < skipOld; ++d) {
+                unpaired(o++, true);
+            }
+            for (size_t d = 0; d < skipNew; ++d) {
+                unpaired(j++, false);
+            }
+            count += static_cast<ptrdiff_t>(skipOld + skipNew);
+        }
+        return count;
+    };
+    const auto none = [](size_t, bool) {};
+    // Of the steps the first new commands suggest, the one that leaves the
+    // fewest unpaired, and fewer than half the content.
+    ptrdiff_t best = static_cast<ptrdiff_t>((ne - nb) + (oe - ob)) / 2;
+    int tried[8][2];
+    size_t triedCount = 0;
+    const size_t tries = std::min(ne, nb + 32);
+    for (size_t j = nb; j < tries && best > 0 && triedCount < 8; ++j) {
+        for (size_t o = ob; o < oe && best > 0 && triedCount < 8; ++o) {
+            const SDL_Rect& a = bounds_[j];
+            const SDL_Rect& b = lastBounds_[o];
+            if (Empty(a) || Empty(b) || a.w != b.w || a.h != b.h || (a.x == b.x && a.y == b.y) ||
+                std::abs(a.x - b.x) >= view.w || std::abs(a.y - b.y) >= view.h ||
+                !SameButPlace(now[j], was[o])) {
+                continue;
+            }
+            const int mx = a.x - b.x, my = a.y - b.y;
+            bool seen = false;
+            for (size_t t = 0; t < triedCount; ++t) {
+                seen = seen || (tried[t][0] == mx && tried[t][1] == my);
+            }
+            if (seen) {
+                continue;
+            }
+            tried[triedCount][0] = mx;
+            tried[triedCount][1] = my;
+            ++triedCount;
+            const ptrdiff_t count = align(mx, my, best - 1, none);
+            if (count < best) {
+                best = count;
+                dx = mx;
+                dy = my;
+            }
+        }
+    }
+    if (dx == 0 && dy == 0) {
+        return false;
+    }
+    const SDL_Rect from = Moved(view, dx, dy);
+    SDL_Rect to{};
+    if (!SDL_IntersectRect(&view, &from, &to)) {
+        return false;
+    }
+    shift_ = PixelShift{to.x, to.y, to.w, to.h, dx, dy};
+
+    const auto markInView = [&](const SDL_Rect& r) {
+        SDL_Rect part{};
+        if (!Empty(r) && SDL_IntersectRect(&r, &view, &part)) {
+            marks.push_back(part);
+        }
+    };
+    // The strips that came into view.
+    if (dy > 0) {
+        marks.push_back(SDL_Rect{view.x, view.y, view.w, dy});
+    } else if (dy < 0) {
+        marks.push_back(SDL_Rect{view.x, view.y + view.h + dy, view.w, -dy});
+    }
+    if (dx > 0) {
+        marks.push_back(SDL_Rect{view.x, view.y, dx, view.h});
+    } else if (dx < 0) {
+        marks.push_back(SDL_Rect{view.x + view.w + dx, view.y, -dx, view.h});
+    }
+    // Content that did not simply move: where it is now, and where its old
+    // pixels were carried to.
+    align(dx, dy, std::numeric_limits<ptrdiff_t>::max(), [&](size_t i, bool old) {
+        markInView(old ? Moved(lastBounds_[i], dx, dy) : bounds_[i]);
+    });
+    // Everything else: what changed marks its old and new pixels as on any
+    // frame; what stays and shows in the viewport marks where it is and
+    // where the move carried its pixels, unless it looks alike everywhere.
+    const auto still = [&](const engine::DrawCommand& c, const SDL_Rect& b) {
+        if (!Empty(b) && SDL_HasIntersection(&b, &view) && !CoversEvenly(c, view, layout)) {
+            markInView(b);
+            markInView(Moved(b, dx, dy));
+        }
+    };
+    const auto changed = [&](const SDL_Rect& oldBounds, const SDL_Rect& newBounds) {
+        marks.push_back(oldBounds);
+        marks.push_back(newBounds);
+        markInView(Moved(oldBounds, dx, dy));
+    };
+    for (size_t i = 0; i < head; ++i) {
+        still(now[i], bounds_[i]);
+    }
+    for (size_t i = 0; i < tail; ++i) {
+        still(now[nowEnd + i], bounds_[nowEnd + i]);
+    }
+    // The rest of the middle, before and after the content, paired in order
+    // where the counts agree.
+    const auto rest = [&](size_t nowFrom, size_t nowTo, size_t wasFrom, size_t wasTo) {
+        if (nowTo - nowFrom == wasTo - wasFrom) {
+            for (size_t i = 0; i < nowTo - nowFrom; ++i) {
+                if (now[nowFrom + i] == was[wasFrom + i]) {
+                    still(now[nowFrom + i], bounds_[nowFrom + i]);
+                } else {
+                    changed(lastBounds_[wasFrom + i], bounds_[nowFrom + i]);
+                }
+            }
+            return;
+        }
+        for (size_t i = nowFrom; i < nowTo; ++i) {
+            changed(SDL_Rect{0, 0, 0, 0}, bounds_[i]);
+        }
+        for (size_t i = wasFrom; i < wasTo; ++i) {
+            changed(lastBounds_[i], SDL_Rect{0, 0, 0, 0});
+        }
+    };
+    rest(head, nb, head, ob);
+    rest(ne, nowEnd, oe, wasEnd);
+    return true;
 }
 
 void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
@@ -628,9 +997,31 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
     if (static_cast<int64_t>(width) * height > 8192ll * 8192ll) {
         return nullptr;
     }
-    SDL_Surface* sized =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // On the software renderer the copy is made straight in the texture's
+    // own pixels; an accelerated one is given it to upload.
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* sized = nullptr;
+    if (!accelerated_) {
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+            if (texture) {
+                SDL_DestroyTexture(texture);
+            }
+            return nullptr;
+        }
+        sized = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+    } else {
+        sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
     if (!sized) {
+        if (texture) {
+            SDL_UnlockTexture(texture);
+            SDL_DestroyTexture(texture);
+        }
         return nullptr;
     }
     Piece pieces[9];
@@ -648,10 +1039,15 @@ const SdlBackend::CachedTexture* SdlBackend::TintedSprite(const Sprite& sprite, 
         }
     }
     Tint(sized, rgba);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, sized);
-    SDL_FreeSurface(sized);
-    if (!texture) {
-        return nullptr;
+    if (texture) {
+        SDL_FreeSurface(sized);
+        SDL_UnlockTexture(texture);
+    } else {
+        texture = SDL_CreateTextureFromSurface(renderer_, sized);
+        SDL_FreeSurface(sized);
+        if (!texture) {
+            return nullptr;
+        }
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;

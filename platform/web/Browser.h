@@ -52,6 +52,9 @@ void vemo_web_save_dialog(const char* progress);
 // The page's query string ("?pack=joy&level=3") as command-line arguments,
 // one per line ("--pack\njoy\n--level\n3"); malloc'ed, the caller frees it.
 char* vemo_web_arguments();
+// The page's address without its query or fragment ("https://host/vemo/"),
+// the start of a link to a shared level; malloc'ed, the caller frees it.
+char* vemo_web_page_address();
 
 // Called by the page.
 void vemo_web_on_page_hidden();

@@ -1,5 +1,6 @@
 #include "platform/web/WebShareSheet.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/engine/Log.h"
@@ -62,6 +63,16 @@ void WebShareSheet::StartChooser(const clients::ShareIntent& intent, const std::
     const int id = nextId_++;
     pending_.emplace(id, std::move(callback));
     vemo_web_share(id, title.c_str(), intent.text.c_str(), image.empty() ? nullptr : image.c_str());
+}
+
+std::string WebShareSheet::PageAddress() const {
+    char* address = vemo_web_page_address();
+    if (address == nullptr) {
+        return {};
+    }
+    std::string text(address);
+    free(address);
+    return text;
 }
 
 void WebShareSheet::Finished(int id, int how) {

@@ -22,6 +22,8 @@ public:
 
     void StartChooser(const clients::ShareIntent& intent, const std::string& chooserTitle,
                       OpenedCallback callback = {}) override;
+    // The page's address without its query or fragment.
+    std::string PageAddress() const override;
 
     // What the page reports of request `id` (the vemo_web_on_shared values).
     void Finished(int id, int how);

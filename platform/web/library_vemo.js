@@ -408,10 +408,94 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  vemo_web_page_address__deps: ['malloc'],
+  vemo_web_page_address: function () {
+    var text = location.origin + location.pathname;
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+
+  // One call to the game-services server (platform/clients/web/
+  // FetchTransport): bounded in time and answer size, no cookies, no
+  // redirects. The answer, or status 0 when none came, goes back through
+  // vemo_web_on_fetched with a text the game frees.
+  vemo_web_fetch__deps: ['malloc'],
+  vemo_web_fetch: function (id, method, url, token, body, timeoutMs, replyLimit) {
+    method = UTF8ToString(method);
+    url = UTF8ToString(url);
+    token = UTF8ToString(token);
+    body = UTF8ToString(body);
+    var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var answered = false;
+    var answer = function (status, text) {
+      if (answered) {
+        return;
+      }
+      answered = true;
+      clearTimeout(timer);
+      var size = lengthBytesUTF8(text) + 1;
+      var ptr = _malloc(size);
+      stringToUTF8(text, ptr, size);
+      _vemo_web_on_fetched(id, status, ptr);
+    };
+    var timer = setTimeout(function () {
+      if (controller) {
+        controller.abort();
+      }
+      answer(0, '');
+    }, timeoutMs);
+    var headers = { 'Content-Type': 'application/json' };
+    if (token) {
+      headers['Authorization'] = 'Bearer ' + token;
+    }
+    var init = { method: method, headers: headers, cache: 'no-store', credentials: 'omit',
+                 redirect: 'error', signal: controller ? controller.signal : undefined };
+    if (method !== 'GET') {
+      init.body = body;
+    }
+    fetch(url, init).then(function (response) {
+      if (!response.body) {
+        return response.text().then(function (text) {
+          answer(text.length > replyLimit ? 0 : response.status, text);
+        });
+      }
+      // Read up to the limit, and no further.
+      var reader = response.body.getReader();
+      var chunks = [];
+      var total = 0;
+      var next = function () {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var bytes = new Uint8Array(total);
+            var at = 0;
+            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+            answer(response.status, new TextDecoder().decode(bytes));
+            return undefined;
+          }
+          total += part.value.length;
+          if (total > replyLimit) {
+            reader.cancel();
+            answer(0, '');
+            return undefined;
+          }
+          chunks.push(part.value);
+          return next();
+        });
+      };
+      return next();
+    }).catch(function () {
+      answer(0, '');  // offline, refused, timed out: the game goes on
+    });
+  },
+
   vemo_web_arguments__deps: ['malloc'],
   vemo_web_arguments: function () {
     // Only what a link to the game may ask for: a pack and level, a scene,
-    // a friend's level as its share code.
+    // a friend's level as its share code. The game-services server is the
+    // site's own choice (its services.cfg, read by pre.js), never a link's:
+    // a link could otherwise send the player's sign-in elsewhere.
     var params = new URLSearchParams(location.search);
     var out = [];
     ['pack', 'level', 'scene', 'play'].forEach(function (name) {
@@ -420,6 +504,10 @@ mergeInto(LibraryManager.library, {
         out.push('--' + name, value.replace(/\n/g, ' '));
       }
     });
+    var server = (Module.vemo || {}).siteServer;
+    if (server) {
+      out.push('--server', server);
+    }
     var text = out.join('\n');
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);

@@ -77,6 +77,7 @@ Module['preRun'].push(function () {
     });
   };
   claimPlayer(readData);
+  readSiteServices();
   if (navigator.storage && navigator.storage.persist) {
     // Ask that the saved game is not evicted under storage pressure.
     navigator.storage.persist().then(function (granted) {
@@ -84,6 +85,50 @@ Module['preRun'].push(function () {
     }, function () {});
   }
 });
+
+// The site names its game-services server in "services.cfg" beside the page
+// (a "server=https://..." line, as the desktop's services.cfg): the game then
+// keeps the player's progress, scores and achievements there. Without the
+// file the game keeps them in this browser. The answer is waited for at most
+// a few seconds; when none comes (offline) the game goes on with the server
+// it used last time, kept in its own data folder.
+function readSiteServices() {
+  var v = Module.vemo || (Module.vemo = {});
+  addRunDependency('vemo-services');
+  var done = false;
+  var finish = function (server) {
+    if (!done) {
+      done = true;
+      if (server) {
+        v.siteServer = server;
+      }
+      removeRunDependency('vemo-services');
+    }
+  };
+  var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
+  var timer = setTimeout(function () {
+    if (controller) {
+      controller.abort();
+    }
+    finish(null);
+  }, 3000);
+  fetch('services.cfg', { cache: 'no-cache', credentials: 'same-origin',
+                          signal: controller ? controller.signal : undefined })
+    .then(function (r) { return r.ok ? r.text() : ''; })
+    .then(function (text) {
+      clearTimeout(timer);
+      var server = null;
+      if (text.length <= 4096) {
+        text.split('\n').forEach(function (line) {
+          var m = /^server=(\S+)\s*$/.exec(line);
+          if (m) {
+            server = m[1];  // the game checks it is an http(s) address
+          }
+        });
+      }
+      finish(server);
+    }, function () { finish(null); });
+}
 
 function claimPlayer(start) {
   var v = Module.vemo || (Module.vemo = {});

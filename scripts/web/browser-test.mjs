@@ -2,6 +2,7 @@
 // server on 127.0.0.1 (nothing else is ever asked for):
 //
 //   node scripts/web/browser-test.mjs [--site build-web] [--out DIR] [--only touch|mouse|keys]
+//                                     [--game-server build/server/vemo-server]
 //
 // Three sessions, each in a fresh browser profile:
 //
@@ -19,7 +20,11 @@
 //    device: a trap); the site's storage cleared mid-session is written
 //    again at the next change; and a browser that refuses every write has
 //    the game say so on screen.
-// 2. A desktop window (1920 x 1080) with the mouse: the same session.
+// 2. A desktop window (1920 x 1080) with the mouse: the same session, on a
+//    site that names a game-services server (a real vemo-server on
+//    127.0.0.1 in a temporary folder): the page signs in silently, its
+//    saved game reaches the server (vemo-server admin show), and a reload
+//    signs in as the same account.
 // 3. Keys alone (1280 x 800): one tab sits on the main menu, a second one
 //    opens JOY 4 and waits; "Play here" (the Enter key) makes the first
 //    step aside; JOY 4 is solved with keys; the first tab, shown and hidden
@@ -47,6 +52,9 @@ const site = path.resolve(option('--site', 'build-web'));
 const out = path.resolve(option('--out', path.join(site, '..', 'build-web-test')));
 const browser = option('--browser', 'chromium');
 const only = option('--only', null);  // touch, mouse or keys: that session alone
+// The game-services server the mouse session plays against.
+const gameServerBinary = path.resolve(option('--game-server',
+                                             path.join(repo, 'build', 'server', 'vemo-server')));
 const FLOW = path.join(repo, 'tests', 'flow', 'scripts', 'flow.vemo');
 const KEYS_LEVEL = path.join(repo, 'tests', 'play', 'keyscripts', 'joy4.vemo');
 
@@ -82,13 +90,14 @@ const named = (text) => String(text).replace(/wasm-function\[(\d+)\]/g, (all, n)
 
 const serverLog = path.join(out, 'server.log');
 
-async function startServer() {
+async function startServer(gameServer = null) {
   rmSync(serverLog, { force: true });
   // The site players build is served by the very command they use.
   const [command, argv] = site === path.join(repo, 'build-web')
     ? ['bash', [path.join(repo, 'scripts', 'serve-web')]]
     : [process.execPath, [path.join(here, 'serve.mjs'), '--root', site]];
-  const server = spawn(command, [...argv, '--port', '0', '--quiet', '--log', serverLog],
+  const extra = gameServer ? ['--game-server', gameServer] : [];
+  const server = spawn(command, [...argv, '--port', '0', '--quiet', '--log', serverLog, ...extra],
                        { cwd: repo, stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let text = '';
@@ -107,6 +116,118 @@ async function startServer() {
     });
   });
   return { server, url };
+}
+
+// The game-services server (vemo-server, from the desktop build) on
+// 127.0.0.1 with its SQLite store in a temporary folder; stopped and removed
+// by the session that started it.
+async function startGameServer() {
+  if (!existsSync(gameServerBinary)) {
+    fail(`no ${gameServerBinary}: build the desktop tree first (cmake --build build)`);
+  }
+  const data = mkdtempSync(path.join(tmpdir(), 'vemo-web-game-server-'));
+  // Its one JSON line a request goes beside the screenshots.
+  const log = path.join(out, 'game-server.log');
+  rmSync(log, { force: true });
+  const proc = spawn('sh', ['-c', 'exec "$0" "$@" >"$LOG"', gameServerBinary, '--data', data,
+                            '--listen', '127.0.0.1:0'],
+                     { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, LOG: log } });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('vemo-server did not start')), 10000);
+    proc.stderr.on('data', (d) => {
+      text += d;
+      const m = /listening on (127\.0\.0\.1:\d+)/.exec(text);
+      if (m) {
+        clearTimeout(timer);
+        resolve(`http://${m[1]}`);
+      }
+    });
+    proc.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`vemo-server stopped (${code}): ${text}`));
+    });
+  });
+  const admin = (...words) => new Promise((resolve) => {
+    const p = spawn(gameServerBinary, ['admin', '--data', data, ...words],
+                    { stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '';
+    p.stdout.on('data', (d) => { text += d; });
+    p.stderr.on('data', (d) => { text += d; });
+    p.on('exit', (code) => resolve({ code, text }));
+  });
+  const stop = async () => {
+    const stopped = new Promise((resolve) => proc.once('exit', resolve));
+    proc.kill('SIGTERM');
+    await Promise.race([stopped, sleep(3000)]);
+    rmSync(data, { recursive: true, force: true });
+  };
+  const requests = () => (existsSync(log) ? readFileSync(log, 'utf8') : '').split('\n')
+    .filter(Boolean).map((line) => JSON.parse(line));
+  return { url, admin, stop, requests };
+}
+
+// The settings panel's "Link a device" shows a one-time code the page asked
+// the server for (canvas points of tools/scenes/make_settings_scenes.py).
+async function linkCodeShown(session, page, game) {
+  const script = path.join(out, 'link-code.vemo');
+  writeFileSync(script, 'press 900 1730\nrelease\nwait 0.5\npress 540 1350\nrelease\nwait 0.5\n' +
+                        'press 540 730\nrelease\nwait 1\nscreenshot link_code.png\n' +
+                        'press 868 488\nrelease\nwait 0.3\npress 908 398\nrelease\nwait 0.3\n' +
+                        // The main menu's leaderboard and achievements screens.
+                        'press 420 1730\nrelease\nwait 1\nscreenshot server_leaderboard.png\n' +
+                        'key back\nwait 0.5\npress 660 1730\nrelease\nwait 1\n' +
+                        'screenshot server_achievements.png\nkey back\nwait 0.5\n');
+  await playScript(session, page, script);
+  const answered = (method, prefix) => game.requests().filter(
+    (r) => r.method === method && r.path.startsWith(prefix) && r.status === 200).length;
+  if (answered('POST', '/v1/link-codes') !== 1) {
+    fail(`${session.name}: "Show a code" made ${answered('POST', '/v1/link-codes')} link codes`);
+  }
+  ok(`${session.name}: "Link a device" shows a one-time code from the server`);
+  for (const [method, prefix, what] of [['PUT', '/v1/scores/', 'the clear\'s score reported'],
+                                        ['GET', '/v1/leaderboards/', 'the leaderboard read'],
+                                        ['GET', '/v1/achievements', 'the achievements read']]) {
+    if (answered(method, prefix) === 0) {
+      fail(`${session.name}: no ${method} ${prefix} answered: ${what} never reached the server`);
+    }
+  }
+  ok(`${session.name}: scores, the leaderboard and the achievements come from the server`);
+}
+
+// The accounts the game server knows: [{ id, rest of the line }].
+async function serverAccounts(game) {
+  const { text } = await game.admin('list');
+  return text.split('\n').filter(Boolean).map((line) => line.split(' ')[0]);
+}
+
+// The page signed in silently, and its saved game reached the server: one
+// account, whose token is kept in the tab's own storage, with a saved game
+// that holds the clear; a reload signs in as the same account.
+async function syncedWithServer(session, page, game) {
+  const deadline = Date.now() + 15000;
+  let shown = '';
+  let accounts = [];
+  while (Date.now() < deadline) {
+    accounts = await serverAccounts(game);
+    if (accounts.length === 1) {
+      shown = (await game.admin('show', accounts[0])).text;
+      if (/^save SavedGame /m.test(shown)) {
+        break;
+      }
+    }
+    await sleep(200);
+  }
+  if (accounts.length !== 1 || !/^save SavedGame /m.test(shown)) {
+    fail(`${session.name}: the server has ${accounts.length} accounts and no saved game of ` +
+         `the page:\n${shown}`);
+  }
+  const token = await evaluate(page, "Module.FS.analyzePath('/vemo/server-token').exists");
+  if (!token) {
+    fail(`${session.name}: the page keeps no sign-in of the server in its data folder`);
+  }
+  ok(`${session.name}: signed in silently and the saved game is on the server ` +
+     `(${shown.split('\n').find((l) => l.startsWith('save SavedGame '))})`);
 }
 
 // The server's answers so far: { method, path, status, bytes }.
@@ -796,14 +917,15 @@ async function refusedWritesAreTold(session, page) {
   ok('a refused write is told to the player on screen');
 }
 
-async function session(name, view, input, body) {
+async function session(name, view, input, body, withGameServer = false) {
   if (only && only !== name) {
     return;
   }
-  const { server, url } = await startServer();
+  const game = withGameServer ? await startGameServer() : null;
+  const { server, url } = await startServer(game ? game.url : null);
   const s = { name, view, input, console: [], errors: [], cdp: await startBrowser(view) };
   try {
-    await body(s, url);
+    await body(s, url, game);
     await sleep(300);
     if (s.errors.length) {
       fail(`uncaught errors in the page:\n  ${s.errors.join('\n  ')}`);
@@ -818,6 +940,9 @@ async function session(name, view, input, body) {
     const stopped = new Promise((resolve) => server.once('exit', resolve));
     server.kill('SIGTERM');
     await Promise.race([stopped, sleep(3000)]);
+    if (game) {
+      await game.stop();
+    }
   }
 }
 
@@ -834,12 +959,19 @@ async function main() {
     await storageClearedMidSession(s, a, url);
     await refusedWritesAreTold(s, a);
   });
-  await session('mouse', { width: 1920, height: 1080, scale: 1 }, 'mouse', async (s, url) => {
+  // This one against the game-services server the site names.
+  await session('mouse', { width: 1920, height: 1080, scale: 1 }, 'mouse', async (s, url, game) => {
     const a = await openTab(s, 'tab1');
     await firstLoad(s, a, url);
     await playFlow(s, a);
     await screenshot(a, 'mouse_main_again.png');
-  });
+    await syncedWithServer(s, a, game);
+    const accounts = await serverAccounts(game);
+    if (accounts.length !== 1) {
+      fail(`after the reload the server has ${accounts.length} accounts: the page signed up again`);
+    }
+    await linkCodeShown(s, a, game);
+  }, true);
   await session('keys', { width: 1280, height: 800, scale: 1 }, 'keys', async (s, url) => {
     // The first tab sits on the main menu; the second opens a level.
     const x = await openTab(s, 'tab1');

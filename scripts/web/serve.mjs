@@ -1,6 +1,7 @@
 // Serves the web build's site on this machine only (127.0.0.1):
 //
 //   node scripts/web/serve.mjs [--root DIR] [--port N] [--quiet] [--log FILE]
+//                              [--game-server URL]
 //
 // Plain files of DIR (default build-web/) with the types browsers need
 // (application/wasm above all), gzip where the browser takes it, as a real
@@ -10,7 +11,9 @@
 // --log appends one line per answer: method, path, status and body bytes.
 // Nothing outside DIR, and no hidden file or folder (the build's own tree is
 // build-web/.cmake), is ever served. Prints "serving http://127.0.0.1:N/" once
-// listening; port 0 picks a free one.
+// listening; port 0 picks a free one. --game-server names the vemo-server the
+// game keeps progress on: /services.cfg then answers "server=URL" (a host
+// puts that file beside index.html instead).
 import { createServer } from 'node:http';
 import { appendFileSync, createReadStream, promises as fs } from 'node:fs';
 import { createGzip } from 'node:zlib';
@@ -25,6 +28,11 @@ const root = path.resolve(option('--root', 'build-web'));
 const port = Number(option('--port', '8080'));
 const quiet = args.includes('--quiet');
 const logFile = option('--log', null);
+const gameServer = option('--game-server', null);
+if (gameServer !== null && !/^https?:\/\/[^\s]+$/.test(gameServer)) {
+  console.error(`serve-web: --game-server wants an http:// or https:// address, not ${gameServer}`);
+  process.exit(2);
+}
 function record(req, pathname, status, bytes) {
   if (logFile) {
     appendFileSync(logFile, `${req.method} ${pathname} ${status} ${bytes}\n`);
@@ -76,6 +84,14 @@ async function resolve(urlPath) {
 
 const server = createServer(async (req, res) => {
   const url = new URL(req.url, 'http://127.0.0.1');
+  if (gameServer !== null && url.pathname === '/services.cfg' && req.method === 'GET') {
+    const text = `server=${gameServer}\n`;
+    res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-cache',
+                         'Content-Length': Buffer.byteLength(text) });
+    res.end(text);
+    record(req, url.pathname, 200, Buffer.byteLength(text));
+    return;
+  }
   const found = req.method === 'GET' || req.method === 'HEAD' ? await resolve(url.pathname) : null;
   if (!found) {
     res.writeHead(req.method === 'GET' || req.method === 'HEAD' ? 404 : 405,

@@ -56,7 +56,7 @@ Decoded LoadCommitted(const std::string& name) {
 }
 
 TEST(ArtPng, DecodesToTheSamePixelsAsWritten) {
-    // Gradients, partial alpha and clear areas exercise every row filter.
+    // Gradients, partial alpha and clear areas.
     Canvas c(37, 23);
     c.Fill(RoundRect(2, 3, 30, 20, 6),
            Linear({0, 0}, {37, 23}, {{0, Hex(0xFF2040)}, {1, Hex(0x20C0FF, 0.5f)}}));

@@ -72,9 +72,37 @@ TEST(LevelDraft, EditsThatAreNotAllowedChangeNothing) {
         {"a block moved off the grid", d.MoveBlock(0, 0, -5)},
         {"a block that is not there", d.DeleteBlock(2)},
         {"strength 4", d.SetStrength(0, 4)},
+        {"an empty stroke", d.PaintCells({}, true)},
+        {"a stroke running off the grid", d.PaintCells({{2, 4}, {-1, 4}}, false)},
+        {"presets painted off the board", d.PaintPresets({{0, 0}, {1, 1}}, 2)},
+        {"a preset stroke of 4", d.PaintPresets({{2, 5}}, 4)},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(c.done) << c.name;
+    EXPECT_EQ(d.Current(), made);
+}
+
+// A stroke of the brush, however many cells it crossed, is one edit.
+TEST(LevelDraft, AStrokeIsOneEdit) {
+    LevelDraft d = SmallDraft();
+    const LevelDraft::State made = d.Current();
+    ASSERT_TRUE(d.PaintCells({{3, 4}, {3, 5}, {3, 6}}, true));
+    ASSERT_TRUE(d.PaintPresets({{3, 4}, {3, 5}, {0, 0}}, 2));  // (0, 0) is no board cell
+    EXPECT_EQ(d.Current().preset[3][5], 2);
+    EXPECT_EQ(d.Current().preset[0][0], 0);
+    ASSERT_TRUE(d.PaintCells({{3, 5}, {2, 4}}, false));  // their presets go with them
+    EXPECT_EQ(d.Current().shape[3][5], 0);
+    EXPECT_EQ(d.Current().preset[3][5], 0);
+    EXPECT_EQ(d.Current().preset[2][4], 0);
+    EXPECT_EQ(d.Current().preset[3][4], 2);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(d.Undo());
+    EXPECT_EQ(d.Current(), made);
+    // So is starting again from nothing.
+    ASSERT_TRUE(d.Clear());
+    EXPECT_EQ(d.Current(), LevelDraft::State{});
+    EXPECT_FALSE(d.Clear());
+    ASSERT_TRUE(d.Undo());
     EXPECT_EQ(d.Current(), made);
 }
 

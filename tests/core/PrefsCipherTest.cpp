@@ -2,6 +2,7 @@
 // were computed with the openssl and md5sum command-line tools, not with our
 // code, so they pin the format that existing save files are written in.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "core/PrefsCipher.h"
 
@@ -29,6 +30,34 @@ TEST(PrefsCipherVectors, MakeHashIsLowerCaseHexMd5OfUtf8) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PrefsCipher::MakeHash(c.text), c.md5) << c.text;
+    }
+}
+
+// Our key derivation against OpenSSL's own PBKDF2 over the cases where an
+// HMAC key schedule goes wrong: empty, block-sized and over-long pass phrases
+// (the last hashed first), and outputs that end inside, at and past a block.
+TEST(PrefsCipherVectors, KeyDerivationMatchesOpenSslsPbkdf2) {
+    const auto salt = PrefsCipher::SaltFromHex("0a1b2c3d4e5f6071");
+    const std::string passphrases[] = {"",
+                                       "a",
+                                       std::string(63, 'p'),
+                                       std::string(64, 'q'),
+                                       std::string(65, 'r'),
+                                       std::string(200, 's'),
+                                       kCipherPassphrase};
+    for (const std::string& passphrase : passphrases) {
+        for (const size_t length : {1u, 16u, 20u, 21u, 48u, 60u}) {
+            for (const int iterations : {1, 3}) {  // the game's 1000: the vectors below
+                std::vector<uint8_t> expected(length);
+                ASSERT_EQ(PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()),
+                                            salt.data(), static_cast<int>(salt.size()), iterations,
+                                            EVP_sha1(), static_cast<int>(length), expected.data()),
+                          1);
+                EXPECT_EQ(PrefsCipher::Pbkdf2(passphrase, salt, length, iterations), expected)
+                    << passphrase.size() << "-byte pass phrase, " << length << " bytes, "
+                    << iterations << " rounds";
+            }
+        }
     }
 }
 

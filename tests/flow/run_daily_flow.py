@@ -20,6 +20,7 @@ import tempfile
 vemo, vemoctl, source, work = sys.argv[1:5]
 sys.path.insert(0, str(pathlib.Path(source) / "tools" / "scenes"))
 import make_daily_scenes as daily  # noqa: E402
+import make_mylevels_scenes as entries  # noqa: E402
 from make_play_scripts import CELL, LEFT, LIFT, TOP  # noqa: E402
 
 pathlib.Path(work).mkdir(parents=True, exist_ok=True)
@@ -30,7 +31,7 @@ failures = []
 
 # The main menu's Daily button, the calendar's play button and the clear
 # menu's next button, canvas pixels with y downward.
-DAILY = (90 + 440 / 2, 502 + 76 / 2)
+DAILY = entries.main_row_centre("DailyButton")
 BOTTOM = daily.GRID_TOP + 6 * (daily.CELL + daily.GAP)
 PLAY = (240 + 600 / 2, BOTTOM + 300 + 140 / 2)
 CLEAR_NEXT = (725, 1587)

@@ -25,6 +25,7 @@ struct World {
     std::unique_ptr<vemo::server::SqliteStore> store;
     std::unique_ptr<vemo::server::Api> api;
     std::string token;
+    std::string account;
 };
 
 World& TheWorld() {
@@ -46,6 +47,7 @@ World& TheWorld() {
         const vemo::server::ApiResponse signIn =
             w->api->Handle({"POST", "/v1/accounts", "", R"({"name":"Fuzz"})", "127.0.0.1"});
         w->token = signIn.body.value("token", "");
+        w->account = signIn.body.value("account", "");
         // The store goes with the process (the replay test runs on every build).
         std::atexit([] {
             World& gone = TheWorld();
@@ -88,10 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     // However it was asked, the known account never holds more saved games
-    // than the limit.
-    const vemo::server::ApiResponse list =
-        w.api->Handle({"GET", "/v1/saves", "Bearer " + w.token, "", "127.0.0.1"});
-    if (list.status != 200 || list.body["saves"].size() > vemo::server::SavedGamesPerAccount) {
+    // than the limit. (Asked of the store, and only after a request that
+    // could write one: a second request through the routes for every input
+    // would halve the inputs tried.)
+    if (request.path.starts_with("/v1/saves") &&
+        w.store->ListSaves(w.account).size() > vemo::server::SavedGamesPerAccount) {
         __builtin_trap();
     }
     return 0;

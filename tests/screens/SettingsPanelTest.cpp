@@ -311,7 +311,9 @@ protected:
                                         }
                                         name = wanted;
                                         return true;
-                                    }});
+                                    },
+                                    {},
+                                    {}});
     }
     ~NameDialog() override { PlayerAccount::Install(previous_); }
 

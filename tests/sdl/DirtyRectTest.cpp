@@ -185,6 +185,147 @@ TEST_F(DirtyRegions, EachChangedFrameEqualsAWholeRedrawOfIt) {
     }
 }
 
+// A level grid in small: a gradient sprite behind the top of the list, a
+// plain panel behind all of it, rows of tiles with numbers (some locked)
+// drawn through the list's clip and left out once wholly outside it, a star
+// behind the list, and a header over it.
+struct Grid {
+    float offset = 0;
+    Color tile{0.9f, 0.6f, 0.3f, 0.85f};
+    Color clear{0.12f, 0.1f, 0.2f, 1};
+    const char* tileSprite = "Sprites/cell";
+    std::string language = "en";
+    int lockedFrom = 30;
+    int extraLock = -1;
+    float starY = 500;
+
+    DrawList Frame() const {
+        constexpr float top = 400, height = 1200;
+        DrawList f;
+        f.clear = clear;
+        f.commands.push_back(Rect(40, 300, 1000, 1400, Color{0.3f, 0.3f, 0.35f, 1}));
+        f.commands.push_back(Sprite("Sprites/button", 100, 350, 400, 300, Color{1, 1, 1, 0.8f}));
+        f.commands.push_back(Sprite("Sprites/cell", 600, starY, 24, 24, Color{1, 1, 0.8f, 0.9f}));
+        for (int i = 0; i < 60; ++i) {
+            const float x = 80.0f + static_cast<float>(i % 5) * 190;
+            const float y = top + 20 + static_cast<float>(i / 5) * 190 - offset;
+            if (y >= top + height || y + 160 <= top) {
+                continue;
+            }
+            std::vector<DrawCommand> parts{Sprite(tileSprite, x, y, 160, 160, tile)};
+            DrawCommand number = Label(std::to_string(i + 1), x, y, 160, 130);
+            number.language = language;
+            if (language != "en") {
+                number.text += "#";
+            }
+            if (y + 130 > top) {
+                parts.push_back(number);
+            }
+            if (i >= lockedFrom || i == extraLock) {
+                parts.push_back(
+                    Sprite("Sprites/cell", x + 100, y + 100, 46, 46, Color{0, 0, 0, 1}));
+            }
+            for (DrawCommand& c : parts) {
+                c.clip = true;
+                c.clipX = 40;
+                c.clipY = top;
+                c.clipWidth = 1000;
+                c.clipHeight = height;
+                f.commands.push_back(c);
+            }
+        }
+        f.commands.push_back(Rect(0, 0, 1080, 380, Color{0.2f, 0.2f, 0.3f, 0.95f}));
+        return f;
+    }
+};
+
+// A scrolled list is moved in place on the canvas and drawn only where that
+// does not give the new frame: whatever else changes in the same frame (the
+// skin's sprite, night mode's colours, the language, a lock), the pixels are
+// those of a whole redraw.
+TEST_F(DirtyRegions, AScrolledListMovedInPlaceEqualsAWholeRedraw) {
+    struct Step {
+        const char* what;
+        std::function<void(Grid&)> change;
+        bool moved;  // drawn by moving the list's pixels
+    };
+    const std::vector<Step> steps = {
+        {"the list scrolls up by whole pixels", [](Grid& g) { g.offset += 30; }, true},
+        {"a row leaves at the top, one comes in at the foot", [](Grid& g) { g.offset += 150; },
+         true},
+        {"the list scrolls back down", [](Grid& g) { g.offset -= 96; }, true},
+        {"the star behind it falls as it scrolls",
+         [](Grid& g) {
+             g.offset += 40;
+             g.starY += 14;
+         },
+         true},
+        {"a lock appears in the middle as it scrolls",
+         [](Grid& g) {
+             g.offset += 20;
+             g.extraLock = 12;
+         },
+         true},
+        {"the numbers change language as it scrolls",
+         [](Grid& g) {
+             g.offset += 20;
+             g.language = "fr";
+         },
+         false},
+        {"the tiles change colour (night) as it scrolls",
+         [](Grid& g) {
+             g.offset += 20;
+             g.tile = Color{0.3f, 0.4f, 0.9f, 0.85f};
+         },
+         false},
+        {"the tiles change skin as it scrolls",
+         [](Grid& g) {
+             g.offset -= 20;
+             g.tileSprite = "Sprites/button";
+         },
+         false},
+        {"the list scrolls again", [](Grid& g) { g.offset += 52; }, true},
+        {"the background changes (night) as it scrolls",
+         [](Grid& g) {
+             g.offset += 20;
+             g.clear = Color{0.02f, 0.02f, 0.05f, 1};
+         },
+         false},
+        {"half a pixel: moved or drawn, never wrong", [](Grid& g) { g.offset += 13; }, false},
+        {"the list scrolls once more", [](Grid& g) { g.offset += 24; }, true},
+    };
+    auto screen = Backend();
+    Grid grid;
+    screen->Present(grid.Frame());
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(grid);
+        const DrawList frame = grid.Frame();
+        const uint64_t moved = screen->ScrolledFrames();
+        screen->Present(frame);
+        if (step.moved) {
+            EXPECT_EQ(screen->ScrolledFrames() - moved, 1u);
+        }
+        const test::Image got = Shot(*screen, "scroll" + std::to_string(n));
+        auto fresh = Backend();
+        fresh->Present(frame);
+        const test::Image want = Shot(*fresh, "scrollwhole" + std::to_string(n));
+        ASSERT_FALSE(want.Empty());
+        ASSERT_EQ(got.pixels.size(), want.pixels.size());
+        size_t differ = 0, firstDiffer = 0;
+        for (size_t i = 0; i < want.pixels.size(); ++i) {
+            if (got.pixels[i] != want.pixels[i] && differ++ == 0) {
+                firstDiffer = i;
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "first at (" << firstDiffer % 600 << ", " << firstDiffer / 600
+                              << ")";
+        ++n;
+    }
+    EXPECT_GE(screen->ScrolledFrames(), 7u);
+}
+
 // The benchmarks' bare yardstick draws on the game's renderer after the
 // game's own frames: a partial frame leaves its clip set, and a yardstick
 // that kept it would time a few pixels while claiming the whole screen.

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/LevelCode.h"
 #include "platform/clients/Localization.h"
 #include "platform/clients/TermTable.h"
 #include "platform/clients/desktop/HouseAds.h"
@@ -28,6 +29,7 @@
 #include "screens/PlayFeedback.h"
 #include "screens/PlayerAccount.h"
 #include "screens/SettingsController.h"
+#include "services/MyLevelsController.h"
 
 namespace vemo::sdl {
 namespace {
@@ -223,6 +225,26 @@ std::vector<LayoutText> CodeBoxTexts() {
     photo.height = PlayFeedback::PhotoTextHeight;
     photo.wrap = true;
     out.push_back(photo);
+    // My levels: the share panel's note and the code field's problem.
+    using Mine = MyLevelsController;
+    for (const char* term : {Mine::CopiedTerm, Mine::LinkSentTerm, Mine::NotSentTerm}) {
+        LayoutText t{term, "", "en", false, "MyLevels/ShareNote"};
+        t.fontSize = Mine::NoteTextSize;
+        t.width = Mine::NoteWidth;
+        t.height = Mine::NoteHeight;
+        t.wrap = true;
+        out.push_back(t);
+    }
+    for (int p = static_cast<int>(LevelCodeProblem::Empty);
+         p <= static_cast<int>(LevelCodeProblem::NotALevel); ++p) {
+        LayoutText t{std::string(LevelCodeTerm(static_cast<LevelCodeProblem>(p))), "", "en", false,
+                     "MyLevels/CodeProblem"};
+        t.fontSize = Mine::ProblemTextSize;
+        t.width = Mine::ProblemWidth;
+        t.height = Mine::ProblemHeight;
+        t.wrap = true;
+        out.push_back(t);
+    }
     return out;
 }
 
@@ -264,6 +286,12 @@ TEST_F(ScreenTexts, EveryTermOfEveryScreenIsInAllSixLanguagesAndItsFont) {
     }
     for (std::string_view term : PlayerAccount::ProblemTerms) {
         texts.push_back({std::string(term), "", "en", false, "NameProblem"});
+    }
+    for (std::string_view term : PlayerAccount::LinkProblemTerms) {
+        texts.push_back({std::string(term), "", "en", false, "LinkMessage"});
+    }
+    for (std::string_view term : SettingsController::LinkMessageTerms) {
+        texts.push_back({std::string(term), "", "en", false, "LinkMessage"});
     }
     for (std::string_view term : HousePromotions::Terms) {
         texts.push_back({std::string(term), "", "en", false, "HouseAds"});
@@ -339,6 +367,13 @@ TEST_F(ScreenTexts, EveryTextFitsItsBoxInEveryLanguage) {
             }
         } else if (endsWith("/NameProblem")) {
             for (std::string_view term : PlayerAccount::ProblemTerms) {
+                add(term);
+            }
+        } else if (endsWith("/LinkMessage")) {
+            for (std::string_view term : PlayerAccount::LinkProblemTerms) {
+                add(term);
+            }
+            for (std::string_view term : SettingsController::LinkMessageTerms) {
                 add(term);
             }
         } else if (endsWith("/ExitDialogAd")) {

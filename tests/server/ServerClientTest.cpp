@@ -30,10 +30,12 @@ public:
         client_->Initialize(GameServicesConfiguration::Builder().EnableSavedGames().Build());
         client_->Activate();
     }
-    // Waits for the worker and runs the answers, as the next frame would.
+    // Waits for the worker and runs the answers, as the next frames would,
+    // until a chain of calls (a sign-in afresh takes two) has ended.
     void Settle() {
-        client_->WaitIdle();
-        vemo::engine::MainThreadQueue::Main().RunPending();
+        do {
+            client_->WaitIdle();
+        } while (vemo::engine::MainThreadQueue::Main().RunPending() > 0);
     }
     bool SignIn() {
         bool ok = false;

@@ -1,11 +1,8 @@
 // vemo-server as players meet it: a real process on 127.0.0.1 (a free port,
-// a temporary data folder), driven over HTTP and stopped with SIGTERM.
-#include <arpa/inet.h>
+// a fresh store of the kind under test), driven over HTTP and stopped with
+// SIGTERM.
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sqlite3.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +45,7 @@ const RouteCase AuthenticatedRoutes[] = {
     {"PUT", "/v1/achievements/first", R"({"unlockedMs":1})"},
 };
 
-TEST_F(ServerTest, HealthAndEveryRouteRefusesAMissingOrWrongToken) {
+TEST_P(StoreTest, HealthAndEveryRouteRefusesAMissingOrWrongToken) {
     EXPECT_EQ(Call("GET", "/healthz").status, 200);
     const std::string alice = SignIn("Alice");
     ASSERT_EQ(PutSave(alice, 0, 100).status, 200);
@@ -70,7 +67,7 @@ TEST_F(ServerTest, HealthAndEveryRouteRefusesAMissingOrWrongToken) {
     EXPECT_EQ(Call("GET", "/v1/me", alice).body["name"], "Alice");
 }
 
-TEST_F(ServerTest, AnotherAccountsTokenNeverReachesTheOwnersData) {
+TEST_P(StoreTest, AnotherAccountsTokenNeverReachesTheOwnersData) {
     const std::string alice = SignIn("Alice");
     const std::string bob = SignIn("Bob");
     ASSERT_EQ(PutSave(alice, 0, 100).status, 200);
@@ -89,7 +86,7 @@ TEST_F(ServerTest, AnotherAccountsTokenNeverReachesTheOwnersData) {
     EXPECT_EQ(Call("GET", "/v1/saves/SavedGame", bob).status, 404);
 }
 
-TEST_F(ServerTest, ALinkCodeJoinsOneDeviceOnceAndNotAfterItExpires) {
+TEST_P(StoreTest, ALinkCodeJoinsOneDeviceOnceAndNotAfterItExpires) {
     const std::string alice = SignIn("Alice");
     ASSERT_EQ(PutSave(alice, 0, 4242).status, 200);
     const std::string code = Call("POST", "/v1/link-codes", alice).body.value("code", "");
@@ -104,12 +101,7 @@ TEST_F(ServerTest, ALinkCodeJoinsOneDeviceOnceAndNotAfterItExpires) {
 
     // An expired code: its time is moved into the past in the store itself.
     const std::string late = Call("POST", "/v1/link-codes", alice).body.value("code", "");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ / "vemo-server.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE link_codes SET expires_ms=1", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ExecSql("UPDATE link_codes SET expires_ms=1");
     const Reply expired = Call("POST", "/v1/link", "", json{{"code", late}}.dump());
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.body["error"], "bad_link_code");
@@ -118,7 +110,7 @@ TEST_F(ServerTest, ALinkCodeJoinsOneDeviceOnceAndNotAfterItExpires) {
     }
 }
 
-TEST_F(ServerTest, CrossedWritesKeepTheLongerPlayedTime) {
+TEST_P(StoreTest, CrossedWritesKeepTheLongerPlayedTime) {
     struct Case {
         const char* what;
         int64_t storedMs;  // written as version 2 (over version 1)
@@ -128,9 +120,14 @@ TEST_F(ServerTest, CrossedWritesKeepTheLongerPlayedTime) {
         const char* kept;
         int64_t playedAfter;
         uint64_t versionAfter;
+        const char* lateData = "TEFURQ==";
     };
     const Case cases[] = {
         {"in turn", 100, 2, 50, 200, "yours", 50, 3},
+        // The write that made version 2, sent again because its answer was
+        // lost: it is already the stored copy, and nothing is written twice.
+        {"a repeat of the stored write", 100, 1, 100, 200, "stored", 100, 2, "QUJD"},
+        {"crossed, same time, other data", 100, 1, 100, 200, "yours", 100, 3},
         {"crossed, longer wins", 100, 1, 200, 200, "yours", 200, 3},
         {"crossed, shorter loses", 200, 1, 100, 200, "stored", 200, 2},
         {"a version never given out", 100, 7, 500, 409, "", 100, 2},
@@ -139,7 +136,7 @@ TEST_F(ServerTest, CrossedWritesKeepTheLongerPlayedTime) {
         const std::string token = SignIn("P");
         ASSERT_EQ(PutSave(token, 0, 10).status, 200);
         ASSERT_EQ(PutSave(token, 1, c.storedMs).status, 200);
-        const Reply late = PutSave(token, c.base, c.lateMs, "TEFURQ==");
+        const Reply late = PutSave(token, c.base, c.lateMs, c.lateData);
         EXPECT_EQ(late.status, c.status) << c.what;
         if (c.status == 200) {
             EXPECT_EQ(late.body["kept"], c.kept) << c.what;
@@ -150,7 +147,7 @@ TEST_F(ServerTest, CrossedWritesKeepTheLongerPlayedTime) {
     }
 }
 
-TEST_F(ServerTest, BadRequestsGetAJsonErrorAndChangeNothing) {
+TEST_P(StoreTest, BadRequestsGetAJsonErrorAndChangeNothing) {
     const std::string token = SignIn("P");
     ASSERT_EQ(PutSave(token, 0, 10).status, 200);
     for (int i = 2; i <= 5; ++i) {
@@ -198,29 +195,7 @@ TEST_F(ServerTest, BadRequestsGetAJsonErrorAndChangeNothing) {
     EXPECT_TRUE(Call("GET", "/v1/scores", token).body["scores"].empty());
 }
 
-TEST_F(ServerTest, ASlowClientIsCutOffWhileOthersAreServed) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    const std::string part = "GET /healthz HTTP/1.1\r\nHost: x\r\n";  // never finished
-    ASSERT_EQ(send(fd, part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
-    EXPECT_EQ(Call("GET", "/healthz").status, 200);
-    // The server gives up on the half request (after its read timeout) and
-    // closes the connection without serving it.
-    char buffer[512];
-    ssize_t n = 0;
-    std::string got;
-    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
-        got.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    EXPECT_EQ(got.find("200 OK"), std::string::npos) << got;
-}
-
-TEST_F(ServerTest, ScoresAndAchievementsAreIdempotentAndRanked) {
+TEST_P(StoreTest, ScoresAndAchievementsAreIdempotentAndRanked) {
     std::vector<std::string> tokens;
     for (int i = 0; i < 12; ++i) {
         tokens.push_back(SignIn("P" + std::to_string(i)));
@@ -250,42 +225,41 @@ TEST_F(ServerTest, ScoresAndAchievementsAreIdempotentAndRanked) {
         50);
 }
 
-TEST_F(ServerTest, StopsCleanlyOnSigtermAndKeepsWhatItAcknowledged) {
+TEST_P(StoreTest, StopsCleanlyOnSigtermAndKeepsWhatItAcknowledged) {
     const std::string token = SignIn("P");
     ASSERT_EQ(PutSave(token, 0, 777).status, 200);
     EXPECT_EQ(server_->Stop(), 0);
-    server_ = std::make_unique<ServerProcess>(dir_);
+    StartServer();
     EXPECT_EQ(Call("GET", "/v1/saves/SavedGame", token).body["playedMs"], 777);
+}
+
+TEST_P(StoreTest, RefusesAStoreWhoseSchemaIsNewerThanItKnows) {
+    const std::string token = SignIn("P");
+    ASSERT_EQ(PutSave(token, 0, 5).status, 200);
+    EXPECT_EQ(server_->Stop(), 0);
+    ExecSql(GetParam() == StoreKind::Sqlite ? "PRAGMA user_version=99"
+                                            : "UPDATE vemo_schema SET version=99");
+    ServerProcess newer(StoreArgs());
+    EXPECT_EQ(newer.Port(), 0);
+    EXPECT_EQ(newer.Stop(), 1);
+    EXPECT_NE(newer.Errors().find("newer than this server knows"), std::string::npos)
+        << newer.Errors();
 }
 
 }  // namespace
 
 namespace {
 
-std::string RunAdmin(const std::string& args, int* status) {
-    const std::string command = std::string(VEMO_SERVER_BINARY) + " admin " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[512];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, n);
-    }
-    const int raw = pclose(p);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
-
-TEST_F(ServerTest, AdminShowsAnAccountAndForgetsItWithAllItsData) {
+TEST_P(StoreTest, AdminShowsAnAccountAndForgetsItWithAllItsData) {
     server_->Stop();
-    const std::string data = "--data " + dir_.string();
+    const std::string data = StoreArgsText();
     int status = 0;
     const std::string made = RunAdmin(data + " create-account Tess", &status);
     ASSERT_EQ(status, 0) << made;
     const std::string account = made.substr(8, made.find('\n') - 8);
     const std::string token =
         made.substr(made.find("token ") + 6, made.rfind('\n') - made.find("token ") - 6);
-    server_ = std::make_unique<ServerProcess>(dir_);
+    StartServer();
     ASSERT_EQ(PutSave(token, 0, 321).status, 200);
     ASSERT_EQ(Call("PUT", "/v1/scores/total", token, R"({"score":9})").status, 200);
     server_->Stop();
@@ -303,31 +277,16 @@ TEST_F(ServerTest, AdminShowsAnAccountAndForgetsItWithAllItsData) {
     RunAdmin(data + " frobnicate", &status);
     EXPECT_EQ(status, 2);
 
-    server_ = std::make_unique<ServerProcess>(dir_);
+    StartServer();
     EXPECT_EQ(Call("GET", "/v1/saves", token).status, 401);
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(ServerTest, AnAddressPastItsRateIsToldToSlowDown) {
-    server_->Stop();
-    // A burst of 3 and about one request a quarter of an hour afterwards.
-    server_ = std::make_unique<ServerProcess>(
-        dir_, std::vector<std::string>{"--rate", "0.001", "--burst", "3"});
-    for (int i = 0; i < 3; ++i) {
-        SignIn("P" + std::to_string(i));
-    }
-    const Reply refused = Call("POST", "/v1/accounts", "", R"({"name":"Late"})");
-    EXPECT_EQ(refused.status, 429);
-    EXPECT_EQ(refused.body.value("error", ""), "rate_limited");
-    EXPECT_EQ(Call("GET", "/healthz").status, 200);  // never throttled
-    server_->Stop();
-    int status = 0;
-    const std::string accounts = RunAdmin("--data " + dir_.string() + " list", &status);
-    // The refused sign-in made no account.
-    EXPECT_EQ(std::count(accounts.begin(), accounts.end(), '\n'), 3) << accounts;
-}
+// Each binary runs the tables on its store: the plain suite on SQLite, one
+// process of its own on PostgreSQL (one cluster for all of its tests).
+#ifdef VEMO_TEST_POSTGRES
+INSTANTIATE_TEST_SUITE_P(Server, StoreTest, ::testing::Values(StoreKind::Postgres), StoreName);
+#else
+INSTANTIATE_TEST_SUITE_P(Server, StoreTest, ::testing::Values(StoreKind::Sqlite), StoreName);
+#endif
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "services/SavedGames.h"
 #include "tests/services/ServicesFixture.h"
 #ifdef VEMO_SERVER_BINARY
+#include "platform/clients/desktop/CurlTransport.h"
 #include "platform/clients/desktop/ServerGameServices.h"
 #include "tests/server/ServerFixture.h"
 #endif

@@ -22,6 +22,8 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "scenes"))
 import make_flow_scripts as flow  # noqa: E402
+import make_editor_scenes as editor  # noqa: E402
+import make_mylevels_scenes as mine  # noqa: E402
 
 BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
 VEMO = BUILD / "app" / "vemo" / "vemo"
@@ -86,9 +88,35 @@ HINT_BUTTON = (966, 70)
 VIDEO_BUTTON = (540, 1115)
 # The close button of the services' screens (services/ServiceScreens.cpp).
 SERVICES_CLOSE = (540, 1585)
-# The main menu's Daily button (tools/scenes/make_daily_scenes.py).
-DAILY_BUTTON = (310, 540)
-STATS_BUTTON = (770, 540)
+# The main menu's row of entries (tools/scenes/make_mylevels_scenes.py).
+DAILY_BUTTON = mine.main_row_centre("DailyButton")
+STATS_BUTTON = mine.main_row_centre("StatsButton")
+CREATE_BUTTON = mine.main_row_centre("CreateButton")
+MY_LEVELS_BUTTON = mine.main_row_centre("MyLevelsButton")
+# The first card's share button on My levels.
+MY_LEVELS_SHARE = (mine.CARD_X + 20 + mine.THUMB + 30 + mine.BUTTON_W / 2,
+                   mine.CARD_TOP + 104 + mine.BUTTON_H + 14 + mine.BUTTON_H / 2)
+
+
+def editor_strokes():
+    """A board of two rows of three, a block of 3 over the top row and two
+    of 2 and 1 over the bottom one, painted as a player would."""
+    def cell(r, c):
+        return (editor.GRID_X + c * editor.CELL + editor.CELL / 2,
+                editor.GRID_TOP + r * editor.CELL + editor.CELL / 2)
+
+    def stroke(cells):
+        (x, y), rest = cell(*cells[0]), [cell(*c) for c in cells[1:]]
+        return f"press {x:.0f} {y:.0f}\n" + "".join(f"drag {a:.0f} {b:.0f}\n" for a, b in rest) + "release\n"
+    top, bottom = [(3, c) for c in (3, 4, 5)], [(4, c) for c in (3, 4, 5)]
+    block = (editor.SIDE_X + editor.SIDE_W / 2, 650)
+    strength = {n: (editor.SIDE_X + (n - 1) * 85 + 40, 920) for n in (1, 2, 3)}
+    # A strength picked while a block is chosen (the one just painted) is
+    # that block's new strength.
+    return (stroke(top) + stroke(bottom) + click(block) + stroke(top) + stroke(bottom) +
+            click(strength[2]) + stroke(bottom) + click(strength[1]))
+
+
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
 
 
@@ -187,6 +215,25 @@ def main():
                 f"wait 0.4\nscreenshot journey_locked{suffix}.png\n" + click(flow.pack_button(0)) +
                 "wait 0.5\nexpect-scene Select\n" + click(flow.level_button(27, 3 * (flow.menu.CELL + flow.menu.SPACING))) +
                 f"wait 0.4\nscreenshot level_locked{suffix}.png\nquit\n", language)
+        # My levels with three saved levels, its share panel, and the level
+        # editor with a small level painted, by day and by night; My levels
+        # with none, in Japanese.
+        for night in [0, 1]:
+            suffix = "_night" if night else ""
+            data = player(work, "mylevels" + suffix, NightMode=night, **settled, **progress)
+            (data / "levels").mkdir()
+            for n, (pack, level) in enumerate([("1Joy", 5), ("3Happy", 40), ("2Relax", 60)], 1):
+                shutil.copy(ROOT / "content" / "Levels" / pack / f"{level}.txt",
+                            data / "levels" / f"level-{n}.txt")
+            run(data, TO_MAIN + click(MY_LEVELS_BUTTON) +
+                f"wait 0.5\nexpect-scene MyLevels\nscreenshot mylevels{suffix}.png\n" +
+                click(MY_LEVELS_SHARE) + f"wait 0.5\nscreenshot mylevels_share{suffix}.png\nquit\n")
+            data = player(work, "editor" + suffix, NightMode=night, **settled, **progress)
+            run(data, TO_MAIN + click(CREATE_BUTTON) + "wait 0.5\nexpect-scene Editor\n" +
+                editor_strokes() + f"wait 1.0\nscreenshot editor{suffix}.png\nquit\n")
+        data = player(work, "mylevels_ja", "ja", **settled, **progress)
+        run(data, TO_MAIN + click(MY_LEVELS_BUTTON) +
+            "wait 0.5\nexpect-scene MyLevels\nscreenshot mylevels_empty_ja.png\nquit\n", "ja")
         data = player(work, "exit", **settled, **progress)
         run(data, TO_MAIN + "key back\nwait 0.5\nscreenshot exit.png\nquit\n")
     for stray in OUT.glob("*.json"):

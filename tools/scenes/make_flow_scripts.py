@@ -46,7 +46,7 @@ MAIN_SETTINGS = (900, 1730)
 # exit dialog's confirm button.
 PANEL_NIGHT = (790, 1055)
 PANEL_CLOSE = (908, 398)
-PANEL_SKINS = (540, 1360)
+PANEL_SKINS = (770, 1200)  # the right half of the row under the switches
 PLAY_SETTINGS = (194, 70)
 SKIN_1 = (300, 480)
 EXIT_OK = (728, 1220)

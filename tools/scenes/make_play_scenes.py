@@ -17,6 +17,7 @@ import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "content" / "scenes"
+PREFEBS = ROOT / "content" / "Prefebs"
 
 ROWS, COLUMNS, CELL = 20, 12, 84
 CANVAS_W = 1080
@@ -38,30 +39,47 @@ def cell_position(row, column):
     return [GRID_LEFT + column * CELL, -row * CELL]
 
 
+# The board's 960 cells (background, outline and two diagnostic number
+# layers) are instances of one small template each, which the loader reads
+# once: an instance is its name and place, so Play.json stays a third of the
+# size it would be with every cell spelled out, and the play screen opens
+# that much sooner.
+CELL_TEMPLATES = {
+    "MapCell": {
+        "name": "MapCell",
+        "size": [CELL, CELL],
+        "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_cell", "catchInput": False},
+        "collider": {"layer": "Map"},
+    },
+    "MapOutlineCell": {
+        "name": "Outline",
+        "size": [CELL, CELL],
+        "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_outline",
+                  "catchInput": False},
+    },
+    "MapNumberCell": {
+        "name": "MapNumberCell",
+        "size": [CELL, CELL],
+        "text": {"text": "0", "color": [0, 0, 0, 0.8], "size": 28},
+    },
+}
+
+
+def cell(template, row, column, name=None):
+    o = {"template": f"Prefebs/{template}"}
+    if name is not None:
+        o["name"] = name
+    o["position"] = cell_position(row, column)
+    return o
+
+
 def map_cells():
-    cells = []
-    for r in range(ROWS):
-        for c in range(COLUMNS):
-            cells.append({
-                "name": f"MapBG_{r}_{c}",
-                "position": cell_position(r, c),
-                "size": [CELL, CELL],
-                "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_cell",
-                          "catchInput": False},
-                "collider": {"layer": "Map"},
-            })
-    return cells
+    return [cell("MapCell", r, c, f"MapBG_{r}_{c}") for r in range(ROWS) for c in range(COLUMNS)]
 
 
 def outline_cells():
     # Named "MapOutline_<row>_<column>" by setName when the scene is built.
-    return [{
-        "name": "Outline",
-        "position": cell_position(r, c),
-        "size": [CELL, CELL],
-        "image": {"color": [1, 1, 1, 0], "sprite": "Sprites/board_outline",
-                  "catchInput": False},
-    } for r in range(ROWS) for c in range(COLUMNS)]
+    return [cell("MapOutlineCell", r, c) for r in range(ROWS) for c in range(COLUMNS)]
 
 
 def overlay(name, behaviour):
@@ -70,11 +88,8 @@ def overlay(name, behaviour):
         "name": name, "active": False,
         "position": [0, 0], "size": [0, 0],
         "behaviours": [behaviour],
-        "children": [{
-            "name": f"{name}_{r}_{c}", "position": cell_position(r, c),
-            "size": [CELL, CELL],
-            "text": {"text": "0", "color": [0, 0, 0, 0.8], "size": 28},
-        } for r in range(ROWS) for c in range(COLUMNS)],
+        "children": [cell("MapNumberCell", r, c, f"{name}_{r}_{c}")
+                     for r in range(ROWS) for c in range(COLUMNS)],
     }
 
 
@@ -194,6 +209,14 @@ def write(name, scene):
     print(f"wrote {path.relative_to(ROOT)}")
 
 
+def write_template(name, template):
+    path = PREFEBS / f"{name}.json"
+    path.write_text(json.dumps(template, indent=1) + "\n")
+    print(f"wrote {path.relative_to(ROOT)}")
+
+
 if __name__ == "__main__":
+    for name, template in CELL_TEMPLATES.items():
+        write_template(name, template)
     write("Play", play_scene())
     write("AutoPlay", autoplay_scene())

@@ -11,6 +11,9 @@ order they build on each other:
   make_access_scenes.py    undo and redo in the play menu, the strength marks
                            switch in the settings panel
   make_share_scenes.py     the clear menu's share button
+  make_editor_scenes.py    Editor (the level editor), and the main menu's entry to it
+  make_mylevels_scenes.py  MyLevels (the player's own levels), and the main
+                           menu's entry to it
   make_night_scenes.py     the night colours of every screen (last: it reads
                            what all the others wrote)
 
@@ -25,7 +28,8 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 ORDER = ["make_play_scenes.py", "make_settings_scenes.py", "make_menu_scenes.py",
-         "make_daily_scenes.py", "make_access_scenes.py", "make_share_scenes.py", "make_night_scenes.py"]
+         "make_daily_scenes.py", "make_access_scenes.py", "make_share_scenes.py",
+         "make_editor_scenes.py", "make_mylevels_scenes.py", "make_night_scenes.py"]
 
 for name in ORDER:
     subprocess.run([sys.executable, str(HERE / name)], check=True)

@@ -178,10 +178,73 @@ def name_dialog():
             "group": {"alpha": 0, "input": False}, "children": children}
 
 
-def wide_button(name, y, color, icon, term, english, operation, label_color=INK):
-    return button(name, [140, -y], [800, 120], color, [on("SettingsPanel", operation)], [
+def wide_button(name, y, color, icon, term, english, operation, label_color=INK, x=140,
+                width=800, font=44):
+    return button(name, [x, -y], [width, 120], color, [on("SettingsPanel", operation)], [
         image(name + "Icon", [30, -22], [76, 76], "Sprites/" + icon, label_color),
-        localized(name + "Label", term, english, [120, 0], [640, 120], 44, color=label_color)])
+        localized(name + "Label", term, english, [120, 0], [width - 160, 120], font,
+                  color=label_color)])
+
+
+# The language and skin buttons share a row ("Skins" is short in every
+# language); "Link a device" has the next.
+LANGUAGE_W, SKINS_X, SKINS_W = 440, 600, 340
+
+
+def link_dialog():
+    """Another device on this account: a one-time code to show, or one to enter.
+    Without a server the dialog is a short one saying linking needs one."""
+    top, height = 420, 1100
+    frame = dialog_frame("Link", top, height, "icon_share", TEAL)
+    controls = frame[1:] + [
+        localized("LinkTitle", "Link Device", "Link a device", [150, -(top + 80)], [780, 90], 56),
+        icon_button("LinkCloseButton", [820, -(top + 20)], 96, "icon_close",
+                    [on("SettingsPanel", "LinkClose")]),
+        localized("LinkShowHint", "Link Show Hint", "Play this progress on another device:",
+                  [150, -(top + 170)], [780, 84], 30, color=BODY, bold=False, wrap=True),
+        button("LinkShowButton", [150, -(top + 250)], [780, 120], TEAL,
+               [on("SettingsPanel", "LinkShowCode")], [
+            localized("LinkShowLabel", "Link Show Code", "Show a code", [0, 0], [780, 120], 44,
+                      color=WHITE)]),
+        {"name": "LinkCodeText", "position": [150, -(top + 380)], "size": [780, 110],
+         "text": text("", 76)},
+        localized("LinkCodeHint", "Link Code Hint",
+                  "Enter it there within 10 minutes. It works once.", [150, -(top + 490)],
+                  [780, 90], 30, color=BODY, bold=False, wrap=True),
+        image("LinkRule", [150, -(top + 600)], [780, 4], "Sprites/button_flat",
+              [0.88, 0.9, 0.93, 1]),
+        localized("LinkEnterHint", "Link Enter Hint", "Or enter a code from another device:",
+                  [150, -(top + 620)], [780, 84], 30, color=BODY, bold=False, wrap=True),
+        button("LinkFieldBox", [150, -(top + 710)], [500, 120], [0.93, 0.94, 0.96, 1],
+               [on("SettingsPanel", "LinkType")], [
+            {"name": "LinkField", "position": [30, 0], "size": [440, 120],
+             "text": text("", 44, align="MiddleLeft")}], sprite="Sprites/button_flat"),
+        button("LinkJoinButton", [670, -(top + 710)], [260, 120], TEAL,
+               [on("SettingsPanel", "LinkJoin")], [
+            localized("LinkJoinLabel", "Link Join", "Join", [0, 0], [260, 120], 44,
+                      color=WHITE)]),
+        {"name": "LinkMessage", "position": [150, -(top + 850)], "size": [780, 200],
+         "text": text("", 34, ERROR, bold=False, wrap=True)},
+    ]
+    short_top, short_height = 600, 640
+    absent = dialog_frame("LinkAbsent", short_top, short_height, "icon_share", TEAL)[1:] + [
+        localized("LinkAbsentTitle", "Link Device", "Link a device", [150, -(short_top + 80)],
+                  [780, 90], 56),
+        localized("LinkAbsentText", "Link No Server",
+                  "Linking devices needs a game server. This game keeps its progress on this "
+                  "device.", [150, -(short_top + 200)], [780, 200], 36, color=BODY, bold=False,
+                  wrap=True),
+        button("LinkAbsentOkButton", [360, -(short_top + 450)], [360, 120], TEAL,
+               [on("SettingsPanel", "LinkClose")], [
+            localized("LinkAbsentOkLabel", "OK", "OK", [0, 0], [360, 120], 40, color=WHITE)]),
+    ]
+    children = [frame[0],
+                {"name": "LinkControls", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
+                 "group": {"alpha": 1, "input": True}, "children": controls},
+                {"name": "LinkAbsent", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
+                 "group": {"alpha": 0, "input": False}, "children": absent}]
+    return {"name": "LinkDialog", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
+            "group": {"alpha": 0, "input": False}, "children": children}
 
 
 def language_panel():
@@ -212,22 +275,30 @@ def settings_panel():
         children += switch_row(i, *row)
     y = ROW_TOP + len(SWITCHES) * ROW_STEP + 10
     children.append(wide_button("SettingsLanguageButton", y, "#E9EDF5", "icon_language", "Language",
-                                "Language", "Language"))
-    children.append(wide_button("SettingsSkinButton", y + 150, AMBER, "icon_skin", "Skins", "Skins",
-                                "Skin", label_color=WHITE))
+                                "Language", "Language", width=LANGUAGE_W, font=40))
+    children.append(wide_button("SettingsSkinButton", y, AMBER, "icon_skin", "Skins", "Skins",
+                                "Skin", label_color=WHITE, x=SKINS_X, width=SKINS_W,
+                                font=40))
+    children.append(wide_button("SettingsLinkButton", y + 150, "#E9EDF5", "icon_share",
+                                "Link Device", "Link a device", "LinkDevice"))
     # At the foot, so that every other button keeps its place; the row
     # between the skin button and this one is the strength marks switch,
     # which tools/scenes/make_access_scenes.py puts there.
     children += name_row(y + 300 + ROW_STEP)
     children.append(language_panel())
     children.append(name_dialog())
+    children.append(link_dialog())
     fields = {}
     for prefix, operation, *_ in SWITCHES:
         fields[prefix + "Text"] = operation + "SwitchText"
         fields[prefix + "Image"] = operation + "Switch"
     fields.update({"language": "LanguagePanel", "onColor": ON, "offColor": OFF,
                    "playerName": "PlayerNameText", "nameDialog": "NameDialog",
-                   "nameField": "NameField", "nameProblem": "NameProblem"})
+                   "nameField": "NameField", "nameProblem": "NameProblem",
+                   "linkDialog": "LinkDialog", "linkControls": "LinkControls",
+                   "linkAbsent": "LinkAbsent",
+                   "linkCode": "LinkCodeText", "linkField": "LinkField",
+                   "linkMessage": "LinkMessage"})
     return {"name": "SettingsPanel", "position": [0, 0], "size": [CANVAS_W, CANVAS_H],
             "group": {"alpha": 0, "input": False},
             "behaviours": [{"type": "SettingsController", "fields": fields}],

@@ -25,7 +25,8 @@ OUT = ROOT / "tests" / "exit" / "scripts"
 PLAY_GEAR = (146 + 48, 22 + 48)
 NIGHT_SWITCH = (650 + 140, settings.ROW_TOP + 3 * settings.ROW_STEP + 15 + 50)
 PANEL_CLOSE = (860 + 48, settings.PANEL_TOP + 20 + 48)
-SKINS = (540, settings.ROW_TOP + len(settings.SWITCHES) * settings.ROW_STEP + 10 + 150 + 60)
+SKINS = (settings.SKINS_X + settings.SKINS_W / 2,
+         settings.ROW_TOP + len(settings.SWITCHES) * settings.ROW_STEP + 10 + 60)
 SKIN_1 = (80 + settings.CELL / 2, 260 + settings.CELL / 2)
 EXIT_OK = (550 + 180, 420 + 740 + 60)
 

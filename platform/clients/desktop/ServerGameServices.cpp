@@ -1,6 +1,5 @@
 #include "platform/clients/desktop/ServerGameServices.h"
 
-#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,18 +21,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* LogLine = "vemo services: ";
-// Far above any answer of ours (a saved game is 64 KiB before base64).
-constexpr size_t ReplyLimit = 512 * 1024;
-
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-    auto* out = static_cast<std::string*>(user);
-    const size_t n = size * count;
-    if (out->size() + n > ReplyLimit) {
-        return 0;  // libcurl stops the transfer
-    }
-    out->append(data, n);
-    return n;
-}
 
 int64_t UnixMsNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -100,55 +87,13 @@ std::optional<std::vector<uint8_t>> FromBase64(const std::string& text) {
 
 }  // namespace
 
-ServerReply CallServer(const std::string& baseUrl, const std::string& method,
-                       const std::string& path, const std::string& token, const std::string& body) {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    ServerReply reply;
-    CURL* curl = started ? curl_easy_init() : nullptr;
-    if (!curl) {
-        return reply;
-    }
-    std::string url = baseUrl;
-    while (!url.empty() && url.back() == '/') {
-        url.pop_back();
-    }
-    url += path;
-    std::string received;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    if (!token.empty()) {
-        headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 15000L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-    if (method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    }
-    if (curl_easy_perform(curl) == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-        reply.body = json::parse(received, nullptr, false);
-        if (!reply.body.is_object()) {
-            reply.status = 0;  // not our server
-        }
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return reply;
-}
-
 ServerGameServices::ServerGameServices(fs::path dataDir, ServicesSettings settings,
-                                       std::string serverUrl, Worker worker)
+                                       std::string serverUrl,
+                                       std::unique_ptr<ServerTransport> transport)
     : dataDir_(std::move(dataDir)),
       settings_(std::move(settings)),
       url_(std::move(serverUrl)),
-      worker_(worker == Worker::Thread) {
+      transport_(std::move(transport)) {
     std::ifstream in(dataDir_ / ServerTokenFile);
     std::getline(in, token_);
     std::getline(in, account_);
@@ -156,14 +101,12 @@ ServerGameServices::ServerGameServices(fs::path dataDir, ServicesSettings settin
 
 ServerGameServices::~ServerGameServices() = default;
 
-void ServerGameServices::Run(std::function<std::function<void()>()> job) {
-    // Without a worker thread it runs now, with the delivery still posted for later.
-    worker_.Run(std::move(job),
-                [this](const std::string& why) { Note("the server call failed: " + why); });
+void ServerGameServices::WaitIdle() {
+    transport_->WaitIdle();
 }
 
-void ServerGameServices::WaitIdle() {
-    worker_.WaitIdle();
+void ServerGameServices::Later(std::function<void()> deliver) {
+    engine::MainThreadQueue::Main().Post(std::move(deliver));
 }
 
 bool ServerGameServices::ReachableWithoutNetwork() const {
@@ -178,47 +121,32 @@ bool ServerGameServices::ReachableWithoutNetwork() const {
 }
 
 std::string ServerGameServices::LastProblem() const {
-    std::lock_guard lock(stateMutex_);
     return lastProblem_;
 }
 
 void ServerGameServices::Note(const std::string& problem) {
-    {
-        std::lock_guard lock(stateMutex_);
-        lastProblem_ = problem;
-    }
+    lastProblem_ = problem;
     engine::Log(std::string(LogLine) + problem);
 }
 
-ServerReply ServerGameServices::Call(const std::string& method, const std::string& path,
-                                     const json& body) {
-    ServerReply r = CallServer(url_, method, path, token_, body.is_null() ? "" : body.dump());
-    if (r.status == 0) {
-        Note("the server " + url_ + " cannot be reached");
-    } else if (r.status >= 400 && r.status != 404) {
-        Note("the server refused " + method + " " + path + ": " +
-             r.body.value("message", std::to_string(r.status)));
-    }
-    return r;
+void ServerGameServices::Call(const std::string& method, const std::string& path, const json& body,
+                              Reply done) {
+    transport_->Send({method, path, token_, body.is_null() ? "" : body.dump()},
+                     [this, method, path, done = std::move(done)](const ServerReply& r) {
+                         reachable_ = r.status != 0;
+                         if (r.status == 0) {
+                             Note("the server " + url_ + " cannot be reached");
+                         } else if (r.status >= 400 && r.status != 404) {
+                             Note("the server refused " + method + " " + path + ": " +
+                                  r.body.value("message", std::to_string(r.status)));
+                         }
+                         if (done) {
+                             done(r);
+                         }
+                     });
 }
 
-bool ServerGameServices::SignInOnWorker(const std::string& name) {
-    if (!token_.empty()) {
-        const ServerReply me = Call("GET", "/v1/me");
-        if (me.status == 200) {
-            return true;
-        }
-        if (me.status != 401) {
-            return false;  // offline: the token stays for the next start
-        }
-        Note("the server no longer knows this device: signing in afresh");
-    }
-    const ServerReply made = Call("POST", "/v1/accounts", json{{"name", name}});
-    if (made.status != 200 || !made.body.contains("token")) {
-        return false;
-    }
-    const std::string token = made.body.value("token", "");
-    const std::string account = made.body.value("account", "");
+bool ServerGameServices::KeepToken(const std::string& token, const std::string& account) {
     std::string problem;
     if (!engine::WriteFileAtomically(dataDir_ / ServerTokenFile, token + "\n" + account + "\n",
                                      problem)) {
@@ -229,6 +157,30 @@ bool ServerGameServices::SignInOnWorker(const std::string& name) {
     token_ = token;
     account_ = account;
     return true;
+}
+
+void ServerGameServices::SignIn(const std::string& name, std::function<void(bool)> done) {
+    const auto create = [this, name, done] {
+        Call("POST", "/v1/accounts", json{{"name", name}}, [this, done](const ServerReply& made) {
+            done(made.status == 200 && made.body.contains("token") &&
+                 KeepToken(made.body.value("token", ""), made.body.value("account", "")));
+        });
+    };
+    if (token_.empty()) {
+        create();
+        return;
+    }
+    Call("GET", "/v1/me", nullptr, [this, create, done](const ServerReply& me) {
+        if (me.status == 200) {
+            done(true);
+        } else if (me.status != 401) {
+            done(false);  // offline: the token stays for the next start
+        } else {
+            Note("the server no longer knows this device: signing in afresh");
+            token_.clear();
+            create();
+        }
+    });
 }
 
 RenameRefusal ServerGameServices::Rename(const std::string& name, std::string& problem) {
@@ -248,10 +200,7 @@ RenameRefusal ServerGameServices::Rename(const std::string& name, std::string& p
         return RenameRefusal::NotSaved;
     }
     settings_ = changed;
-    Run([this, name]() -> std::function<void()> {
-        Call("PUT", "/v1/me", json{{"name", name}});
-        return {};
-    });
+    Call("PUT", "/v1/me", json{{"name", name}}, {});
     return RenameRefusal::None;
 }
 
@@ -261,52 +210,49 @@ void ServerGameServices::Initialize(const GameServicesConfiguration& configurati
 }
 
 void ServerGameServices::Authenticate(SignInCallback callback) {
-    const bool ready = initialised_ && activated_;
-    const std::string name = settings_.accountName;
-    Run([this, ready, name, callback = std::move(callback)]() -> std::function<void()> {
-        const bool ok = ready && SignInOnWorker(name);
-        return [this, ok, callback] {
-            authenticated_ = authenticated_ || ok;
-            if (callback) {
-                callback(ok);
-            }
-        };
-    });
+    const auto finish = [this, callback](bool ok) {
+        authenticated_ = authenticated_ || ok;
+        if (callback) {
+            callback(ok);
+        }
+    };
+    if (!initialised_ || !activated_) {
+        Later([finish] { finish(false); });
+        return;
+    }
+    SignIn(settings_.accountName, finish);
 }
 
 void ServerGameServices::ReportScore(int64_t score, const std::string& leaderboardId,
                                      ReportCallback callback) {
-    const bool signedIn = authenticated_;
-    Run([this, signedIn, score, leaderboardId,
-         callback = std::move(callback)]() -> std::function<void()> {
-        const bool ok =
-            signedIn && !NameProblem(leaderboardId) && score >= 0 &&
-            Call("PUT", "/v1/scores/" + leaderboardId, json{{"score", score}}).status == 200;
-        return [ok, callback] {
-            if (callback) {
-                callback(ok);
-            }
-        };
-    });
+    const auto answer = [callback](bool ok) {
+        if (callback) {
+            callback(ok);
+        }
+    };
+    if (!authenticated_ || NameProblem(leaderboardId) || score < 0) {
+        Later([answer] { answer(false); });
+        return;
+    }
+    Call("PUT", "/v1/scores/" + leaderboardId, json{{"score", score}},
+         [answer](const ServerReply& r) { answer(r.status == 200); });
 }
 
 void ServerGameServices::ReportProgress(const std::string& achievementId, double progress,
                                         ReportCallback callback) {
-    const bool signedIn = authenticated_;
-    const int64_t now = UnixMsNow();
-    Run([this, signedIn, achievementId, progress, now,
-         callback = std::move(callback)]() -> std::function<void()> {
-        bool ok = signedIn && !NameProblem(achievementId);
-        if (ok && progress >= 100.0) {
-            ok = Call("PUT", "/v1/achievements/" + achievementId, json{{"unlockedMs", now}})
-                     .status == 200;
+    const auto answer = [callback](bool ok) {
+        if (callback) {
+            callback(ok);
         }
-        return [ok, callback] {
-            if (callback) {
-                callback(ok);
-            }
-        };
-    });
+    };
+    const bool ok = authenticated_ && !NameProblem(achievementId);
+    if (!ok || progress < 100.0) {
+        // Only an unlock is kept; progress short of it is nobody's business.
+        Later([answer, ok] { answer(ok); });
+        return;
+    }
+    Call("PUT", "/v1/achievements/" + achievementId, json{{"unlockedMs", UnixMsNow()}},
+         [answer](const ServerReply& r) { answer(r.status == 200); });
 }
 
 void ServerGameServices::ShowLeaderboardUI(const std::string& leaderboardId) {
@@ -324,119 +270,116 @@ void ServerGameServices::ShowAchievementsUI() {
 void ServerGameServices::OpenWithAutomaticConflictResolution(const std::string& fileName,
                                                              DataSource, ConflictResolutionStrategy,
                                                              OpenCallback callback) {
-    const bool signedIn = authenticated_;
-    const bool enabled = savedGames_;
-    Run([this, signedIn, enabled, fileName,
-         callback = std::move(callback)]() -> std::function<void()> {
+    const auto answer = [callback](SavedGameRequestStatus status, const SavedGameMetadata& m) {
+        if (callback) {
+            callback(status, m);
+        }
+    };
+    if (!authenticated_ || !savedGames_ || NameProblem(fileName)) {
+        const SavedGameRequestStatus status = !authenticated_
+                                                  ? SavedGameRequestStatus::AuthenticationError
+                                                  : SavedGameRequestStatus::BadInputError;
+        Later([answer, status] { answer(status, {}); });
+        return;
+    }
+    Call("GET", "/v1/saves/" + fileName, nullptr, [this, fileName, answer](const ServerReply& r) {
         SavedGameRequestStatus status = SavedGameRequestStatus::Success;
         SavedGameMetadata metadata;
-        if (!signedIn) {
-            status = SavedGameRequestStatus::AuthenticationError;
-        } else if (!enabled || NameProblem(fileName)) {
-            status = SavedGameRequestStatus::BadInputError;
-        } else {
-            const ServerReply r = Call("GET", "/v1/saves/" + fileName);
-            OpenCopy copy;
-            std::optional<std::vector<uint8_t>> data;
-            if (r.status == 200 && (data = FromBase64(r.body.value("data", "")))) {
-                copy.version = r.body.value("version", uint64_t{0});
-                copy.playedMs = r.body.value("playedMs", int64_t{0});
-                copy.description = r.body.value("description", "");
-                copy.modifiedMs = r.body.value("modifiedMs", int64_t{0});
-                copy.data = std::move(*data);
-            } else if (r.status != 404) {
-                status = r.status == 401 ? SavedGameRequestStatus::AuthenticationError
-                                         : SavedGameRequestStatus::TimeoutError;
-            }
-            if (status == SavedGameRequestStatus::Success) {
-                metadata.fileName = fileName;
-                metadata.description = copy.description;
-                metadata.totalTimePlayed = engine::TimeSpan::FromTicks(
-                    copy.playedMs * engine::TimeSpan::TicksPerMillisecond);
-                metadata.lastModifiedTimestamp = FromUnixMs(copy.modifiedMs);
-                metadata.isOpen = true;
-                open_[fileName] = std::move(copy);
-            }
+        OpenCopy copy;
+        std::optional<std::vector<uint8_t>> data;
+        if (r.status == 200 && (data = FromBase64(r.body.value("data", "")))) {
+            copy.version = r.body.value("version", uint64_t{0});
+            copy.playedMs = r.body.value("playedMs", int64_t{0});
+            copy.description = r.body.value("description", "");
+            copy.modifiedMs = r.body.value("modifiedMs", int64_t{0});
+            copy.data = std::move(*data);
+        } else if (r.status != 404) {
+            status = r.status == 401 ? SavedGameRequestStatus::AuthenticationError
+                                     : SavedGameRequestStatus::TimeoutError;
         }
-        return [status, metadata, callback] {
-            if (callback) {
-                callback(status, metadata);
-            }
-        };
+        if (status == SavedGameRequestStatus::Success) {
+            metadata.fileName = fileName;
+            metadata.description = copy.description;
+            metadata.totalTimePlayed =
+                engine::TimeSpan::FromTicks(copy.playedMs * engine::TimeSpan::TicksPerMillisecond);
+            metadata.lastModifiedTimestamp = FromUnixMs(copy.modifiedMs);
+            metadata.isOpen = true;
+            open_[fileName] = std::move(copy);
+        }
+        answer(status, metadata);
     });
 }
 
 void ServerGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadCallback callback) {
-    const bool signedIn = authenticated_;
-    Run([this, signedIn, game, callback = std::move(callback)]() -> std::function<void()> {
-        SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-        std::vector<uint8_t> data;
-        const auto found = open_.find(game.fileName);
-        if (!signedIn) {
-            status = SavedGameRequestStatus::AuthenticationError;
-        } else if (!game.isOpen || found == open_.end()) {
-            status = SavedGameRequestStatus::BadInputError;
-        } else {
-            data = found->second.data;
+    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    std::vector<uint8_t> data;
+    const auto found = open_.find(game.fileName);
+    if (!authenticated_) {
+        status = SavedGameRequestStatus::AuthenticationError;
+    } else if (!game.isOpen || found == open_.end()) {
+        status = SavedGameRequestStatus::BadInputError;
+    } else {
+        data = found->second.data;
+    }
+    Later([status, data = std::move(data), callback] {
+        if (callback) {
+            callback(status, data);
         }
-        return [status, data = std::move(data), callback] {
-            if (callback) {
-                callback(status, data);
-            }
-        };
     });
 }
 
 void ServerGameServices::CommitUpdate(const SavedGameMetadata& game,
                                       const SavedGameMetadataUpdate& update,
                                       std::vector<uint8_t> data, CommitCallback callback) {
-    const bool signedIn = authenticated_;
-    const std::string device = settings_.deviceId;
-    Run([this, signedIn, game, update, device, data = std::move(data),
-         callback = std::move(callback)]() mutable -> std::function<void()> {
-        SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-        SavedGameMetadata metadata;
-        const auto found = open_.find(game.fileName);
-        if (!signedIn) {
-            status = SavedGameRequestStatus::AuthenticationError;
-        } else if (!game.isOpen || found == open_.end() || data.size() > SavedGameDataLimit) {
-            status = SavedGameRequestStatus::BadInputError;
-        } else {
-            OpenCopy copy = found->second;
-            open_.erase(found);
-            const int64_t playedMs =
-                update.playedTime ? std::max<int64_t>(0, update.playedTime->ticks /
-                                                             engine::TimeSpan::TicksPerMillisecond)
-                                  : copy.playedMs;
-            const std::string description = update.description.value_or(copy.description);
-            // The write carries the version it read; a crossed write is
-            // settled by the server with the cloud folder's rule, and the
-            // next sync merges whatever this one did not carry.
-            const ServerReply r = Call("PUT", "/v1/saves/" + game.fileName,
-                                       json{{"baseVersion", copy.version},
-                                            {"playedMs", playedMs},
-                                            {"description", description},
-                                            {"device", device},
-                                            {"data", ToBase64(data)}});
-            if (r.status == 200) {
-                const json& saved = r.body["save"];
-                metadata.fileName = game.fileName;
-                metadata.description = saved.value("description", "");
-                metadata.totalTimePlayed = engine::TimeSpan::FromTicks(
-                    saved.value("playedMs", int64_t{0}) * engine::TimeSpan::TicksPerMillisecond);
-                metadata.lastModifiedTimestamp = FromUnixMs(saved.value("modifiedMs", int64_t{0}));
-            } else {
-                status = r.status == 0     ? SavedGameRequestStatus::TimeoutError
-                         : r.status == 401 ? SavedGameRequestStatus::AuthenticationError
-                                           : SavedGameRequestStatus::InternalError;
-            }
+    const auto answer = [callback](SavedGameRequestStatus status, const SavedGameMetadata& m) {
+        if (callback) {
+            callback(status, m);
         }
-        return [status, metadata, callback] {
-            if (callback) {
-                callback(status, metadata);
-            }
-        };
-    });
+    };
+    const auto found = open_.find(game.fileName);
+    if (!authenticated_ || !game.isOpen || found == open_.end() ||
+        data.size() > SavedGameDataLimit) {
+        const SavedGameRequestStatus status = !authenticated_
+                                                  ? SavedGameRequestStatus::AuthenticationError
+                                                  : SavedGameRequestStatus::BadInputError;
+        Later([answer, status] { answer(status, {}); });
+        return;
+    }
+    OpenCopy copy = std::move(found->second);
+    open_.erase(found);
+    const int64_t playedMs =
+        update.playedTime
+            ? std::max<int64_t>(0, update.playedTime->ticks / engine::TimeSpan::TicksPerMillisecond)
+            : copy.playedMs;
+    const std::string description = update.description.value_or(copy.description);
+    // The write carries the version it read; a crossed write is settled by
+    // the server with the cloud folder's rule, and the next sync merges
+    // whatever this one did not carry.
+    Call("PUT", "/v1/saves/" + game.fileName,
+         json{{"baseVersion", copy.version},
+              {"playedMs", playedMs},
+              {"description", description},
+              {"device", settings_.deviceId},
+              {"data", ToBase64(data)}},
+         [fileName = game.fileName, answer](const ServerReply& r) {
+             SavedGameMetadata metadata;
+             if (r.status != 200) {
+                 answer(r.status == 0     ? SavedGameRequestStatus::TimeoutError
+                        : r.status == 401 ? SavedGameRequestStatus::AuthenticationError
+                                          : SavedGameRequestStatus::InternalError,
+                        metadata);
+                 return;
+             }
+             const json empty = json::object();
+             const json& saved =
+                 r.body.contains("save") && r.body["save"].is_object() ? r.body["save"] : empty;
+             metadata.fileName = fileName;
+             metadata.description = saved.value("description", "");
+             metadata.totalTimePlayed = engine::TimeSpan::FromTicks(
+                 saved.value("playedMs", int64_t{0}) * engine::TimeSpan::TicksPerMillisecond);
+             metadata.lastModifiedTimestamp = FromUnixMs(saved.value("modifiedMs", int64_t{0}));
+             answer(SavedGameRequestStatus::Success, metadata);
+         });
 }
 
 void ServerGameServices::ShowSelectSavedGameUI(const std::string& title, unsigned maxEntries,
@@ -448,61 +391,64 @@ void ServerGameServices::ShowSelectSavedGameUI(const std::string& title, unsigne
     }
     const SelectUIStatus status =
         authenticated_ ? SelectUIStatus::UserClosedUI : SelectUIStatus::AuthenticationError;
-    Run([status, callback = std::move(callback)]() -> std::function<void()> {
-        return [status, callback] {
-            if (callback) {
-                callback(status, SavedGameMetadata{});
-            }
-        };
+    Later([status, callback = std::move(callback)] {
+        if (callback) {
+            callback(status, SavedGameMetadata{});
+        }
     });
 }
 
 void ServerGameServices::LoadLeaderboard(const std::string& leaderboardId,
                                          std::function<void(std::vector<LeaderboardEntry>)> done) {
-    Run([this, leaderboardId, done = std::move(done)]() -> std::function<void()> {
+    if (NameProblem(leaderboardId)) {
+        Later([done] {
+            if (done) {
+                done({});
+            }
+        });
+        return;
+    }
+    Call("GET", "/v1/leaderboards/" + leaderboardId, nullptr, [this, done](const ServerReply& r) {
         std::vector<LeaderboardEntry> entries;
-        if (!NameProblem(leaderboardId)) {
-            const ServerReply r = Call("GET", "/v1/leaderboards/" + leaderboardId);
-            if (r.status == 200 && r.body["top"].is_array()) {
-                for (const json& row : r.body["top"]) {
+        if (r.status == 200 && r.body.contains("top") && r.body["top"].is_array()) {
+            for (const json& row : r.body["top"]) {
+                if (row.is_object()) {
                     entries.push_back({row.value("name", ""), row.value("score", int64_t{0}),
                                        row.value("account", "") == account_});
                 }
             }
         }
-        return [entries = std::move(entries), done] {
-            if (done) {
-                done(entries);
-            }
-        };
+        if (done) {
+            done(entries);
+        }
     });
 }
 
 void ServerGameServices::LoadAchievements(std::function<void(std::vector<AchievementEntry>)> done) {
-    Run([this, done = std::move(done)]() -> std::function<void()> {
+    Call("GET", "/v1/achievements", nullptr, [done](const ServerReply& r) {
         std::vector<AchievementEntry> entries;
-        const ServerReply r = Call("GET", "/v1/achievements");
-        if (r.status == 200 && r.body["achievements"].is_object()) {
+        if (r.status == 200 && r.body.contains("achievements") &&
+            r.body["achievements"].is_object()) {
             for (const auto& [id, at] : r.body["achievements"].items()) {
                 if (at.is_number_integer()) {
                     entries.push_back({id, FromUnixMs(at.get<int64_t>()).ticks});
                 }
             }
         }
-        return [entries = std::move(entries), done] {
-            if (done) {
-                done(entries);
-            }
-        };
+        if (done) {
+            done(entries);
+        }
     });
 }
 
 void ServerGameServices::LoadSavedGames(std::function<void(std::vector<SavedGameMetadata>)> done) {
-    Run([this, done = std::move(done)]() -> std::function<void()> {
+    Call("GET", "/v1/saves", nullptr, [done](const ServerReply& r) {
         std::vector<SavedGameMetadata> games;
-        const ServerReply r = Call("GET", "/v1/saves");
-        if (r.status == 200 && r.body["saves"].is_array()) {
+        if (r.status == 200 && r.body.contains("saves") && r.body["saves"].is_array()) {
             for (const json& s : r.body["saves"]) {
+                if (!s.is_object()) {
+                    continue;
+                }
                 SavedGameMetadata m;
                 m.fileName = s.value("name", "");
                 m.description = s.value("description", "");
@@ -515,25 +461,133 @@ void ServerGameServices::LoadSavedGames(std::function<void(std::vector<SavedGame
                 return a.lastModifiedTimestamp > b.lastModifiedTimestamp;
             });
         }
-        return [games = std::move(games), done] {
-            if (done) {
-                done(games);
-            }
-        };
+        if (done) {
+            done(games);
+        }
     });
 }
 
 void ServerGameServices::DeleteSavedGame(const std::string& fileName,
                                          std::function<void(bool)> done) {
-    Run([this, fileName, done = std::move(done)]() -> std::function<void()> {
-        const bool ok =
-            !NameProblem(fileName) && Call("DELETE", "/v1/saves/" + fileName).status == 200;
-        return [ok, done] {
-            if (done) {
-                done(ok);
+    const auto answer = [done](bool ok) {
+        if (done) {
+            done(ok);
+        }
+    };
+    if (NameProblem(fileName)) {
+        Later([answer] { answer(false); });
+        return;
+    }
+    Call("DELETE", "/v1/saves/" + fileName, nullptr,
+         [answer](const ServerReply& r) { answer(r.status == 200); });
+}
+
+namespace {
+
+LinkProblem ProblemOf(const ServerReply& r) {
+    if (r.status == 0 || r.status >= 500) {
+        return LinkProblem::Offline;
+    }
+    if (r.status == 429) {
+        return LinkProblem::TooMany;
+    }
+    return LinkProblem::BadCode;
+}
+
+// A code as typed: letters in either case, spaces and dashes between them.
+std::optional<std::string> CodeAsShown(const std::string& typed) {
+    std::string code;
+    for (char c : typed) {
+        if (c == ' ' || c == '-') {
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (std::string_view(LinkCodeLetters).find(c) == std::string_view::npos) {
+            return std::nullopt;
+        }
+        code += c;
+    }
+    if (code.size() != LinkCodeLength) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+}  // namespace
+
+void ServerGameServices::RequestLinkCode(std::function<void(LinkAnswer)> done) {
+    if (!authenticated_) {
+        // Signed out (the server was away at the start): once more now.
+        if (!initialised_ || !activated_) {
+            Later([done] { done({LinkProblem::NotSignedIn, {}, {}}); });
+            return;
+        }
+        SignIn(settings_.accountName, [this, done](bool ok) {
+            if (!ok) {
+                done({reachable_ ? LinkProblem::NotSignedIn : LinkProblem::Offline, {}, {}});
+                return;
             }
-        };
+            authenticated_ = true;
+            RequestLinkCode(done);
+        });
+        return;
+    }
+    Call("POST", "/v1/link-codes", nullptr, [done](const ServerReply& r) {
+        const std::string code = r.body.is_object() ? r.body.value("code", "") : "";
+        if (r.status == 200 && CodeAsShown(code)) {
+            done({LinkProblem::None, code, {}});
+        } else {
+            done({r.status == 200   ? LinkProblem::Offline
+                  : r.status == 401 ? LinkProblem::NotSignedIn
+                                    : ProblemOf(r),
+                  {},
+                  {}});
+        }
     });
+}
+
+void ServerGameServices::UseLinkCode(const std::string& typed,
+                                     std::function<void(LinkAnswer)> done) {
+    const std::optional<std::string> code = CodeAsShown(typed);
+    if (!code) {
+        Later([done] { done({LinkProblem::BadCode, {}, {}}); });
+        return;
+    }
+    // The code is the credential here: no token goes with it.
+    transport_->Send({"POST", "/v1/link", "", json{{"code", *code}}.dump()},
+                     [this, done](const ServerReply& r) {
+                         reachable_ = r.status != 0;
+                         if (r.status != 200 || !r.body.contains("token")) {
+                             if (r.status == 0) {
+                                 Note("the server " + url_ + " cannot be reached");
+                             }
+                             done({ProblemOf(r), {}, {}});
+                             return;
+                         }
+                         const std::string name = r.body.value("name", "");
+                         ServicesSettings changed = settings_;
+                         changed.server = url_;
+                         if (!PlayerNameProblem(name) && !name.empty()) {
+                             changed.accountName = name;
+                         }
+                         std::string problem;
+                         if (!KeepToken(r.body.value("token", ""), r.body.value("account", ""))) {
+                             done({LinkProblem::NotSaved, {}, {}});
+                             return;
+                         }
+                         if (!SaveServicesSettings(dataDir_, changed, problem)) {
+                             // The token is kept: the next start signs in as the account
+                             // all the same when this server is named again.
+                             Note(problem);
+                         } else {
+                             settings_ = changed;
+                         }
+                         authenticated_ = true;
+                         open_.clear();  // what was open belongs to the account left
+                         done({LinkProblem::None, {}, name});
+                     });
 }
 
 }  // namespace vemo::clients::desktop

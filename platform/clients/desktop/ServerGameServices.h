@@ -2,46 +2,37 @@
 // saved games, leaderboard and achievements as the cloud folder, kept by a
 // server that many players share. The first sign-in creates the account
 // silently; its token is kept in "server-token" in the data folder (readable
-// by the player only). Every call runs on the client's worker thread over
-// libcurl, results are delivered on the main-thread queue; when the server
-// cannot be reached the call fails cleanly and the game goes on (the next
-// sync brings what this one could not).
+// by the player only; in a browser, the page's own storage). Calls go one at
+// a time through the transport (libcurl on the desktop, fetch in a browser)
+// and their results are delivered on the main thread; when the server cannot
+// be reached the call fails cleanly and the game goes on (the next sync
+// brings what this one could not).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/clients/AccountClient.h"
 #include "platform/clients/GameServicesClient.h"
+#include "platform/clients/desktop/ServerTransport.h"
 #include "platform/clients/desktop/ServicesSettings.h"
-#include "platform/clients/desktop/ServicesWorker.h"
 
 namespace vemo::clients::desktop {
 
 inline constexpr const char* ServerTokenFile = "server-token";
 
-// One answer of the server: status 0 when it could not be reached.
-struct ServerReply {
-    long status = 0;
-    nlohmann::json body;
-};
-
-// A blocking HTTP call with bounded time and size (worker threads only).
-ServerReply CallServer(const std::string& baseUrl, const std::string& method,
-                       const std::string& path, const std::string& token, const std::string& body);
-
 class ServerGameServices final : public GameServicesClient, public AccountClient {
 public:
     enum class Worker { Thread, Inline };
+    // Over libcurl (desktop only: CurlTransport.cpp).
     ServerGameServices(std::filesystem::path dataDir, ServicesSettings settings,
                        std::string serverUrl, Worker worker = Worker::Thread);
+    ServerGameServices(std::filesystem::path dataDir, ServicesSettings settings,
+                       std::string serverUrl, std::unique_ptr<ServerTransport> transport);
     ~ServerGameServices() override;
     ServerGameServices(const ServerGameServices&) = delete;
     ServerGameServices& operator=(const ServerGameServices&) = delete;
@@ -62,6 +53,11 @@ public:
     void LoadAchievements(std::function<void(std::vector<AchievementEntry>)> done) override;
     void LoadSavedGames(std::function<void(std::vector<SavedGameMetadata>)> done) override;
     void DeleteSavedGame(const std::string& fileName, std::function<void(bool)> done) override;
+    bool LinksDevices() const override { return true; }
+    void RequestLinkCode(std::function<void(LinkAnswer)> done) override;
+    // Joined, the device's token and services.cfg name the account and this
+    // server, and the services are signed in as it.
+    void UseLinkCode(const std::string& code, std::function<void(LinkAnswer)> done) override;
 
     // GameServicesClient
     void Initialize(const GameServicesConfiguration& configuration) override;
@@ -92,12 +88,17 @@ private:
         int64_t modifiedMs = 0;
         std::vector<uint8_t> data;
     };
-    void Run(std::function<std::function<void()>()> job);
-    // Worker side: a call with the account's token; notes a failure.
-    ServerReply Call(const std::string& method, const std::string& path,
-                     const nlohmann::json& body = nullptr);
-    bool SignInOnWorker(const std::string& name);
+    using Reply = std::function<void(const ServerReply&)>;
+    // A call with the account's token; notes a failure, then `done`.
+    void Call(const std::string& method, const std::string& path, const nlohmann::json& body,
+              Reply done);
+    void SignIn(const std::string& name, std::function<void(bool)> done);
+    // Keeps a token the server gave this device; false (noted) when it
+    // could not be stored.
+    bool KeepToken(const std::string& token, const std::string& account);
     void Note(const std::string& problem);
+    // Posts `deliver` for the next frame (answers never come inside a call).
+    static void Later(std::function<void()> deliver);
 
     std::filesystem::path dataDir_;
     ServicesSettings settings_;
@@ -107,16 +108,14 @@ private:
     bool savedGames_ = false;
     bool activated_ = false;
     bool authenticated_ = false;
-
-    mutable std::mutex stateMutex_;
+    bool reachable_ = true;  // the last call had an answer
     std::string lastProblem_;
-    // Worker only.
     std::string token_;
     std::string account_;
     std::map<std::string, OpenCopy> open_;
 
     // Last, so that it ends (finishing what was asked) before the rest.
-    ServicesWorker worker_;
+    std::unique_ptr<ServerTransport> transport_;
 };
 
 }  // namespace vemo::clients::desktop

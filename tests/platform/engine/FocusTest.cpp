@@ -117,7 +117,8 @@ TEST(KeyNames, ScriptNamesParseAndPrintBack) {
         {"tab", true},       {"return", true}, {"space", true},        {"up", true},
         {"z", true},         {"ctrl+z", true}, {"shift+tab", true},    {"ctrl+shift+z", true},
         {"backspace", true}, {"Tab", false},   {"ctrl+ctrl+z", false}, {"alt+z", false},
-        {"", false},         {"ctrl+", false}, {"f1", false}};
+        {"", false},         {"ctrl+", false}, {"f1", false},          {"delete", true},
+        {"1", true},         {"3", true},      {"0", false},           {"4", false}};
     for (const auto& c : cases) {
         const std::optional<KeyPress> press = ParseKeyPress(c.text);
         EXPECT_EQ(press.has_value(), c.ok) << c.text;
