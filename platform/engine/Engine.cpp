@@ -352,6 +352,7 @@ void Engine::SwitchScene() {
     pointer_ = Pointer{};
     activeScene_ = name;
     BuildPrototype(*proto, None);
+    backend_.SceneChanged();
 }
 
 std::shared_ptr<const Prototype> Engine::ParseScene(std::string_view sceneName) {

@@ -79,6 +79,9 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     void Present(const engine::DrawList& frame) override;
+    // Half a second into the new scene's frames, what the old scene drew
+    // and the new one has not is let go (see kSceneSettleFrames).
+    void SceneChanged() override;
     bool SaveScreenshot(const std::filesystem::path& file) override;
 
     void PollEvents(std::vector<engine::InputEvent>& out) override;
@@ -161,6 +164,10 @@ public:
     // level's clear menu is made again at the next clear, the skin screen's
     // pictures (3 MB decoded) go while the next level is played.
     static constexpr uint64_t kIdleFrames = 180;
+    // After a scene change, what was not drawn in the new scene's first this
+    // many drawn frames goes then: one screen's pictures are not kept into
+    // the next (coming back to it makes them again).
+    static constexpr uint64_t kSceneSettleFrames = 30;
 
     // Bytes of pixels held by cached tinted sprites and rendered texts, and
     // the budget they are kept under (it grows with the output's size).
@@ -309,6 +316,10 @@ private:
     // Entries made in the frame drawn last: an animation (a growing burst, a
     // menu scaling in) makes a new one every frame and never uses it again.
     bool madeLastFrame_ = false;
+    // The first frame drawn of the scene now shown, while its settling
+    // sweep is still to come.
+    std::optional<uint64_t> sceneStartFrame_;
+    int64_t freedSinceReturn_ = 0;  // cache bytes freed since pages went back to the system
     bool madeThisFrame_ = false;
 
     std::optional<int64_t> activeFinger_;
