@@ -1270,8 +1270,10 @@ void SdlBackend::EvictCaches() {
             ++it;
         }
     }
-    // At the sweeps only, not at every animation step.
-    if ((settled || frameNumber_ % kSweepFrames == 0) && freedSinceReturn_ >= kReturnBytes) {
+    // Once a new scene has settled (the old one's objects and pictures are
+    // gone by then), and at the sweeps in between when much has gone; never
+    // at an animation's every step.
+    if (settled || (frameNumber_ % kSweepFrames == 0 && freedSinceReturn_ >= kReturnBytes)) {
         ReturnFreedMemory();
         freedSinceReturn_ = 0;
     }
