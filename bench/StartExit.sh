@@ -15,7 +15,10 @@
 # RUNS=N in the environment for another number of runs than 9. TRACE=1 times
 # the game under strace instead, from its own system calls (about doubles the
 # start: for finding which calls cost, not for the figures).
-# Targets: first frame under 50 ms, exit under 10 ms.
+# Targets, warm, headless: the whole process under 2.5x the bare program's,
+# the first frame under 30 ms (--scene Play: under 40 ms), exit under 10 ms;
+# in a 540x960 window, the first frame under 1.2x the bare window's (Init and
+# --scene Play). Pin the pair to two cores (taskset -c) on a busy machine.
 set -eu
 VEMO=${1:?usage: StartExit.sh path/to/vemo path/to/bench_BareStart [vemo options]}
 BARE=${2:?usage: StartExit.sh path/to/vemo path/to/bench_BareStart [vemo options]}

@@ -1,6 +1,8 @@
 #include "board/LevelDraft.h"
 
 #include <algorithm>
+#include <charconv>
+#include <sstream>
 
 namespace vemo {
 
@@ -235,6 +237,69 @@ LevelDraft LevelDraft::FromLayout(const LevelLayout& level) {
         std::sort(block.cells.begin(), block.cells.end());
         draft.state_.blocks.push_back(std::move(block));
     }
+    return draft;
+}
+
+std::string LevelDraft::ToText() const {
+    std::string out = "vemo-draft 1\n";
+    for (int r = 0; r < VemoData::Row; ++r) {
+        for (int c = 0; c < VemoData::Column; ++c)
+            out += state_.shape[r][c] == 1 ? static_cast<char>('0' + state_.preset[r][c]) : '.';
+        out += '\n';
+    }
+    for (const DraftBlock& block : state_.blocks) {
+        out += std::to_string(block.strength);
+        for (const auto& [r, c] : block.cells)
+            out += " " + std::to_string(r) + "," + std::to_string(c);
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<LevelDraft> LevelDraft::FromText(std::string_view text) {
+    if (text.size() > MaxDraftBytes)
+        return std::nullopt;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    if (!std::getline(in, line) || line != "vemo-draft 1")
+        return std::nullopt;
+    LevelDraft draft;
+    for (int r = 0; r < VemoData::Row; ++r) {
+        if (!std::getline(in, line) || line.size() != static_cast<size_t>(VemoData::Column))
+            return std::nullopt;
+        for (int c = 0; c < VemoData::Column; ++c) {
+            const char ch = line[static_cast<size_t>(c)];
+            if (ch == '.')
+                continue;
+            if (ch < '0' || ch > '3')
+                return std::nullopt;
+            draft.state_.shape[r][c] = 1;
+            draft.state_.preset[r][c] = ch - '0';
+        }
+    }
+    // Each block goes in as the editor's own edit would, with its checks.
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int strength = 0;
+        if (!(words >> strength))
+            return std::nullopt;
+        std::vector<std::pair<int, int>> cells;
+        std::string cell;
+        while (words >> cell) {
+            const size_t comma = cell.find(',');
+            int r = -1, c = -1;
+            if (comma == std::string::npos ||
+                std::from_chars(cell.data(), cell.data() + comma, r).ptr != cell.data() + comma ||
+                std::from_chars(cell.data() + comma + 1, cell.data() + cell.size(), c).ptr !=
+                    cell.data() + cell.size()) {
+                return std::nullopt;
+            }
+            cells.emplace_back(r, c);
+        }
+        if (!draft.AddBlock(std::move(cells), strength))
+            return std::nullopt;
+    }
+    draft.undo_.clear();
     return draft;
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/LevelText.h"
@@ -63,6 +64,18 @@ public:
 
     // Starts from a level (to edit a saved one).
     static LevelDraft FromLayout(const LevelLayout& level);
+
+    // The draft as text, kept so that a level half made survives the game
+    // being closed (it need not be a level yet, so it has a form of its own):
+    // "vemo-draft 1", twenty rows of twelve cells ('.' off the board, '0'-'3'
+    // a board cell and its preset), then one line a block: its strength and
+    // its cells as "row,column".
+    std::string ToText() const;
+    // The draft the text holds, with no history; nothing for text that is not
+    // one (any line out of place, a cell off the grid, a block that no edit
+    // would allow, more than MaxBlocks, more than MaxDraftBytes).
+    static std::optional<LevelDraft> FromText(std::string_view text);
+    static constexpr size_t MaxDraftBytes = 64 * 1024;
 
 private:
     void Commit(State next);

@@ -21,6 +21,8 @@ struct Home {
     std::string scene;
     std::string captionTerm;
     std::string captionValue;
+    // The clear menu's one way on, back to `scene` ("" for its usual ones).
+    std::string nextTerm;
 };
 
 // The level the next load of the play screen shows.

@@ -24,6 +24,24 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
+// MD5 and AES-256-CBC fetched once, kept to the end: given EVP_md5() or
+// EVP_aes_256_cbc(), OpenSSL 3 looks the algorithm up again at every call,
+// which cost each entry name and each value read about 100,000 instructions.
+const EVP_MD* Md5() {
+    static const EVP_MD* const md = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        return fetched ? fetched : EVP_md5();
+    }();
+    return md;
+}
+const EVP_CIPHER* Aes256Cbc() {
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+        return fetched ? fetched : EVP_aes_256_cbc();
+    }();
+    return cipher;
+}
+
 }  // namespace
 
 // HMAC's inner and outer hash states are taken once from the pass phrase and
@@ -123,6 +141,11 @@ int Base64Value(char c) {
 
 PrefsCipher::PrefsCipher(std::string_view keyPassphrase, std::string_view cipherPassphrase,
                          const std::array<uint8_t, 8>& salt) {
+    // The first fetch starts OpenSSL's library (its configuration and
+    // providers): done here, where the slow derivation runs, off the thread
+    // that reads the first entries.
+    Md5();
+    Aes256Cbc();
     _saltForKey = Base64Encode(Pbkdf2(keyPassphrase, salt, blockSize / 8, Iterations));
     // One 48-byte stream: the key, then the IV from the same continuing output.
     const auto material = Pbkdf2(cipherPassphrase, salt, keySize / 8 + blockSize / 8, Iterations);
@@ -133,7 +156,7 @@ PrefsCipher::PrefsCipher(std::string_view keyPassphrase, std::string_view cipher
 std::string PrefsCipher::MakeHash(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+    if (EVP_Digest(text.data(), text.size(), digest, &length, Md5(), nullptr) != 1) {
         throw std::runtime_error("MD5 failed");
     }
     static constexpr char hex[] = "0123456789abcdef";
@@ -187,7 +210,7 @@ std::vector<uint8_t> PrefsCipher::Encrypt(const std::vector<uint8_t>& plain) con
     int written = 0;
     int last = 0;
     if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, _keys.data(), _iv.data()) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), Aes256Cbc(), nullptr, _keys.data(), _iv.data()) != 1 ||
         EVP_EncryptUpdate(ctx.get(), out.data(), &written, plain.data(),
                           static_cast<int>(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
@@ -206,7 +229,7 @@ std::optional<std::vector<uint8_t>> PrefsCipher::Decrypt(const std::vector<uint8
     int written = 0;
     int last = 0;
     if (!ctx ||
-        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, _keys.data(), _iv.data()) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), Aes256Cbc(), nullptr, _keys.data(), _iv.data()) != 1 ||
         EVP_DecryptUpdate(ctx.get(), out.data(), &written, cipher.data(),
                           static_cast<int>(cipher.size())) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), out.data() + written, &last) != 1) {

@@ -1,5 +1,7 @@
 #include "screens/EditorSession.h"
 
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "board/BoardPhase.h"
@@ -7,6 +9,9 @@
 #include "board/SharedLevel.h"
 #include "core/VemoData.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileWrite.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 
 namespace vemo::EditorSession {
 
@@ -24,6 +29,8 @@ struct Session {
     // Whether the draft came from the main menu's "Create" (it is resumed there).
     bool fromCreate = false;
     Brush brush;
+    // Where the main menu's level in the making is kept between runs.
+    std::filesystem::path draftFile;
 };
 
 Session& The() {
@@ -42,6 +49,15 @@ void Start(LevelDraft draft, std::string savedName, std::string_view returnScene
     s.clearedText.clear();
     s.fromCreate = false;
     ++s.revision;
+}
+
+void KeepDraft() {
+    const Session& s = The();
+    if (!s.fromCreate || s.draftFile.empty())
+        return;
+    std::string error;
+    if (!engine::WriteFileAtomically(s.draftFile, s.draft.ToText(), error))
+        engine::Log("Editor: the level being made is not kept: " + error);
 }
 
 void Open(engine::Engine& engine) {
@@ -74,11 +90,26 @@ bool OpenSaved(engine::Engine& engine, const std::string& name, std::string_view
 
 void OpenCreate(engine::Engine& engine) {
     Session& s = The();
-    if (!s.fromCreate || !Unsaved()) {
-        Start(LevelDraft(), {}, "Main");
-        s.fromCreate = true;
-    } else {
+    const std::filesystem::path file = engine.DataFolder() / DraftFileName;
+    if (s.fromCreate && Unsaved() && s.draftFile == file) {
         s.returnScene = "Main";
+    } else {
+        // The level a run before this one left half made, or a new one.
+        std::optional<LevelDraft> kept;
+        std::error_code ec;
+        if (!s.fromCreate && std::filesystem::is_regular_file(file, ec)) {
+            try {
+                if (const auto text = engine::Resources::ReadFile(file, LevelDraft::MaxDraftBytes))
+                    kept = LevelDraft::FromText(*text);
+            } catch (const std::exception& e) {
+                engine::Log(std::string("Editor: ") + e.what());
+            }
+            if (!kept)
+                engine::Log("Editor: " + file.string() + " holds no level in the making");
+        }
+        Start(kept ? std::move(*kept) : LevelDraft(), {}, "Main");
+        s.fromCreate = true;
+        s.draftFile = file;
     }
     Open(engine);
 }
@@ -105,6 +136,7 @@ unsigned long Revision() {
 
 void Changed() {
     ++The().revision;
+    KeepDraft();
 }
 
 bool Unsaved() {
@@ -113,7 +145,13 @@ bool Unsaved() {
 }
 
 void MarkSaved() {
-    The().savedState = The().draft.Current();
+    Session& s = The();
+    s.savedState = s.draft.Current();
+    // Saved, it is in My levels: Create starts the next one.
+    if (s.fromCreate && !s.draftFile.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(s.draftFile, ec);
+    }
 }
 
 bool ClearedInTestPlay(const LevelLayout& level) {

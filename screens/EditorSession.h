@@ -40,8 +40,11 @@ bool OpenSaved(engine::Engine& engine, const std::string& name, std::string_view
                std::string& error);
 
 // The main menu's "Create": the level being made when the editor was last
-// left, unsaved, or else an empty one.
+// left, unsaved, or else an empty one. That level is kept in the data folder
+// (DraftFileName) at every edit until it is saved, so that closing the game
+// loses none of it.
 void OpenCreate(engine::Engine& engine);
+inline constexpr const char* DraftFileName = "editor-draft.txt";
 
 // ---- for the editor screen itself ------------------------------------------
 

@@ -189,6 +189,15 @@ void MenuController::Start() {
             next->term = "Editor Back To Editor";
             next->Refresh();
         }
+    } else if (shared && !SharedLevel::From().nextTerm.empty()) {
+        // A level opened from a screen of its own (My levels) has one way
+        // on from its clear, back there; it earns no hint.
+        Find("ClearLevelsButton").SetActive(false);
+        Find("ClearMenuHint").SetActive(false);
+        if (auto* next = Find("ClearNextButtonLabel").GetBehaviour<LocalizedText>()) {
+            next->term = SharedLevel::From().nextTerm;
+            next->Refresh();
+        }
     } else if (VemoData::PlayingDaily()) {
         // The clear menu of the puzzle of the day tells the day solved; it
         // earns no hint, so the note on hints is not shown.

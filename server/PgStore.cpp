@@ -9,6 +9,7 @@
 #include <pqxx/pqxx>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace vemo::server {
 
@@ -25,6 +26,9 @@ struct PgConnection {
         pollfd p{connection.sock(), POLLIN, 0};
         return p.fd >= 0 && poll(&p, 1, 0) == 0;
     }
+    // The statements this connection has prepared, by their text: the
+    // database parses and plans each once per connection, not per request.
+    std::unordered_map<const char*, std::string> prepared;
     pqxx::connection connection;
     pqxx::quiet_errorhandler quiet{connection};
 };
@@ -71,6 +75,22 @@ CREATE TABLE achievements (
 // migrates. ("vemo" in ASCII.)
 constexpr int64_t MigrationLock = 0x76656d6f;
 
+// The connection the work running on this thread uses (a thread runs one
+// at a time).
+thread_local PgConnection* running = nullptr;
+
+// Runs one statement with its values as parameters, prepared on the
+// connection the first time it is used there.
+template <class... Args>
+pqxx::result Exec(pqxx::transaction_base& t, const char* sql, Args&&... args) {
+    auto [it, fresh] =
+        running->prepared.try_emplace(sql, "vemo_" + std::to_string(running->prepared.size()));
+    if (fresh) {
+        running->connection.prepare(it->second, sql);
+    }
+    return t.exec_prepared(it->second, std::forward<Args>(args)...);
+}
+
 // A write: one transaction, committed before the answer.
 using Write = pqxx::work;
 // A read of one statement: no transaction around it (one round trip).
@@ -91,7 +111,9 @@ auto Run(PgPool& pool, Work&& work) {
     for (int attempt = 0;; ++attempt) {
         bool begun = false;
         try {
-            Txn txn(lease.Get().connection);
+            PgConnection& connection = lease.Get();
+            running = &connection;
+            Txn txn(connection.connection);
             begun = true;
             if constexpr (std::is_void_v<decltype(work(txn))>) {
                 work(txn);
@@ -150,11 +172,12 @@ SaveRecord ReadSave(const pqxx::row& row, bool withData) {
 
 std::vector<RankedScore> Ranked(pqxx::transaction_base& t, const std::string& board, int64_t offset,
                                 int64_t count) {
-    const pqxx::result rows = t.exec_params(
-        "SELECT s.account_id, a.name, s.score FROM scores s JOIN accounts a "
-        "ON a.id=s.account_id WHERE s.board=$1 "
-        "ORDER BY s.score DESC, s.reached_ms, s.account_id LIMIT $2 OFFSET $3",
-        board, count, offset);
+    const pqxx::result rows =
+        Exec(t,
+             "SELECT s.account_id, a.name, s.score FROM scores s JOIN accounts a "
+             "ON a.id=s.account_id WHERE s.board=$1 "
+             "ORDER BY s.score DESC, s.reached_ms, s.account_id LIMIT $2 OFFSET $3",
+             board, count, offset);
     std::vector<RankedScore> out;
     int64_t rank = offset;
     for (const pqxx::row& row : rows) {
@@ -291,17 +314,17 @@ void PgStore::CreateAccount(const std::string& accountId, const std::string& nam
                             const std::string& deviceId, const std::string& secretHash,
                             int64_t nowMs) {
     Run<Write>(primary_, [&](Write& t) {
-        t.exec_params("INSERT INTO accounts(id, name, created_ms) VALUES($1,$2,$3)", accountId,
-                      name, nowMs);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
-                      accountId, secretHash);
+        Exec(t, "INSERT INTO accounts(id, name, created_ms) VALUES($1,$2,$3)", accountId, name,
+             nowMs);
+        Exec(t, "INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+             accountId, secretHash);
     });
 }
 
 std::optional<DeviceRecord> PgStore::FindDevice(const std::string& deviceId) {
     return Run<Read>(primary_, [&](Read& t) -> std::optional<DeviceRecord> {
         const pqxx::result r =
-            t.exec_params("SELECT account_id, secret_hash FROM devices WHERE id=$1", deviceId);
+            Exec(t, "SELECT account_id, secret_hash FROM devices WHERE id=$1", deviceId);
         if (r.empty()) {
             return std::nullopt;
         }
@@ -312,7 +335,7 @@ std::optional<DeviceRecord> PgStore::FindDevice(const std::string& deviceId) {
 std::optional<AccountSummary> PgStore::FindAccount(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) -> std::optional<AccountSummary> {
         const pqxx::result r =
-            t.exec_params("SELECT id, name, created_ms FROM accounts WHERE id=$1", accountId);
+            Exec(t, "SELECT id, name, created_ms FROM accounts WHERE id=$1", accountId);
         if (r.empty()) {
             return std::nullopt;
         }
@@ -322,7 +345,7 @@ std::optional<AccountSummary> PgStore::FindAccount(const std::string& accountId)
 
 void PgStore::Rename(const std::string& accountId, const std::string& name) {
     Run<Write>(primary_, [&](Write& t) {
-        t.exec_params("UPDATE accounts SET name=$1 WHERE id=$2", name, accountId);
+        Exec(t, "UPDATE accounts SET name=$1 WHERE id=$2", name, accountId);
     });
 }
 
@@ -341,18 +364,18 @@ bool PgStore::DeleteAccount(const std::string& accountId) {
     // The devices, codes, saves, scores and achievements go with it (ON
     // DELETE CASCADE), in the same transaction.
     return Run<Write>(primary_, [&](Write& t) {
-        return t.exec_params("DELETE FROM accounts WHERE id=$1", accountId).affected_rows() > 0;
+        return Exec(t, "DELETE FROM accounts WHERE id=$1", accountId).affected_rows() > 0;
     });
 }
 
 void PgStore::AddLinkCode(const std::string& accountId, const std::string& codeHash,
                           int64_t expiresMs) {
     Run<Write>(primary_, [&](Write& t) {
-        t.exec_params(
-            "INSERT INTO link_codes(code_hash, account_id, expires_ms) VALUES($1,$2,$3) "
-            "ON CONFLICT(code_hash) DO UPDATE SET account_id=excluded.account_id, "
-            "expires_ms=excluded.expires_ms",
-            codeHash, accountId, expiresMs);
+        Exec(t,
+             "INSERT INTO link_codes(code_hash, account_id, expires_ms) VALUES($1,$2,$3) "
+             "ON CONFLICT(code_hash) DO UPDATE SET account_id=excluded.account_id, "
+             "expires_ms=excluded.expires_ms",
+             codeHash, accountId, expiresMs);
     });
 }
 
@@ -361,17 +384,17 @@ std::optional<std::string> PgStore::UseLinkCode(const std::string& codeHash, int
                                                 const std::string& secretHash) {
     return Run<Write>(primary_, [&](Write& t) -> std::optional<std::string> {
         // Expired codes go whenever any code is spent.
-        t.exec_params("DELETE FROM link_codes WHERE expires_ms<=$1", nowMs);
+        Exec(t, "DELETE FROM link_codes WHERE expires_ms<=$1", nowMs);
         // Deleting the row is what spends it: of two nodes spending one code
         // at once, the second finds it gone.
-        const pqxx::result r = t.exec_params(
-            "DELETE FROM link_codes WHERE code_hash=$1 RETURNING account_id", codeHash);
+        const pqxx::result r =
+            Exec(t, "DELETE FROM link_codes WHERE code_hash=$1 RETURNING account_id", codeHash);
         if (r.empty()) {
             return std::nullopt;
         }
         std::string account = Text(r[0][0]);
-        t.exec_params("INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
-                      account, secretHash);
+        Exec(t, "INSERT INTO devices(id, account_id, secret_hash) VALUES($1,$2,$3)", deviceId,
+             account, secretHash);
         return account;
     });
 }
@@ -380,9 +403,10 @@ std::vector<SaveRecord> PgStore::ListSaves(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
         std::vector<SaveRecord> out;
         for (const pqxx::row& row :
-             t.exec_params("SELECT name, version, played_ms, description, device, modified_ms "
-                           "FROM saves WHERE account_id=$1 ORDER BY name",
-                           accountId)) {
+             Exec(t,
+                  "SELECT name, version, played_ms, description, device, modified_ms "
+                  "FROM saves WHERE account_id=$1 ORDER BY name",
+                  accountId)) {
             out.push_back(ReadSave(row, false));
         }
         return out;
@@ -391,10 +415,11 @@ std::vector<SaveRecord> PgStore::ListSaves(const std::string& accountId) {
 
 std::optional<SaveRecord> PgStore::GetSave(const std::string& accountId, const std::string& name) {
     return Run<Read>(primary_, [&](Read& t) -> std::optional<SaveRecord> {
-        const pqxx::result r = t.exec_params(
-            "SELECT name, version, played_ms, description, device, modified_ms, data "
-            "FROM saves WHERE account_id=$1 AND name=$2",
-            accountId, name);
+        const pqxx::result r =
+            Exec(t,
+                 "SELECT name, version, played_ms, description, device, modified_ms, data "
+                 "FROM saves WHERE account_id=$1 AND name=$2",
+                 accountId, name);
         if (r.empty()) {
             return std::nullopt;
         }
@@ -408,14 +433,14 @@ SaveResult PgStore::PutSave(const std::string& accountId, const SaveWrite& write
         // version read, the count of saves and the write below see no other
         // write in between. (NO KEY: scores and achievements of the account
         // may still be written meanwhile.)
-        if (t.exec_params("SELECT 1 FROM accounts WHERE id=$1 FOR NO KEY UPDATE", accountId)
-                .empty()) {
+        if (Exec(t, "SELECT 1 FROM accounts WHERE id=$1 FOR NO KEY UPDATE", accountId).empty()) {
             throw StoreError("the account is gone");
         }
-        const pqxx::result current = t.exec_params(
-            "SELECT name, version, played_ms, description, device, modified_ms, data "
-            "FROM saves WHERE account_id=$1 AND name=$2",
-            accountId, write.name);
+        const pqxx::result current =
+            Exec(t,
+                 "SELECT name, version, played_ms, description, device, modified_ms, data "
+                 "FROM saves WHERE account_id=$1 AND name=$2",
+                 accountId, write.name);
         SaveResult result;
         uint64_t nextVersion = 1;
         if (!current.empty()) {
@@ -427,20 +452,20 @@ SaveResult PgStore::PutSave(const std::string& accountId, const SaveWrite& write
                 return result;
             }
             nextVersion = stored.version + 1;
-        } else if (t.exec_params("SELECT COUNT(*) FROM saves WHERE account_id=$1", accountId)[0][0]
+        } else if (Exec(t, "SELECT COUNT(*) FROM saves WHERE account_id=$1", accountId)[0][0]
                        .as<size_t>() >= SavedGamesPerAccount) {
             result.outcome = SaveOutcome::TooMany;
             return result;
         }
-        t.exec_params(
-            "INSERT INTO saves(account_id, name, version, played_ms, description, device, "
-            "modified_ms, data) VALUES($1,$2,$3,$4,$5,$6,$7,$8) "
-            "ON CONFLICT(account_id, name) DO UPDATE SET version=excluded.version, "
-            "played_ms=excluded.played_ms, description=excluded.description, "
-            "device=excluded.device, modified_ms=excluded.modified_ms, data=excluded.data",
-            accountId, write.name, static_cast<int64_t>(nextVersion), write.playedMs,
-            write.description, write.device, nowMs,
-            pqxx::binarystring(write.data.data(), write.data.size()));
+        Exec(t,
+             "INSERT INTO saves(account_id, name, version, played_ms, description, device, "
+             "modified_ms, data) VALUES($1,$2,$3,$4,$5,$6,$7,$8) "
+             "ON CONFLICT(account_id, name) DO UPDATE SET version=excluded.version, "
+             "played_ms=excluded.played_ms, description=excluded.description, "
+             "device=excluded.device, modified_ms=excluded.modified_ms, data=excluded.data",
+             accountId, write.name, static_cast<int64_t>(nextVersion), write.playedMs,
+             write.description, write.device, nowMs,
+             pqxx::binarystring(write.data.data(), write.data.size()));
         result.outcome = SaveOutcome::Written;
         result.stored = SaveRecord{write.name,   nextVersion, write.playedMs, write.description,
                                    write.device, nowMs,       write.data};
@@ -450,7 +475,7 @@ SaveResult PgStore::PutSave(const std::string& accountId, const SaveWrite& write
 
 bool PgStore::DeleteSave(const std::string& accountId, const std::string& name) {
     return Run<Write>(primary_, [&](Write& t) {
-        return t.exec_params("DELETE FROM saves WHERE account_id=$1 AND name=$2", accountId, name)
+        return Exec(t, "DELETE FROM saves WHERE account_id=$1 AND name=$2", accountId, name)
                    .affected_rows() > 0;
     });
 }
@@ -460,14 +485,13 @@ int64_t PgStore::ReportScore(const std::string& accountId, const std::string& bo
     return Run<Write>(primary_, [&](Write& t) {
         // Only a better score moves; its time decides ties (earlier ranks
         // higher).
-        t.exec_params(
-            "INSERT INTO scores(board, account_id, score, reached_ms) VALUES($1,$2,$3,$4) "
-            "ON CONFLICT(board, account_id) DO UPDATE SET score=excluded.score, "
-            "reached_ms=excluded.reached_ms WHERE excluded.score > scores.score",
-            board, accountId, score, nowMs);
-        return t
-            .exec_params("SELECT score FROM scores WHERE board=$1 AND account_id=$2", board,
-                         accountId)[0][0]
+        Exec(t,
+             "INSERT INTO scores(board, account_id, score, reached_ms) VALUES($1,$2,$3,$4) "
+             "ON CONFLICT(board, account_id) DO UPDATE SET score=excluded.score, "
+             "reached_ms=excluded.reached_ms WHERE excluded.score > scores.score",
+             board, accountId, score, nowMs);
+        return Exec(t, "SELECT score FROM scores WHERE board=$1 AND account_id=$2", board,
+                    accountId)[0][0]
             .as<int64_t>();
     });
 }
@@ -481,15 +505,15 @@ std::vector<RankedScore> PgStore::Around(const std::string& board, const std::st
                                          size_t radius) {
     return Run<Snapshot>(Leaderboard(), [&](Snapshot& t) -> std::vector<RankedScore> {
         const pqxx::result mine =
-            t.exec_params("SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2",
-                          board, accountId);
+            Exec(t, "SELECT score, reached_ms FROM scores WHERE board=$1 AND account_id=$2", board,
+                 accountId);
         if (mine.empty()) {
             return {};
         }
         const int64_t score = mine[0][0].as<int64_t>();
         const int64_t reached = mine[0][1].as<int64_t>();
         const int64_t before =
-            t.exec_params(
+            Exec(t,
                  "SELECT COUNT(*) FROM scores WHERE board=$1 AND (score>$2 OR (score=$2 AND "
                  "(reached_ms<$3 OR (reached_ms=$3 AND account_id<$4))))",
                  board, score, reached, accountId)[0][0]
@@ -502,29 +526,29 @@ std::vector<RankedScore> PgStore::Around(const std::string& board, const std::st
 
 std::vector<std::pair<std::string, int64_t>> PgStore::Scores(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
-        return Pairs(t.exec_params(
-            "SELECT board, score FROM scores WHERE account_id=$1 ORDER BY board", accountId));
+        return Pairs(Exec(t, "SELECT board, score FROM scores WHERE account_id=$1 ORDER BY board",
+                          accountId));
     });
 }
 
 int64_t PgStore::Unlock(const std::string& accountId, const std::string& achievement,
                         int64_t atMs) {
     return Run<Write>(primary_, [&](Write& t) {
-        t.exec_params(
-            "INSERT INTO achievements(account_id, id, unlocked_ms) VALUES($1,$2,$3) "
-            "ON CONFLICT DO NOTHING",
-            accountId, achievement, atMs);
-        return t
-            .exec_params("SELECT unlocked_ms FROM achievements WHERE account_id=$1 AND id=$2",
-                         accountId, achievement)[0][0]
+        Exec(t,
+             "INSERT INTO achievements(account_id, id, unlocked_ms) VALUES($1,$2,$3) "
+             "ON CONFLICT DO NOTHING",
+             accountId, achievement, atMs);
+        return Exec(t, "SELECT unlocked_ms FROM achievements WHERE account_id=$1 AND id=$2",
+                    accountId, achievement)[0][0]
             .as<int64_t>();
     });
 }
 
 std::vector<std::pair<std::string, int64_t>> PgStore::Achievements(const std::string& accountId) {
     return Run<Read>(primary_, [&](Read& t) {
-        return Pairs(t.exec_params(
-            "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id", accountId));
+        return Pairs(
+            Exec(t, "SELECT id, unlocked_ms FROM achievements WHERE account_id=$1 ORDER BY id",
+                 accountId));
     });
 }
 

@@ -4,6 +4,7 @@
 // nodes); every write is durable before the call returns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -93,7 +94,11 @@ inline SaveOutcome DecideSave(const SaveRecord& current, const SaveWrite& write,
         write.data == current.data) {
         return SaveOutcome::KeptStored;
     }
-    const SavedGameStamp incoming{0, write.playedMs, nowMs, write.device};
+    // This write reached the store after the stored one, so it is the later
+    // write even when both came within one millisecond or the clock stepped
+    // back: the tie between equal played times never falls to the devices.
+    const int64_t arrivedMs = std::max(nowMs, current.modifiedMs + 1);
+    const SavedGameStamp incoming{0, write.playedMs, arrivedMs, write.device};
     const SavedGameStamp stored{0, current.playedMs, current.modifiedMs, current.device};
     return SavedGameWinsCrossedWrite(incoming, stored) ? SaveOutcome::Written
                                                        : SaveOutcome::KeptStored;

@@ -218,6 +218,10 @@ int Admin(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A database that does not answer a connection at all fails the request
+    // after this many seconds rather than holding its thread (the
+    // connection string's own connect_timeout wins).
+    setenv("PGCONNECT_TIMEOUT", "5", 0);
     if (argc >= 2 && std::string(argv[1]) == "admin") {
         return Admin(argc, argv);
     }
@@ -275,10 +279,6 @@ int main(int argc, char** argv) {
     if (!ConninfoReadable(choice)) {
         return 2;
     }
-    // A database that does not answer a connection at all fails the request
-    // after this many seconds rather than holding its thread (the
-    // connection string's own connect_timeout wins).
-    setenv("PGCONNECT_TIMEOUT", "5", 0);
 
     std::unique_ptr<vemo::server::Store> store;
     try {

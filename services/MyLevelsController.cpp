@@ -213,7 +213,7 @@ void MyLevelsController::Play(const std::string& slot) {
     // Played as a friend's level is: no pack's progress moves; the way back
     // leads here.
     SharedLevel::Set(listed->level, SharedLevel::Origin::Friend,
-                     {SceneName, CaptionTerm, std::to_string(listed->number)});
+                     {SceneName, CaptionTerm, std::to_string(listed->number), TitleTerm});
     LoadScene("Play");
 }
 
@@ -292,7 +292,8 @@ void MyLevelsController::Share(const std::string& slot) {
     // opens the level; elsewhere the code itself travels.
     const std::string link = page.empty() ? std::string() : page + "?play=" + code;
     SetWords(Find("ShareCaption"), Caption(listed->number));
-    SetText(Find("ShareCode"), link.empty() ? code : code + "\n" + link);
+    // The code to read out; the link, long, travels only in what is sent.
+    SetText(Find("ShareCode"), code);
     SetText(Find("ShareNote"), "");
     DrawThumbnail(Find("ShareThumb"), listed->level);
     MenuController::Show(Find("ShareDialog"));
@@ -372,7 +373,8 @@ void MyLevelsController::CodeOk() {
         return;
     }
     GetEngine().StopTextInput(Object());
-    SharedLevel::Set(std::move(*read.level), SharedLevel::Origin::Friend, {SceneName, "", ""});
+    SharedLevel::Set(std::move(*read.level), SharedLevel::Origin::Friend,
+                     {SceneName, "", "", TitleTerm});
     LoadScene("Play");
 }
 
@@ -384,6 +386,17 @@ void MyLevelsController::ShowTyped() {
 void MyLevelsController::Update(float) {
     engine::Engine& eng = GetEngine();
     if (!eng.OwnsTextInput(Object())) {
+        // The back key closes an open dialog before it leaves the screen.
+        if (eng.BackKeyDown()) {
+            for (const char* dialog : {"DeleteDialog", "ShareDialog"}) {
+                const engine::UIGroup* group = Find(dialog).GetGroup();
+                if (group != nullptr && group->input) {
+                    eng.ConsumeBackKey();
+                    dialog[0] == 'D' ? DeleteCancel() : ShareClose();
+                    break;
+                }
+            }
+        }
         return;
     }
     using Kind = engine::Engine::TextEdit::Kind;

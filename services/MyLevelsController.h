@@ -25,6 +25,8 @@ public:
     static constexpr const char* SceneName = "MyLevels";
     // The caption of one of the player's levels ("My level {0}").
     static constexpr const char* CaptionTerm = "My Level Caption";
+    // The screen's name in the player's language ("My levels").
+    static constexpr const char* TitleTerm = "My Levels";
     // The longest code the field takes (a pasted link included).
     static constexpr size_t CodeFieldBytes = 1400;
     // The picture handed to the sharer with a level's code, in the data folder.

@@ -136,6 +136,9 @@ public:
     // one: the pixels on screen were moved with it, and only what they did
     // not hold was drawn.
     uint64_t ScrolledFrames() const { return scrolledFrames_; }
+    // Regions of partial frames drawn over the base layer (the frames'
+    // unchanging first commands, kept composed) rather than from the clear.
+    uint64_t BaseRegions() const { return baseRegions_; }
     // Output pixels the last frame moved in place (0 when it moved none).
     int64_t LastScrolledPixels() const { return int64_t{shift_.w} * shift_.h; }
     // Shows what has been drawn since the last present: only these output
@@ -244,8 +247,17 @@ private:
     void CreateWindowed(const SdlOptions& options);
     void CreateHeadless(const SdlOptions& options);
     // Draws the frame: everything, or (software renderers) only what lies
-    // inside `region`, the rest of the output keeping its pixels.
-    void Render(const engine::DrawList& frame, const SDL_Rect* region = nullptr);
+    // inside `region`, the rest of the output keeping its pixels. Inside a
+    // region, only commands [from, to) may be drawn: from 0 the region is
+    // cleared first, from later on it is drawn over what it holds.
+    void Render(const engine::DrawList& frame, const SDL_Rect* region = nullptr, size_t from = 0,
+                size_t to = static_cast<size_t>(-1));
+    // Draws one region of a partial frame, through the base layer where it
+    // holds the frame's first commands; the region may grow to whole tiles
+    // of that layer.
+    void RenderRegion(const engine::DrawList& frame, SDL_Rect& region);
+    // The base layer is of no more use: its memory goes.
+    void DropBase();
     // The output pixels a command can touch; empty for what draws nothing.
     // It makes no texture: a text is measured by its rendered image.
     SDL_Rect Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout);
@@ -304,6 +316,21 @@ private:
         int x = 0, y = 0, w = 0, h = 0, dx = 0, dy = 0;
     };
     PixelShift shift_;
+    size_t head_ = 0;  // commands the frame being drawn shares at its start with the last
+    // The base layer: the first `baseCount_` commands of the frames drawn
+    // since it was begun (which all shared them), composed over the clear
+    // colour the way the output is, kept where they have been drawn (tiles
+    // of kBaseTile output pixels, `baseTiles_` saying which hold them). A
+    // partial frame copies a region's pixels from it and draws only the
+    // commands after it: what never moves under a dragged block or a
+    // growing burst is not blended again every frame.
+    static constexpr int kBaseTile = 64;
+    static constexpr size_t kBaseMinCommands = 8;
+    SDL_Surface* base_ = nullptr;
+    uint64_t baseRegions_ = 0;
+    size_t baseCount_ = 0;
+    int baseColumns_ = 0, baseRows_ = 0;
+    std::vector<uint8_t> baseTiles_;
     std::vector<SDL_Rect> pushed_;  // what the last partial frame sent to the window
 
     std::unique_ptr<FontLibrary> fonts_;

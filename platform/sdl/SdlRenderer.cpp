@@ -1,6 +1,8 @@
 // The back end's drawing: the draw list to pixels through caches of tinted
-// sprites and rendered texts, only where a frame differs from the last on
-// software renderers, and screenshots.
+// sprites and rendered texts; on software renderers only where a frame
+// differs from the last (a scrolled list's pixels moved in place rather than
+// drawn again), with only those rectangles sent to the window; and
+// screenshots.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -219,6 +221,7 @@ void SdlBackend::CachedTexture::Free() {
 }
 
 void SdlBackend::DropTextures() {
+    DropBase();
     for (auto& [key, entry] : tinted_) {
         entry.Free();
     }
@@ -241,7 +244,8 @@ void SdlBackend::Present(const engine::DrawList& frame) {
         return;
     }
     if (presented_ && !mustRender_ && frame == lastFrame_) {
-        return;  // the same pixels are on screen already
+        DropBase();  // at rest: nothing is drawn over it until things move again
+        return;      // the same pixels are on screen already
     }
     ++frameNumber_;
     ++framesDrawn_;
@@ -257,16 +261,31 @@ void SdlBackend::Present(const engine::DrawList& frame) {
         // The software canvas keeps its pixels between frames: draw only
         // where this frame differs, after moving what scrolled.
         ++partialFrames_;
+        // The base layer holds the first commands while frames keep them
+        // and redraw a fair part of the screen.
+        if (baseCount_ > head_) {
+            DropBase();
+        }
+        if (baseCount_ == 0 && head_ >= kBaseMinCommands) {
+            int64_t area = 0;
+            for (const SDL_Rect& r : regions) {
+                area += int64_t{r.w} * r.h;
+            }
+            if (area * 50 >= int64_t{layout.outputWidth} * layout.outputHeight) {
+                baseCount_ = head_;
+            }
+        }
+        for (SDL_Rect& region : regions) {
+            RenderRegion(frame, region);
+        }
         pushed_ = regions;
         if (shift_.w > 0) {
             ++scrolledFrames_;
             pushed_.push_back(SDL_Rect{shift_.x, shift_.y, shift_.w, shift_.h});
         }
-        for (const SDL_Rect& region : regions) {
-            Render(frame, &region);
-        }
         PresentRegions(pushed_);
     } else {
+        DropBase();
         regions.clear();
         Render(frame);
         SDL_RenderPresent(renderer_);
@@ -298,6 +317,84 @@ void SdlBackend::PresentRegions(const std::vector<SDL_Rect>& regions) {
         0) {
         SDL_RenderPresent(renderer_);
     }
+}
+
+namespace {
+// Copies a rectangle between two surfaces of one size and format.
+void CopyArea(const SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
+    const int bpp = from->format->BytesPerPixel;
+    const size_t bytes = static_cast<size_t>(r.w) * static_cast<size_t>(bpp);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<ptrdiff_t>(y) * to->pitch +
+                        static_cast<ptrdiff_t>(r.x) * bpp,
+                    static_cast<const uint8_t*>(from->pixels) +
+                        static_cast<ptrdiff_t>(y) * from->pitch + static_cast<ptrdiff_t>(r.x) * bpp,
+                    bytes);
+    }
+}
+}  // namespace
+
+void SdlBackend::DropBase() {
+    if (base_) {
+        SDL_FreeSurface(std::exchange(base_, nullptr));
+    }
+    baseCount_ = 0;
+    baseTiles_.clear();
+}
+
+void SdlBackend::RenderRegion(const engine::DrawList& frame, SDL_Rect& region) {
+    SDL_Surface* target = baseCount_ > 0 ? DrawnSurface() : nullptr;
+    if (target && (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target))) {
+        target = nullptr;
+    }
+    if (target && (!base_ || base_->w != target->w || base_->h != target->h ||
+                   base_->format->format != target->format->format)) {
+        const size_t count = baseCount_;
+        DropBase();
+        base_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, target->format->format);
+        if (base_) {
+            baseCount_ = count;
+            baseColumns_ = (target->w + kBaseTile - 1) / kBaseTile;
+            baseRows_ = (target->h + kBaseTile - 1) / kBaseTile;
+            baseTiles_.assign(static_cast<size_t>(baseColumns_ * baseRows_), 0);
+        }
+    }
+    const SDL_Rect output{0, 0, target ? target->w : 0, target ? target->h : 0};
+    SDL_Rect r{};
+    if (!base_ || !target || !SDL_IntersectRect(&region, &output, &r)) {
+        Render(frame, &region);
+        return;
+    }
+    const int c0 = r.x / kBaseTile, c1 = (r.x + r.w - 1) / kBaseTile;
+    const int r0 = r.y / kBaseTile, r1 = (r.y + r.h - 1) / kBaseTile;
+    bool held = true;
+    for (int row = r0; row <= r1 && held; ++row) {
+        for (int column = c0; column <= c1 && held; ++column) {
+            held = baseTiles_[static_cast<size_t>(row * baseColumns_ + column)] != 0;
+        }
+    }
+    if (held) {
+        ++baseRegions_;
+        CopyArea(base_, target, r);
+        Render(frame, &r, baseCount_);
+        region = r;
+        return;
+    }
+    // Not all there yet: the region, grown to whole tiles, is drawn in two
+    // steps, the layer taking its pixels in between.
+    const SDL_Rect grown{c0 * kBaseTile, r0 * kBaseTile,
+                         std::min((c1 + 1) * kBaseTile, output.w) - c0 * kBaseTile,
+                         std::min((r1 + 1) * kBaseTile, output.h) - r0 * kBaseTile};
+    Render(frame, &grown, 0, baseCount_);
+    SDL_RenderFlush(renderer_);
+    CopyArea(target, base_, grown);
+    for (int row = r0; row <= r1; ++row) {
+        for (int column = c0; column <= c1; ++column) {
+            baseTiles_[static_cast<size_t>(row * baseColumns_ + column)] = 1;
+        }
+    }
+    Render(frame, &grown, baseCount_);
+    region = grown;
 }
 
 SDL_Surface* SdlBackend::DrawnSurface() {
@@ -437,6 +534,7 @@ bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout&
     while (head < now.size() && head < was.size() && now[head] == was[head]) {
         ++head;
     }
+    head_ = head;
     size_t tail = 0;
     while (tail < now.size() - head && tail < was.size() - head &&
            now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) {
@@ -788,8 +886,10 @@ bool SdlBackend::ScrollMarks(const engine::DrawList& frame, const CanvasLayout& 
     return true;
 }
 
-void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
+void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region, size_t from,
+                        size_t to) {
     const CanvasLayout layout = Layout();
+    to = std::min(to, frame.commands.size());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, Channel(frame.clear.r), Channel(frame.clear.g),
                            Channel(frame.clear.b), 255);
@@ -803,7 +903,9 @@ void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
         }
         canvas = part;
         SDL_RenderSetClipRect(renderer_, &canvas);
-        SDL_RenderFillRect(renderer_, &canvas);
+        if (from == 0) {
+            SDL_RenderFillRect(renderer_, &canvas);
+        }
     } else {
         // The bars around the canvas take the clear (camera) colour.
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -832,7 +934,7 @@ void SdlBackend::Render(const engine::DrawList& frame, const SDL_Rect* region) {
     // inside it; the renderer's clip changes only when the clip does.
     bool clipped = false;
     SDL_Rect clip = canvas;
-    for (size_t i = first; i < frame.commands.size(); ++i) {
+    for (size_t i = std::max(first, from); i < to; ++i) {
         const engine::DrawCommand& cmd = frame.commands[i];
         if (!Finite(cmd) || !(cmd.color.a > 0.0f) || !(cmd.width > 0.0f) || !(cmd.height > 0.0f)) {
             continue;  // invisible, or nonsense that would poison the maths

@@ -171,13 +171,13 @@ async function startGameServer() {
 // the server for (canvas points of tools/scenes/make_settings_scenes.py).
 async function linkCodeShown(session, page, game) {
   const script = path.join(out, 'link-code.vemo');
-  writeFileSync(script, 'press 900 1730\nrelease\nwait 0.5\npress 540 1350\nrelease\nwait 0.5\n' +
-                        'press 540 730\nrelease\nwait 1\nscreenshot link_code.png\n' +
+  writeFileSync(script, 'press 900 1730\nrelease\nwait 0.4\npress 540 1350\nrelease\nwait 0.4\n' +
+                        'press 540 730\nrelease\nwait 0.8\nscreenshot link_code.png\n' +
                         'press 868 488\nrelease\nwait 0.3\npress 908 398\nrelease\nwait 0.3\n' +
                         // The main menu's leaderboard and achievements screens.
-                        'press 420 1730\nrelease\nwait 1\nscreenshot server_leaderboard.png\n' +
-                        'key back\nwait 0.5\npress 660 1730\nrelease\nwait 1\n' +
-                        'screenshot server_achievements.png\nkey back\nwait 0.5\n');
+                        'press 420 1730\nrelease\nwait 0.8\nscreenshot server_leaderboard.png\n' +
+                        'key back\nwait 0.4\npress 660 1730\nrelease\nwait 0.8\n' +
+                        'screenshot server_achievements.png\nkey back\nwait 0.3\n');
   await playScript(session, page, script);
   const answered = (method, prefix) => game.requests().filter(
     (r) => r.method === method && r.path.startsWith(prefix) && r.status === 200).length;
@@ -1015,6 +1015,23 @@ async function main() {
       fail(`after the tabs changed hands, ClearedJoyLevel is ${kept} after a reload, not 4`);
     }
     ok('keys: a waiting tab takes over with "Play here", JOY 4 is solved with keys and kept');
+
+    // A friend's level as a link: ?play=CODE opens it on the play screen at
+    // once and moves no pack; a cut code leaves the player on the main menu.
+    // (The code of JOY 1: build/app/vemoctl level encode content/Levels/1Joy/1.txt)
+    const joy1 = '0450K-FR30J-188KY-0DVMJ-AK0';
+    await y('Page.navigate', { url: `${url}?play=${joy1}` });
+    await firstFrame(y, 'the game opening a ?play= link', 20000);
+    await waitFor(y, "Module.vemo.scene === 'Play'", 'the shared level on the play screen', 10000);
+    await sleep(1500);  // the board slides in
+    await screenshot(y, 'keys_play_link.png');
+    await y('Page.navigate', { url: `${url}?play=${joy1.slice(0, -4)}` });
+    await firstFrame(y, 'the game opening a cut ?play= link', 20000);
+    await waitFor(y, "Module.vemo.scene === 'Main'", 'the main menu after a cut code', 10000);
+    if ((await clearedJoy(y)) !== 4) {
+      fail('a ?play= link moved the JOY pack');
+    }
+    ok('keys: a ?play= link plays its level at once; a cut one leads to the main menu');
   });
 }
 

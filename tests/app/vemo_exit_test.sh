@@ -62,19 +62,21 @@ grep -q "line 1: stopped by signal 15" "$dir/out" || fail "SIGTERM during a scri
 grep -q "ran through" "$dir/out" && fail "SIGTERM during a script reported as run through"
 
 # SIGINT to the playing game: progress stored (the playing time of the focus
-# loss, the store saved), exit 130.
+# loss, the store saved), exit 130. Any time above none shows it was stored:
+# how much a second after the store opened depends on how soon the first frame
+# came, which on a busy machine (or under the sanitizers) can be well after.
 signal_after_start "$dir/int" INT --headless
 [ "$rc" = 130 ] || fail "SIGINT while playing: exit $rc, want 130"
 grep -q "stopped by SIGINT, progress stored" "$dir/out" || fail "SIGINT while playing: not said"
 played="$("$ctl" prefs get PlayedTime --data-dir "$dir/int" 2>/dev/null)"
-awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGINT while playing: PlayedTime '$played'"
+awk -v t="${played:-0}" 'BEGIN { exit !(t > 0) }' || fail "SIGINT while playing: PlayedTime '$played'"
 
 # SIGHUP (the terminal it ran in was closed) stops it as SIGTERM does.
 signal_after_start "$dir/hup" HUP --headless
 [ "$rc" = 129 ] || fail "SIGHUP while playing: exit $rc, want 129"
 grep -q "stopped by SIGHUP, progress stored" "$dir/out" || fail "SIGHUP while playing: not said"
 played="$("$ctl" prefs get PlayedTime --data-dir "$dir/hup" 2>/dev/null)"
-awk -v t="${played:-0}" 'BEGIN { exit !(t > 500) }' || fail "SIGHUP while playing: PlayedTime '$played'"
+awk -v t="${played:-0}" 'BEGIN { exit !(t > 0) }' || fail "SIGHUP while playing: PlayedTime '$played'"
 
 # A stop signal when the store cannot take the session's writes (files may
 # grow to 2 KB here) says that, and only that.

@@ -106,6 +106,41 @@ TEST(LevelDraft, AStrokeIsOneEdit) {
     EXPECT_EQ(d.Current(), made);
 }
 
+// A draft half made, kept as text while the game is closed, comes back as it
+// was; text that is not a draft is refused whole.
+TEST(LevelDraft, ADraftKeptAsTextComesBackAsItWas) {
+    LevelDraft d = SmallDraft();
+    ASSERT_TRUE(d.AddBlock({{19, 11}}, 1));  // no level yet: no room for the blocks
+    const std::optional<LevelDraft> back = LevelDraft::FromText(d.ToText());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Current(), d.Current());
+    EXPECT_FALSE(back->CanUndo());
+    EXPECT_EQ(LevelDraft::FromText(LevelDraft().ToText())->Current(), LevelDraft::State{});
+
+    const std::string good = d.ToText();
+    std::string tooMany = LevelDraft().ToText();
+    for (int i = 0; i <= LevelDraft::MaxBlocks; ++i)
+        tooMany += "1 0,0\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } bad[] = {
+        {"empty", ""},
+        {"another header", "vemo-draft 2" + good.substr(good.find('\n'))},
+        {"a short row", good.substr(0, 20) + good.substr(21)},
+        {"a preset of 4", "vemo-draft 1\n4" + good.substr(good.find('\n') + 2)},
+        {"cut in the rows", good.substr(0, 100)},
+        {"a block off the grid", LevelDraft().ToText() + "2 20,0\n"},
+        {"a block of strength 0", LevelDraft().ToText() + "0 1,1\n"},
+        {"a cell that is no number", LevelDraft().ToText() + "2 1,x\n"},
+        {"a block with no cell", LevelDraft().ToText() + "2\n"},
+        {"too many blocks", tooMany},
+        {"enormous", good + std::string(LevelDraft::MaxDraftBytes, ' ')},
+    };
+    for (const auto& b : bad)
+        EXPECT_FALSE(LevelDraft::FromText(b.text)) << b.name;
+}
+
 TEST(LevelDraft, LevelsThatCannotBeMadeSayWhy) {
     std::string error;
     EXPECT_FALSE(LevelDraft().ToLayout(error));

@@ -74,8 +74,10 @@ def clear_drag():
     return rows + ["release"]
 
 
-TO_MY_LEVELS = ["expect-scene Init", "wait 2.2", "expect-scene Main", "wait 1.4",
-                *press(MY_LEVELS), "wait 0.4", "expect-scene MyLevels"]
+# Each player starts at the main menu (the title screen's two seconds cost
+# much under the sanitizers and show nothing here).
+TO_MY_LEVELS = ["expect-scene Main", "wait 0.3", *press(MY_LEVELS), "wait 0.4",
+                "expect-scene MyLevels"]
 
 MAKER = TO_MY_LEVELS + [
     *press(NEW_LEVEL), "wait 0.4", "expect-scene Editor",
@@ -83,7 +85,7 @@ MAKER = TO_MY_LEVELS + [
     *press(TOOL_BLOCK), *stroke(BOARD),  # strength 3 is its first
     "wait 1.0", "dump editor.json",
     *press(TEST_PLAY), "wait 0.3", "expect-scene Play", "wait 1.3",
-    *clear_drag(), "wait 3.5", "dump test_play.json",
+    *clear_drag(), "wait 2.6", "dump test_play.json",
     *press(CLEAR_NEXT), "wait 0.4", "expect-scene Editor", "wait 0.5",
     *press(SAVE), "wait 0.3", "dump saved.json",
     *press(EDITOR_BACK), "wait 0.4", "expect-scene MyLevels",
@@ -93,7 +95,7 @@ MAKER = TO_MY_LEVELS + [
 def friend(code):
     return TO_MY_LEVELS + [
         *press(ENTER_CODE), "wait 0.3", f"type {code}", "key return", "wait 0.3",
-        "expect-scene Play", "wait 1.3", *clear_drag(), "wait 3.5", "dump cleared.json",
+        "expect-scene Play", "wait 1.3", *clear_drag(), "wait 2.6", "dump cleared.json",
         *press(CLEAR_NEXT), "wait 0.4", "expect-scene MyLevels", "quit"]
 
 
@@ -102,7 +104,8 @@ def run(name, rows):
     data.mkdir()
     script = work / f"{name}.vemo"
     script.write_text("\n".join(rows) + "\n")
-    done = subprocess.run([vemo, "--headless", "--seed", "5", "--data-dir", str(data),
+    done = subprocess.run([vemo, "--headless", "--seed", "5", "--scene", "Main",
+                           "--data-dir", str(data),
                            "--screenshot-dir", str(data), "--script", str(script)],
                           capture_output=True, text=True, timeout=120)
     if done.returncode != 0:
@@ -175,6 +178,8 @@ if not failures:
         check("the friend's clear", shown(pal / "cleared.json", "ClearMenu"), True)
         check("the friend's caption", texts(pal / "cleared.json").get("CurrentLevel"),
               "A friend's level")
+        check("the clear menu's way on", texts(pal / "cleared.json").get("ClearNextButtonLabel"),
+              "My levels")
         check("the friend's levels folder", (pal / "levels").exists(), False)
         check("the friend's ClearedJoyLevel", pref(pal, "ClearedJoyLevel"), "0")
 

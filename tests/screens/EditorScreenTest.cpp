@@ -195,6 +195,17 @@ TEST_F(EditorScreen, TheVerdictShownIsTheOneForTheDraftAsItStands) {
     // The block that breaks the rule is marked on the grid.
     EXPECT_GT(Find("EditorMark_10_2").GetImage()->color.a, 0);
     EXPECT_EQ(Find("EditorMark_0_0").GetImage()->color.a, 0);
+
+    // A board down to the last row leaves the blocks nowhere to start: no
+    // level yet, so no test play either.
+    Click("ToolBoard");
+    Stroke({{19, 0}});
+    Frames(2);
+    EXPECT_EQ(TextOf("VerdictText"), LocalizedText::Compose("Verdict No Room", ""));
+    Click("TestPlayButton");
+    Frames(2);
+    EXPECT_EQ(engine.ActiveSceneName(), "Editor");
+    EXPECT_TRUE(MessageShown("Verdict No Room"));
 }
 
 // An answer that comes after the draft changed is dropped: here the answer
@@ -433,8 +444,8 @@ TEST_F(EditorScreen, ASavedLevelOpensForEditingAndSavesOverItsFile) {
     EXPECT_EQ(engine.ActiveSceneName(), "Stats");
 }
 
-// The main menu's Create resumes an unsaved level, and opens an empty one
-// once it is saved.
+// The main menu's Create resumes an unsaved level, across runs too, and
+// opens an empty one once it is saved.
 TEST_F(EditorScreen, CreateResumesTheLevelBeingMade) {
     ASSERT_TRUE(engine.LoadScene("Main"));
     Frames(2);
@@ -450,6 +461,42 @@ TEST_F(EditorScreen, CreateResumesTheLevelBeingMade) {
     ASSERT_EQ(engine.ActiveSceneName(), "Editor");
     EXPECT_EQ(Draft().shape[2][4], 1);
     EXPECT_TRUE(EditorSession::Draft().CanUndo());
+
+    // Closed and started again, the game still has it: it is kept in the
+    // data folder at every edit.
+    EditorSession::Reset();
+    ASSERT_TRUE(engine.LoadScene("Main"));
+    Frames(2);
+    Click("CreateButton");
+    Frames(2);
+    EXPECT_EQ(Draft().shape[2][4], 1);
+    EXPECT_EQ(Draft().shape[3][6], 1);
+    // Once saved it is in My levels, and the next Create starts afresh.
+    EditorSession::MarkSaved();
+    EXPECT_FALSE(fs::exists(data / EditorSession::DraftFileName));
+    EditorSession::Reset();
+    Click("BackButton");
+    Frames(2);
+    Click("CreateButton");
+    Frames(2);
+    EXPECT_EQ(Draft(), LevelDraft::State{});
+
+    // A kept file that holds no draft opens an empty level, and says so.
+    EditorSession::Reset();
+    {
+        std::string error;
+        ASSERT_TRUE(engine::WriteFileAtomically(data / EditorSession::DraftFileName,
+                                                "vemo-draft 1\nnonsense\n", error));
+    }
+    Click("BackButton");
+    Frames(2);
+    Click("CreateButton");
+    Frames(2);
+    EXPECT_EQ(Draft(), LevelDraft::State{});
+    bool said = false;
+    for (const std::string& line : log)
+        said = said || line.find("holds no level in the making") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 }  // namespace

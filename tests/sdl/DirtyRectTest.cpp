@@ -156,6 +156,36 @@ TEST_F(DirtyRegions, EachChangedFrameEqualsAWholeRedrawOfIt) {
          [](DrawList& f) { f.commands[0].color.g = 0.4f; }, false},
         {"the clear colour changes", [](DrawList& f) { f.clear.b = 0.3f; }, false},
         {"a cell fades to nothing", [](DrawList& f) { f.commands[77].color.a = 0; }, true},
+        // Over a board that stays, frames redraw much of it from the base
+        // layer (the board composed once), growing it tile by tile.
+        {"a burst appears over the board",
+         [](DrawList& f) {
+             f.commands.push_back(
+                 Sprite("Sprites/cell", 300, 500, 500, 500, Color{1, 1, 0.6f, 0.5f}));
+         },
+         true},
+        {"the burst grows",
+         [](DrawList& f) {
+             DrawCommand& b = f.commands.back();
+             b.x -= 30;
+             b.y -= 30;
+             b.width += 60;
+             b.height += 60;
+         },
+         true},
+        {"the burst fades as it grows",
+         [](DrawList& f) {
+             DrawCommand& b = f.commands.back();
+             b.x -= 5;
+             b.width += 10;
+             b.color.a = 0.3f;
+         },
+         true},
+        {"the burst fades further", [](DrawList& f) { f.commands.back().color.a = 0.2f; }, true},
+        {"and further", [](DrawList& f) { f.commands.back().color.a = 0.1f; }, true},
+        {"a cell under the burst changes: the layer goes",
+         [](DrawList& f) { f.commands[60].color.g = 0.1f; }, true},
+        {"the burst goes", [](DrawList& f) { f.commands.pop_back(); }, true},
     };
     auto screen = Backend();
     DrawList frame = Board();
@@ -183,6 +213,7 @@ TEST_F(DirtyRegions, EachChangedFrameEqualsAWholeRedrawOfIt) {
                               << ")";
         ++n;
     }
+    EXPECT_GE(screen->BaseRegions(), 2u);
 }
 
 // A level grid in small: a gradient sprite behind the top of the list, a

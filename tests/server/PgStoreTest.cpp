@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -89,14 +90,24 @@ TEST_F(PgStoreTest, NodesSharingADatabaseStartTogetherAndActAsOne) {
         return json{{"baseVersion", base}, {"playedMs", playedMs}, {"data", "QUJD"}}.dump();
     };
 
-    // A code made on one node is spent on another, once.
+    // A code made on one node is spent once, by one of eight devices trying
+    // it at once on all the nodes.
     const std::string alice =
         on(0, "POST", "/v1/accounts", "", R"({"name":"Alice"})").body["token"];
     const std::string code = on(0, "POST", "/v1/link-codes", alice).body["code"];
-    const Reply joined = on(1, "POST", "/v1/link", "", json{{"code", code}}.dump());
-    ASSERT_EQ(joined.status, 200);
-    EXPECT_EQ(on(2, "POST", "/v1/link", "", json{{"code", code}}.dump()).status, 401);
-    const std::string second = joined.body["token"];
+    std::mutex joinedMutex;
+    std::vector<std::string> joined;
+    AtOnce(8, [&](int i) {
+        const Reply r =
+            on(static_cast<size_t>(i), "POST", "/v1/link", "", json{{"code", code}}.dump());
+        EXPECT_TRUE(r.status == 200 || r.status == 401) << r.status;
+        if (r.status == 200) {
+            std::lock_guard lock(joinedMutex);
+            joined.push_back(r.body["token"]);
+        }
+    });
+    ASSERT_EQ(joined.size(), 1u);
+    const std::string second = joined[0];
 
     // Sixteen devices write the same saved game from version 1 at once,
     // through all the nodes: each write is settled against the one before

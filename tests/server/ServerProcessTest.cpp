@@ -121,6 +121,9 @@ TEST_P(StoreTest, CrossedWritesKeepTheLongerPlayedTime) {
         int64_t playedAfter;
         uint64_t versionAfter;
         const char* lateData = "TEFURQ==";
+        // The stored copy's write time is put ahead of the server's clock (a
+        // clock that stepped back, or two writes in one millisecond).
+        bool storedAhead = false;
     };
     const Case cases[] = {
         {"in turn", 100, 2, 50, 200, "yours", 50, 3},
@@ -128,6 +131,8 @@ TEST_P(StoreTest, CrossedWritesKeepTheLongerPlayedTime) {
         // lost: it is already the stored copy, and nothing is written twice.
         {"a repeat of the stored write", 100, 1, 100, 200, "stored", 100, 2, "QUJD"},
         {"crossed, same time, other data", 100, 1, 100, 200, "yours", 100, 3},
+        {"crossed, same time, stored write stamped ahead", 100, 1, 100, 200, "yours", 100, 3,
+         "TEFURQ==", true},
         {"crossed, longer wins", 100, 1, 200, 200, "yours", 200, 3},
         {"crossed, shorter loses", 200, 1, 100, 200, "stored", 200, 2},
         {"a version never given out", 100, 7, 500, 409, "", 100, 2},
@@ -136,6 +141,9 @@ TEST_P(StoreTest, CrossedWritesKeepTheLongerPlayedTime) {
         const std::string token = SignIn("P");
         ASSERT_EQ(PutSave(token, 0, 10).status, 200);
         ASSERT_EQ(PutSave(token, 1, c.storedMs).status, 200);
+        if (c.storedAhead) {
+            ExecSql("UPDATE saves SET modified_ms=modified_ms+86400000");
+        }
         const Reply late = PutSave(token, c.base, c.lateMs, c.lateData);
         EXPECT_EQ(late.status, c.status) << c.what;
         if (c.status == 200) {

@@ -9,11 +9,13 @@
 
 #include "board/LevelCode.h"
 #include "board/LevelText.h"
+#include "board/LevelThumbnail.h"
 #include "board/MyLevels.h"
 #include "board/SharedLevel.h"
 #include "core/SecurePlayerPrefs.h"
 #include "core/VemoData.h"
 #include "platform/engine/Resources.h"
+#include "screens/EditorSession.h"
 #include "services/Controller.h"
 #include "services/MyLevelsController.h"
 #include "tests/screens/PlayScreenFixture.h"
@@ -55,6 +57,7 @@ protected:
     }
     ~MyLevelsScreen() override {
         SharedLevel::Clear();
+        EditorSession::Reset();
         fs::remove_all(data);
     }
 
@@ -142,6 +145,9 @@ TEST_F(MyLevelsScreen, PlayingALevelMovesNoPackAndLeadsBackHere) {
     ASSERT_NE(SharedLevel::Current(), nullptr);
     EXPECT_EQ(SharedLevel::Text(), FormatLevelText(ParseLevel(LevelFile("3Happy", 12), "x")));
     EXPECT_EQ(TextOf("CurrentLevel"), "My level 2");
+    // Its clear menu has one way on, back to the list.
+    EXPECT_EQ(TextOf("ClearNextButtonLabel"), "My levels");
+    EXPECT_FALSE(Find("ClearLevelsButton").ActiveSelf());
     Seconds(1.5);
     // The menu bar's way back, and the back key, both come back here.
     engine.Find("MenuController").Send("SelectLevel");
@@ -160,6 +166,39 @@ TEST_F(MyLevelsScreen, PlayingALevelMovesNoPackAndLeadsBackHere) {
     EXPECT_EQ(SecurePlayerPrefs::GetInt(VemoData::ClearedJoyLevel, 0), 0);
 }
 
+TEST_F(MyLevelsScreen, EditOpensTheEditorOnTheSavedLevelAndNewLevelOnAnEmptyOne) {
+    Put("level-1.txt", LevelFile("1Joy", 1));
+    Put("level-2.txt", LevelFile("1Joy", 2));
+    Open();
+    Click("EditButton_1");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName) << engine.LastLoadError();
+    EXPECT_EQ(EditorSession::SavedName(), "level-2");
+    EXPECT_EQ(EditorSession::ReturnScene(), "MyLevels");
+    std::string error;
+    const auto drafted = EditorSession::Draft().ToLayout(error);
+    ASSERT_TRUE(drafted) << error;
+    EXPECT_EQ(ThumbnailOf(*drafted).cells.size(),
+              ThumbnailOf(ParseLevel(LevelFile("1Joy", 2), "x")).cells.size());
+
+    Open();
+    Click("NewLevelButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName);
+    EXPECT_EQ(EditorSession::SavedName(), "");
+    EXPECT_FALSE(EditorSession::Draft().ToLayout(error));  // nothing painted yet
+
+    // A level gone since the list was read: said, the list read again, the
+    // screen stays.
+    Open();
+    fs::remove(data / "levels" / "level-1.txt");
+    Click("EditButton_0");
+    Frames(2);
+    EXPECT_EQ(engine.ActiveSceneName(), "MyLevels");
+    ASSERT_EQ(Screen().Levels().size(), 1u);
+    EXPECT_EQ(Screen().Levels()[0].name, "level-2");
+}
+
 TEST_F(MyLevelsScreen, DeleteAsksFirstAndOnlyOkDeletes) {
     Put("level-1.txt", LevelFile("1Joy", 1));
     Put("level-2.txt", LevelFile("1Joy", 2));
@@ -169,6 +208,14 @@ TEST_F(MyLevelsScreen, DeleteAsksFirstAndOnlyOkDeletes) {
     EXPECT_EQ(TextOf("DeleteBody"), "My level 2 will be gone for good.");
     Click("DeleteCancelButton");
     EXPECT_FALSE(Shown("DeleteDialog"));
+    EXPECT_TRUE(fs::exists(data / "levels" / "level-2.txt"));
+
+    // The back key closes the dialog, and the screen stays.
+    Click("DeleteButton_1");
+    engine.HandleEvent({engine::InputEvent::Type::Back, 0, 0});
+    Frames(2);
+    EXPECT_FALSE(Shown("DeleteDialog"));
+    EXPECT_EQ(engine.ActiveSceneName(), "MyLevels");
     EXPECT_TRUE(fs::exists(data / "levels" / "level-2.txt"));
 
     Click("DeleteButton_1");
@@ -218,6 +265,7 @@ TEST_F(MyLevelsScreen, InABrowserTheLevelTravelsAsALinkThatOpensIt) {
     Frames(3);
     ASSERT_EQ(page.intents.size(), 1u);
     EXPECT_EQ(page.intents[0].text, "https://vemo.example.org/play/?play=" + code);
+    EXPECT_EQ(TextOf("ShareCode"), code);
     EXPECT_EQ(TextOf("ShareNote"), "Shared: the link opens the level for your friend.");
     // And what was sent plays as typed or pasted into the code field.
     EXPECT_EQ(MyLevelsController::CodeOf(page.intents[0].text), code);

@@ -186,8 +186,9 @@ def my_levels_scene():
     objects.append(share_panel())
     if panel:
         objects.append(panel)
-    objects += menu.back_key("Main")
+    # Before the back-key handler: an open dialog takes the back key first.
     objects.append({"name": CONTROLLER, "size": [0, 0], "behaviours": [CONTROLLER]})
+    objects += menu.back_key("Main")
     return {"objects": objects}
 
 
