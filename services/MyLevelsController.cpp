@@ -259,9 +259,14 @@ void MyLevelsController::DeleteOk() {
     ButtonSound();
     MenuController::Hide(Find("DeleteDialog"));
     std::string error;
-    if (!deleting_.empty() && !MyLevels::In(GetEngine().DataFolder()).Delete(deleting_, error)) {
-        engine::Log("My levels: " + deleting_ + " not deleted: " + error);
-        ShowNotice(GetEngine(), LocalizedText::Compose("My Level Delete Failed", ""));
+    if (!deleting_.empty()) {
+        if (MyLevels::In(GetEngine().DataFolder()).Delete(deleting_, error)) {
+            // A later level may take its name: its unsaved changes go too.
+            EditorSession::Forget(GetEngine(), deleting_);
+        } else {
+            engine::Log("My levels: " + deleting_ + " not deleted: " + error);
+            ShowNotice(GetEngine(), LocalizedText::Compose("My Level Delete Failed", ""));
+        }
     }
     deleting_.clear();
     // What the folder holds now, whatever happened.

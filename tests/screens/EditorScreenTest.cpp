@@ -444,6 +444,75 @@ TEST_F(EditorScreen, ASavedLevelOpensForEditingAndSavesOverItsFile) {
     EXPECT_EQ(engine.ActiveSceneName(), "Stats");
 }
 
+// Changes to a saved level, left unsaved, are still there when the level is
+// opened again: through a test play, leaving the editor and a new run; once
+// saved, or the level deleted, they are gone.
+TEST_F(EditorScreen, ChangesToASavedLevelAreKeptUntilSaved) {
+    OpenEmpty();
+    MakeTheLevel();
+    std::string error;
+    const LevelLayout level = *EditorSession::Draft().ToLayout(error);
+    ASSERT_TRUE(MyLevels::In(data).Save(level, error)) << error;
+    ASSERT_TRUE(MyLevels::In(data).Save(level, error)) << error;  // level-2
+    const fs::path kept = EditorSession::KeptFile(data, "level-1");
+    const auto open = [&](const char* name) {
+        ASSERT_TRUE(EditorSession::OpenSaved(engine, name, "Stats", error)) << error;
+        Frames(2);
+        ASSERT_EQ(engine.ActiveSceneName(), "Editor");
+    };
+
+    open("level-1");
+    Click("ToolBoard");
+    Stroke({{0, 0}});
+    Click("TestPlayButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Play");
+    engine.HandleEvent({InputEvent::Type::Back, 0, 0});
+    Frames(3);
+    ASSERT_EQ(engine.ActiveSceneName(), "Editor");
+    Click("BackButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Stats");
+    open("level-1");
+    EXPECT_EQ(Draft().shape[0][0], 1);
+    EXPECT_TRUE(EditorSession::Draft().CanUndo()) << "resumed this run, with its history";
+    EXPECT_TRUE(EditorSession::Unsaved());
+
+    // Another saved level opens as saved; the first keeps its changes.
+    open("level-2");
+    EXPECT_EQ(LevelDraft::FromLayout(level).Current(), Draft());
+    EXPECT_FALSE(fs::exists(EditorSession::KeptFile(data, "level-2")));
+    EditorSession::Reset();  // a new run
+    open("level-1");
+    EXPECT_EQ(Draft().shape[0][0], 1);
+    EXPECT_TRUE(EditorSession::Unsaved());
+
+    // Saved (after a clear), the kept changes are dropped.
+    Click("TestPlayButton");
+    Frames(2);
+    SharedLevel::MarkCleared();
+    engine.HandleEvent({InputEvent::Type::Back, 0, 0});
+    Frames(3);
+    Click("SaveButton");
+    EXPECT_TRUE(MessageShown("Editor Saved"));
+    EXPECT_FALSE(fs::exists(kept));
+    EditorSession::Reset();
+    open("level-1");
+    EXPECT_EQ(Draft().shape[0][0], 1);
+    EXPECT_FALSE(EditorSession::Unsaved());
+
+    // Edited back to the level as saved, there is nothing to keep; a
+    // deleted level takes its changes with it.
+    Stroke({{0, 1}});
+    EXPECT_TRUE(fs::exists(kept));
+    Click("EditorUndo");
+    EXPECT_FALSE(fs::exists(kept));
+    Stroke({{0, 1}});
+    EditorSession::Forget(engine, "level-1");
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(EditorSession::Unsaved() && EditorSession::SavedName() == "level-1");
+}
+
 // The main menu's Create resumes an unsaved level, across runs too, and
 // opens an empty one once it is saved.
 TEST_F(EditorScreen, CreateResumesTheLevelBeingMade) {
