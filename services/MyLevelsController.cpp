@@ -330,9 +330,10 @@ engine::Task MyLevelsController::ShareAfterPicture(std::string code, std::string
 void MyLevelsController::ShowShareNote(bool opened) {
     const char* term = !opened ? NotSentTerm : linkShared_ ? LinkSentTerm : CopiedTerm;
     const std::string message = LocalizedText::Compose(term, "");
+    // Said on the panel, in the player's language, in place of the sharer's
+    // own notice: once.
     SetWords(Find("ShareNote"), message);
-    // Over the sharer's own word, in the player's language.
-    ShowNotice(GetEngine(), message);
+    HideNotice(GetEngine());
 }
 
 void MyLevelsController::ShareClose() {

@@ -18,6 +18,7 @@
 #include "screens/EditorSession.h"
 #include "services/Controller.h"
 #include "services/MyLevelsController.h"
+#include "services/Notice.h"
 #include "tests/screens/PlayScreenFixture.h"
 
 namespace vemo {
@@ -235,7 +236,11 @@ TEST_F(MyLevelsScreen, SharingHandsTheCodeAndThePictureToTheSharer) {
     Click("ShareButton_0");
     EXPECT_TRUE(Shown("ShareDialog"));
     EXPECT_EQ(TextOf("ShareCode"), code);
+    // The sharer's own word (the desktop's, in English) is said on the
+    // panel instead, and only there.
+    ShowNotice(engine, "Link copied to the clipboard");
     Frames(3);
+    EXPECT_FALSE(engine.Find(NoticeObjectName));
     ASSERT_EQ(share.Intents().size(), 1u);
     const clients::ShareIntent& intent = share.Intents()[0].intent;
     EXPECT_EQ(intent.text, code);
