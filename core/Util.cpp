@@ -1,5 +1,7 @@
 #include "core/Util.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -112,19 +114,35 @@ int NumberPart(std::string_view name, std::string_view part) {
     return *value;
 }
 
+// The n-th of the "_"-separated fields of a name, if it has that many
+// (found in place: the board asks this for every probe of a drag).
+std::optional<std::string_view> NthField(std::string_view name, size_t n) {
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = name.find('_', start);
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        start = at + 1;
+    }
+    const size_t end = name.find('_', start);
+    return name.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
 }  // namespace
 
 int Util::BlockIndex(std::string_view blockName) {
-    const auto parts = SplitFields(blockName, '_');
-    return parts.size() >= 2 ? NumberPart(blockName, parts[1]) : -1;
+    const auto block = NthField(blockName, 1);
+    return block ? NumberPart(blockName, *block) : -1;
 }
 
 std::array<int, 2> Util::SingleBlockIndex(std::string_view blockName) {
-    const auto parts = SplitFields(blockName, '_');
-    if (parts.size() < 3) {
+    const auto block = NthField(blockName, 1);
+    const auto cell = NthField(blockName, 2);
+    if (!block || !cell) {
         return {-1, -1};
     }
-    return {NumberPart(blockName, parts[1]), NumberPart(blockName, parts[2])};
+    return {NumberPart(blockName, *block), NumberPart(blockName, *cell)};
 }
 
 }  // namespace vemo

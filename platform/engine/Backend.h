@@ -54,6 +54,9 @@ public:
     virtual void Present(const DrawList& frame) = 0;
     // Writes the last presented frame as a PNG; false (with a log line) on failure.
     virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+    // The active scene was replaced by another (or by itself, reloaded): what
+    // only the old one drew need not be kept.
+    virtual void SceneChanged() {}
 
     // Events since the last call, appended to `out`.
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;

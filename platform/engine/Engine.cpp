@@ -252,10 +252,6 @@ std::string Engine::Describe(const Behaviour* b) const {
     return "\"" + r->name + "\" (" + b->typeName_ + ")";
 }
 
-void Engine::Guard(const Behaviour* b, std::string_view what, const std::function<void()>& call) {
-    Guarded(call, [&] { return std::string(what) + " of " + Describe(b); });
-}
-
 int Engine::Send(SceneObject target, std::string_view operation,
                  const OperationArgument& argument) {
     Record* r = target.GetEngine() == this ? Get(target.Handle()) : nullptr;
@@ -263,9 +259,12 @@ int Engine::Send(SceneObject target, std::string_view operation,
         return 0;
     }
     int ran = 0;
-    // The operation may add behaviours to the object: iterate a copy.
-    const std::vector<Behaviour*> behaviours = r->behaviours;
-    for (Behaviour* b : behaviours) {
+    // The operation may add behaviours to the object (which it does not
+    // run): the ones it had, by position, since the list only grows while
+    // the frame runs.
+    const size_t had = r->behaviours.size();
+    for (size_t i = 0; i < had; ++i) {
+        Behaviour* b = r->behaviours[i];
         if (b->destroyed_) {
             continue;
         }
@@ -278,7 +277,8 @@ int Engine::Send(SceneObject target, std::string_view operation,
             continue;
         }
         ++ran;
-        Guard(b, "operation \"" + std::string(operation) + "\"", [&] { op->second(*b, argument); });
+        Guarded([&] { op->second(*b, argument); },
+                [&] { return "operation \"" + std::string(operation) + "\" of " + Describe(b); });
     }
     return ran;
 }
@@ -352,6 +352,7 @@ void Engine::SwitchScene() {
     pointer_ = Pointer{};
     activeScene_ = name;
     BuildPrototype(*proto, None);
+    backend_.SceneChanged();
 }
 
 std::shared_ptr<const Prototype> Engine::ParseScene(std::string_view sceneName) {

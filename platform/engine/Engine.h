@@ -42,6 +42,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/DrawList.h"
+#include "platform/engine/Guarded.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ObjectHandle.h"
 #include "platform/engine/Random.h"
@@ -360,7 +362,13 @@ private:
     void DestroySceneObjects();
     void SweepDestroyed();
     Behaviour* AddBehaviour(uint32_t index, const BehaviourTypeInfo& type);
-    void Guard(const Behaviour* b, std::string_view what, const std::function<void()>& call);
+    // Runs a behaviour's hook through Guarded, named "WHAT of OBJECT" only
+    // when it fails (a hook run every frame makes no string and no
+    // std::function: nothing is allocated).
+    template <class Call>
+    void Guard(const Behaviour* b, std::string_view what, Call&& call) {
+        Guarded(std::forward<Call>(call), [&] { return std::string(what) + " of " + Describe(b); });
+    }
     std::string Describe(const Behaviour* b) const;
     void SequenceFailed(ObjectHandle owner, std::exception_ptr error);
 

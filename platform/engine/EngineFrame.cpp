@@ -167,8 +167,11 @@ void Engine::DeliverPointer(const InputEvent& e) {
         if (r == nullptr || r->dying) {
             return;
         }
-        const std::vector<Behaviour*> behaviours = r->behaviours;
-        for (Behaviour* b : behaviours) {
+        // Those it had when the event came (the list only grows while the
+        // frame runs), by position.
+        const size_t had = r->behaviours.size();
+        for (size_t i = 0; i < had; ++i) {
+            Behaviour* b = r->behaviours[i];
             if (b->pointer_ != nullptr && !b->destroyed_) {
                 PointerHandler* p = b->pointer_;
                 Guard(b, name, [p, hook, &event] { (p->*hook)(event); });

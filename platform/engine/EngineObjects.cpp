@@ -303,10 +303,19 @@ int Engine::LayerBit(std::string_view layer) {
 }
 
 const std::vector<uint32_t>& Engine::RootsInOrder() const {
+    // A stable insertion sort: the roots are few and nearly in order, and
+    // std::stable_sort would take a buffer from the heap at every pointer
+    // query.
     queryRoots_ = roots_;
-    std::stable_sort(queryRoots_.begin(), queryRoots_.end(), [this](uint32_t x, uint32_t y) {
-        return GetIndex(x)->order < GetIndex(y)->order;
-    });
+    for (size_t i = 1; i < queryRoots_.size(); ++i) {
+        const uint32_t root = queryRoots_[i];
+        const int order = GetIndex(root)->order;
+        size_t j = i;
+        for (; j > 0 && GetIndex(queryRoots_[j - 1])->order > order; --j) {
+            queryRoots_[j] = queryRoots_[j - 1];
+        }
+        queryRoots_[j] = root;
+    }
     return queryRoots_;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     void Present(const engine::DrawList& frame) override;
+    // Half a second into the new scene's frames, what the old scene drew
+    // and the new one has not is let go (see kSceneSettleFrames).
+    void SceneChanged() override;
     bool SaveScreenshot(const std::filesystem::path& file) override;
 
     void PollEvents(std::vector<engine::InputEvent>& out) override;
@@ -163,6 +167,10 @@ public:
     // level's clear menu is made again at the next clear, the skin screen's
     // pictures (3 MB decoded) go while the next level is played.
     static constexpr uint64_t kIdleFrames = 180;
+    // After a scene change, what was not drawn in the new scene's first this
+    // many drawn frames goes then: one screen's pictures are not kept into
+    // the next (coming back to it makes them again).
+    static constexpr uint64_t kSceneSettleFrames = 30;
 
     // Bytes of pixels held by cached tinted sprites and rendered texts, and
     // the budget they are kept under (it grows with the output's size).
@@ -213,10 +221,27 @@ private:
         std::string text;
         int pixelSize, face, wrapWidth, align;
         uint32_t rgba;
-        friend bool operator==(const TextKey&, const TextKey&) = default;
+    };
+    // The same key over a text it does not own: a frame's lookups copy no
+    // string.
+    struct TextLookup {
+        std::string_view text;
+        int pixelSize, face, wrapWidth, align;
+        uint32_t rgba;
+        TextLookup(std::string_view t, int p, int f, int w, int a, uint32_t c)
+            : text(t), pixelSize(p), face(f), wrapWidth(w), align(a), rgba(c) {}
+        // Implicit: a stored key is looked up as itself.
+        TextLookup(const TextKey& k)
+            : TextLookup(k.text, k.pixelSize, k.face, k.wrapWidth, k.align, k.rgba) {}
+        friend bool operator==(const TextLookup&, const TextLookup&) = default;
     };
     struct TextKeyHash {
-        size_t operator()(const TextKey& k) const;
+        using is_transparent = void;
+        size_t operator()(const TextLookup& k) const;
+    };
+    struct TextKeyEqual {
+        using is_transparent = void;
+        bool operator()(const TextLookup& a, const TextLookup& b) const { return a == b; }
     };
 
     void CreateWindowed(const SdlOptions& options);
@@ -312,11 +337,16 @@ private:
     std::unique_ptr<SdlAudio> audio_;
     std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
     std::unordered_map<TintKey, CachedTexture, TintKeyHash> tinted_;
-    std::unordered_map<TextKey, CachedTexture, TextKeyHash> texts_;
+    std::unordered_map<TextKey, CachedTexture, TextKeyHash, TextKeyEqual> texts_;
+    std::vector<SDL_Rect> marks_;  // DirtyRegions' scratch, kept between frames
     int64_t cachedBytes_ = 0;
     // Entries made in the frame drawn last: an animation (a growing burst, a
     // menu scaling in) makes a new one every frame and never uses it again.
     bool madeLastFrame_ = false;
+    // The first frame drawn of the scene now shown, while its settling
+    // sweep is still to come.
+    std::optional<uint64_t> sceneStartFrame_;
+    int64_t freedSinceReturn_ = 0;  // cache bytes freed since pages went back to the system
     bool madeThisFrame_ = false;
 
     std::optional<int64_t> activeFinger_;

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <utility>
 
 #include "platform/engine/Log.h"
@@ -32,6 +35,17 @@ constexpr int64_t kCacheBudgetMax = 48ll << 20;
 // How often the caches are looked through for what has not been drawn for
 // SdlBackend::kIdleFrames.
 constexpr uint64_t kSweepFrames = 60;
+// Once this much of the caches has been freed, the free pages go back to the
+// system at the next sweep: the allocator would otherwise keep them as holes
+// in its heap (a screen's pictures are large, and come and go with it), and
+// the process's memory would stay at its high-water mark.
+constexpr int64_t kReturnBytes = int64_t{8} << 20;
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 uint8_t Channel(float c) {
     if (!(c > 0.0f)) {
@@ -179,8 +193,8 @@ size_t SdlBackend::TintKeyHash::operator()(const TintKey& k) const {
     return Mix(h, static_cast<size_t>(k.border));
 }
 
-size_t SdlBackend::TextKeyHash::operator()(const TextKey& k) const {
-    size_t h = std::hash<std::string>{}(k.text);
+size_t SdlBackend::TextKeyHash::operator()(const TextLookup& k) const {
+    size_t h = std::hash<std::string_view>{}(k.text);
     h = Mix(h, static_cast<size_t>(k.pixelSize) * 1024u + static_cast<size_t>(k.face));
     h = Mix(h, static_cast<size_t>(k.wrapWidth) * 16u + static_cast<size_t>(k.align));
     return Mix(h, k.rgba);
@@ -282,7 +296,10 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     lastOutputHeight_ = layout.outputHeight;
     presented_ = true;
     mustRender_ = false;
-    if (madeLastFrame_ || cachedBytes_ > CacheBudget() || frameNumber_ % kSweepFrames == 0) {
+    const bool sceneSettled =
+        sceneStartFrame_ && frameNumber_ >= *sceneStartFrame_ + kSceneSettleFrames;
+    if (madeLastFrame_ || cachedBytes_ > CacheBudget() || frameNumber_ % kSweepFrames == 0 ||
+        sceneSettled) {
         EvictCaches();
     }
     madeLastFrame_ = std::exchange(madeThisFrame_, false);
@@ -523,7 +540,8 @@ bool SdlBackend::DirtyRegions(const engine::DrawList& frame, const CanvasLayout&
            now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) {
         ++tail;
     }
-    std::vector<SDL_Rect> marks;
+    std::vector<SDL_Rect>& marks = marks_;
+    marks.clear();
     if (!ScrollMarks(frame, layout, head, tail, marks)) {
         marks.clear();
         shift_ = {};
@@ -1221,7 +1239,7 @@ SdlBackend::CachedTexture* SdlBackend::TextImage(const engine::DrawCommand& cmd,
                                                  int wrapWidth, uint32_t rgba) {
     const int face = fonts_->FaceId(cmd.language, cmd.bold);
     const int column = static_cast<int>(cmd.align) % 3;
-    TextKey key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
+    const TextLookup key{cmd.text, pixelSize, face, wrapWidth, column, rgba};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastFrame = frameNumber_;
         return &it->second;
@@ -1265,8 +1283,9 @@ SdlBackend::CachedTexture* SdlBackend::TextImage(const engine::DrawCommand& cmd,
     const int64_t bytes = static_cast<int64_t>(w) * h * 4;
     cachedBytes_ += bytes;
     madeThisFrame_ = true;
-    auto [it, inserted] = texts_.emplace(
-        std::move(key), CachedTexture{nullptr, argb, w, h, bytes, frameNumber_, frameNumber_});
+    auto [it, inserted] =
+        texts_.emplace(TextKey{cmd.text, pixelSize, face, wrapWidth, column, rgba},
+                       CachedTexture{nullptr, argb, w, h, bytes, frameNumber_, frameNumber_});
     return &it->second;
 }
 
@@ -1289,28 +1308,46 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
     return t;
 }
 
+void SdlBackend::SceneChanged() {
+    sceneStartFrame_ = frameNumber_ + 1;
+}
+
 void SdlBackend::EvictCaches() {
     // What the last frame made and this one did not draw again was a step
     // of an animation: it goes at once, and so does what has not been drawn
     // for kIdleFrames. Then, over budget, the least recently drawn textures
     // go until a quarter of the budget is free again; what this frame drew
     // stays.
-    const auto spent = [this](const CachedTexture& e) {
-        return (e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_) ||
-               frameNumber_ - e.lastFrame > kIdleFrames;
+    // Not drawn since this frame: all of the old scene the new one has not
+    // drawn once it has settled, else what has not been drawn for a while.
+    uint64_t usedSince = frameNumber_ > kIdleFrames ? frameNumber_ - kIdleFrames : 0;
+    const bool settled = sceneStartFrame_ && frameNumber_ >= *sceneStartFrame_ + kSceneSettleFrames;
+    if (settled) {
+        usedSince = std::max(usedSince, *sceneStartFrame_);
+        sceneStartFrame_.reset();
+    }
+    const auto spent = [this, usedSince](const CachedTexture& e) {
+        const bool gone = e.lastFrame < usedSince ||
+                          (e.firstFrame + 1 == frameNumber_ && e.lastFrame + 1 == frameNumber_);
+        freedSinceReturn_ += gone ? e.bytes : 0;
+        return gone;
     };
     for (auto it = sprites_.begin(); it != sprites_.end();) {
         // A sprite left unread goes with its tinted copies (a missing one's
         // empty entry stays, so that it is told once).
-        if (it->second && frameNumber_ - it->second->lastFrame > kIdleFrames) {
+        if (it->second && it->second->lastFrame < usedSince) {
             for (auto t = tinted_.begin(); t != tinted_.end();) {
                 if (t->first.sprite == it->second.get()) {
                     cachedBytes_ -= t->second.bytes;
+                    freedSinceReturn_ += t->second.bytes;
                     t->second.Free();
                     t = tinted_.erase(t);
                 } else {
                     ++t;
                 }
+            }
+            if (const SDL_Surface* decoded = it->second->surface) {
+                freedSinceReturn_ += int64_t{decoded->pitch} * decoded->h;
             }
             it = sprites_.erase(it);
         } else {
@@ -1334,6 +1371,13 @@ void SdlBackend::EvictCaches() {
         } else {
             ++it;
         }
+    }
+    // Once a new scene has settled (the old one's objects and pictures are
+    // gone by then), and at the sweeps in between when much has gone; never
+    // at an animation's every step.
+    if (settled || (frameNumber_ % kSweepFrames == 0 && freedSinceReturn_ >= kReturnBytes)) {
+        ReturnFreedMemory();
+        freedSinceReturn_ = 0;
     }
     const int64_t budget = CacheBudget();
     if (cachedBytes_ <= budget) {
@@ -1364,11 +1408,13 @@ void SdlBackend::EvictCaches() {
         if (v.text) {
             auto it = texts_.find(*static_cast<const TextKey*>(v.key));
             cachedBytes_ -= it->second.bytes;
+            freedSinceReturn_ += it->second.bytes;
             it->second.Free();
             texts_.erase(it);
         } else {
             auto it = tinted_.find(*static_cast<const TintKey*>(v.key));
             cachedBytes_ -= it->second.bytes;
+            freedSinceReturn_ += it->second.bytes;
             it->second.Free();
             tinted_.erase(it);
         }

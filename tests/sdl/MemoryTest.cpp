@@ -135,8 +135,9 @@ TEST_F(TextureCache, AnAnimationsFramesDoNotPileUpWhileStillPicturesStayCached) 
 }
 
 // A long session goes from screen to screen: what one screen drew goes
-// once other frames have been drawn for a while, unless it is still on
-// screen, and comes back the same when its screen does.
+// once other frames have been drawn for a while (or soon after the scene
+// changed), unless it is still on screen, and comes back the same when its
+// screen does.
 TEST_F(TextureCache, WhatNoScreenDrawsGoesAfterAWhileAndComesBackTheSame) {
     std::vector<uint32_t> card(200 * 200, 0xE0F0C080u);
     ASSERT_TRUE(WritePng(scratch_.Path() / "content" / "Sprites" / "card.png", 200, 200, card));
@@ -197,6 +198,13 @@ TEST_F(TextureCache, WhatNoScreenDrawsGoesAfterAWhileAndComesBackTheSame) {
     animate(skins, 3 * SdlBackend::kIdleFrames);
     EXPECT_EQ(backend.SpritesHeld(), 2u);
     EXPECT_EQ(backend.CachedBytes(), held);
+
+    // A new scene: what it has not drawn in its first frames goes then,
+    // without waiting the idle time out.
+    backend.SceneChanged();
+    animate(DrawList{}, SdlBackend::kSceneSettleFrames + 1);
+    EXPECT_EQ(backend.SpritesHeld(), 1u) << "the old scene's card is still held";
+    EXPECT_EQ(backend.CachedBytes(), moverBytes) << "the old scene's caption is still held";
 
     backend.Present(skins);
     const auto again = scratch_.Path() / "again.png";
