@@ -134,17 +134,18 @@ bool OpenSaved(engine::Engine& engine, const std::string& name, std::string_view
     return true;
 }
 
-void OpenCreate(engine::Engine& engine) {
+void OpenCreate(engine::Engine& engine, std::string_view returnScene) {
     Session& s = The();
     const std::filesystem::path folder = engine.DataFolder();
+    const std::string back = returnScene.empty() ? std::string("Main") : std::string(returnScene);
     if (s.fromCreate && Unsaved() && s.dataFolder == folder) {
-        s.returnScene = "Main";
+        s.returnScene = back;
     } else {
         // The level a run before this one left half made, or a new one.
         std::optional<LevelDraft> kept;
         if (!s.fromCreate)
             kept = ReadKept(KeptFile(folder, {}));
-        Start(kept ? std::move(*kept) : LevelDraft(), {}, "Main");
+        Start(kept ? std::move(*kept) : LevelDraft(), {}, back);
         s.fromCreate = true;
         s.dataFolder = folder;
     }

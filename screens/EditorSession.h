@@ -41,11 +41,11 @@ void OpenNew(engine::Engine& engine, std::string_view returnScene = "Main");
 bool OpenSaved(engine::Engine& engine, const std::string& name, std::string_view returnScene,
                std::string& error);
 
-// The main menu's "Create": the level being made when the editor was last
-// left, unsaved, or else an empty one. That level is kept in the data folder
-// (DraftFileName) at every edit until it is saved, so that closing the game
-// loses none of it.
-void OpenCreate(engine::Engine& engine);
+// The main menu's "Create" and My levels' "New level": the level being made
+// when the editor was last left, unsaved, or else an empty one. That level is
+// kept in the data folder (DraftFileName) at every edit until it is saved, so
+// that leaving the editor or closing the game loses none of it.
+void OpenCreate(engine::Engine& engine, std::string_view returnScene = "Main");
 inline constexpr const char* DraftFileName = "editor-draft.txt";
 
 // Unsaved changes to a saved level are kept the same way, one file a level

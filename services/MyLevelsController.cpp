@@ -235,7 +235,9 @@ void MyLevelsController::Edit(const std::string& slot) {
 
 void MyLevelsController::NewLevel() {
     ButtonSound();
-    EditorSession::OpenNew(GetEngine(), SceneName);
+    // The level in the making, as the main menu's Create opens it: a level
+    // begun here and left unsaved is still there.
+    EditorSession::OpenCreate(GetEngine(), SceneName);
 }
 
 void MyLevelsController::AskDelete(const std::string& slot) {

@@ -188,6 +188,20 @@ TEST_F(MyLevelsScreen, EditOpensTheEditorOnTheSavedLevelAndNewLevelOnAnEmptyOne)
     ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName);
     EXPECT_EQ(EditorSession::SavedName(), "");
     EXPECT_FALSE(EditorSession::Draft().ToLayout(error));  // nothing painted yet
+    EXPECT_EQ(EditorSession::ReturnScene(), "MyLevels");
+
+    // A level begun from New level and left unsaved by an earlier run is
+    // where New level goes on.
+    const std::string begun =
+        LevelDraft::FromLayout(ParseLevel(LevelFile("1Joy", 1), "x")).ToText();
+    std::ofstream(EditorSession::KeptFile(data, "")) << begun;
+    EditorSession::Reset();
+    Open();
+    Click("NewLevelButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName);
+    EXPECT_EQ(EditorSession::Draft().ToText(), begun);
+    EXPECT_EQ(EditorSession::ReturnScene(), "MyLevels");
 
     // A level gone since the list was read: said, the list read again, the
     // screen stays.
