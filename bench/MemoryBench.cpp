@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "bench/CountingNew.h"
 #include "board/BoardPhase.h"
 #include "board/RegisterBoard.h"
 #include "core/BlockList.h"
@@ -32,40 +33,6 @@
 #include "screens/ScreenBehaviours.h"
 
 namespace {
-std::atomic<int64_t> allocations{0};
-std::atomic<int64_t> allocatedBytes{0};
-}  // namespace
-
-// The replaced pair is malloc and free throughout, which GCC cannot see
-// once they are inlined into the file's static constructors.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    allocatedBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-
-namespace {
 
 using namespace vemo;
 using engine::SceneObject;
@@ -76,8 +43,8 @@ constexpr float kCell = 80;
 constexpr float kLift = 0.44f * 192;
 
 struct Counts {
-    int64_t calls = allocations.load();
-    int64_t bytes = allocatedBytes.load();
+    int64_t calls = bench::AllocationCount();
+    int64_t bytes = bench::AllocatedBytes();
 };
 
 void Report(benchmark::State& state, const Counts& before, int64_t units, const char* per) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/BenchLevels.h"
+#include "bench/CountingNew.h"
 #include "bench/XServerCpu.h"
 #include "board/BlockController.h"
 #include "board/LevelText.h"
@@ -41,40 +42,6 @@
 #include "screens/ScreenBehaviours.h"
 #define VEMO_BENCH_WITH_SCREENS 1
 #endif
-
-// Every allocation of the process is counted, so that a benchmark can say
-// how many one frame makes (a steady frame should make none).
-namespace {
-std::atomic<int64_t> allocations{0};
-}  // namespace
-
-// The replaced pair is malloc and free throughout, which GCC cannot see
-// once they are inlined into the file's static constructors.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -206,11 +173,11 @@ void DragFrames(benchmark::State& state, engine::Backend* backend) {
         state.SkipWithError("the press did not pick up a block");
         return;
     }
-    const int64_t before = allocations.load();
+    const int64_t before = bench::AllocationCount();
     for (auto _ : state) {
         drag.Step();
     }
-    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) /
                                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel(drag.Label());
 }
@@ -277,7 +244,7 @@ void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
         return;
     }
     int64_t dirty = 0;
-    const int64_t before = allocations.load();
+    const int64_t before = bench::AllocationCount();
     bench::FrameCpu cpu;
     cpu.Start();
     for (auto _ : state) {
@@ -286,7 +253,7 @@ void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
         dirty += regions.empty() ? int64_t{1080} * 1920 : Area(regions);
     }
     cpu.Report(state);
-    state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) /
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) /
                                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetLabel(backend->RendererName() + ", " +
                    std::to_string(100 * backend->PartialFrames() /
