@@ -251,22 +251,12 @@ void SettingsController::Update(float) {
     }
     for (const engine::Engine::TextEdit& edit : eng.TextEdits()) {
         switch (edit.kind) {
-            case Kind::Insert: {
-                // Whole characters only, and only as many as the field holds.
-                const size_t room = NameFieldBytes - std::min(NameFieldBytes, typed_.size());
-                typed_ += edit.text.substr(0, engine::Utf8Prefix(edit.text, room));
+            case Kind::Insert:
+                engine::AppendUtf8Within(typed_, edit.text, NameFieldBytes);
                 changed = true;
                 break;
-            }
             case Kind::Erase:
-                // One character back, however many bytes it takes.
-                while (!typed_.empty()) {
-                    const auto last = static_cast<unsigned char>(typed_.back());
-                    typed_.pop_back();
-                    if ((last & 0xC0) != 0x80) {
-                        break;
-                    }
-                }
+                engine::EraseLastUtf8(typed_);
                 changed = true;
                 break;
             case Kind::Submit:

@@ -411,20 +411,12 @@ void MyLevelsController::Update(float) {
     bool changed = false;
     for (const engine::Engine::TextEdit& edit : eng.TextEdits()) {
         switch (edit.kind) {
-            case Kind::Insert: {
-                const size_t room = CodeFieldBytes - std::min(CodeFieldBytes, typed_.size());
-                typed_ += edit.text.substr(0, engine::Utf8Prefix(edit.text, room));
+            case Kind::Insert:
+                engine::AppendUtf8Within(typed_, edit.text, CodeFieldBytes);
                 changed = true;
                 break;
-            }
             case Kind::Erase:
-                while (!typed_.empty()) {
-                    const auto last = static_cast<unsigned char>(typed_.back());
-                    typed_.pop_back();
-                    if ((last & 0xC0) != 0x80) {
-                        break;
-                    }
-                }
+                engine::EraseLastUtf8(typed_);
                 changed = true;
                 break;
             case Kind::Submit:

@@ -1,5 +1,7 @@
 #include "platform/engine/Utf8.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -74,6 +76,21 @@ size_t Utf8Prefix(std::string_view text, size_t maxBytes) {
         --n;
     }
     return n;
+}
+
+void AppendUtf8Within(std::string& text, std::string_view added, size_t maxBytes) {
+    const size_t room = maxBytes - std::min(maxBytes, text.size());
+    text += added.substr(0, Utf8Prefix(added, room));
+}
+
+void EraseLastUtf8(std::string& text) {
+    while (!text.empty()) {
+        const auto last = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((last & 0xC0) != 0x80) {
+            break;
+        }
+    }
 }
 
 }  // namespace vemo::engine
