@@ -27,6 +27,7 @@
 #include <SDL.h>
 
 #include "bench/BenchLevels.h"
+#include "bench/BenchWindow.h"
 #include "bench/XServerCpu.h"
 #include "board/BlockController.h"
 #include "board/LoaderBehaviour.h"
@@ -52,32 +53,9 @@ using engine::InputEvent;
 
 constexpr double kFrame = 1.0 / 60;
 
-std::unique_ptr<sdl::SdlBackend> Window1080(benchmark::State& state) {
-    sdl::SdlOptions options;
-    options.width = 1080;
-    options.height = 1920;
-    options.vsync = false;
-    auto backend = std::make_unique<sdl::SdlBackend>(options);
-    if (backend->Headless() || backend->Layout().outputHeight != 1920) {
-        state.SkipWithError("no 1080 x 1920 window here: run under xvfb-run");
-        return nullptr;
-    }
-    return backend;
-}
-
-std::string Mpx(double pixels) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f Mpx", pixels / 1e6);
-    return text;
-}
-
-int64_t Area(const std::vector<SDL_Rect>& regions) {
-    int64_t area = 0;
-    for (const SDL_Rect& r : regions) {
-        area += int64_t{r.w} * r.h;
-    }
-    return area;
-}
+using bench::Area;
+using bench::Mpx;
+using bench::Window1080;
 
 // The game on a stepped clock with an in-memory save store, its data folder
 // (the clear's share picture goes there) a scratch one.

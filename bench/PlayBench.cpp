@@ -34,6 +34,7 @@
 
 #include <cstdio>
 
+#include "bench/BenchWindow.h"
 #include "platform/sdl/BareLoop.h"
 #include "platform/sdl/SdlBackend.h"
 #define VEMO_BENCH_WITH_SDL 1
@@ -208,31 +209,9 @@ BENCHMARK(BM_DragFrameLargestBoardSdlSoftware)->Unit(benchmark::kMicrosecond);
 // software renderer drawing only what changed); SoftwareGl1080: the GL
 // driver kept, for comparison; BareSdlLoop1080: a plain SDL loop clearing
 // and drawing the same frame in full on the renderer the game picks.
-std::unique_ptr<sdl::SdlBackend> Window1080(benchmark::State& state, bool keepSoftwareGl) {
-    sdl::SdlOptions options;
-    options.width = 1080;
-    options.height = 1920;
-    options.vsync = false;
-    options.keepSoftwareGl = keepSoftwareGl;
-    auto backend = std::make_unique<sdl::SdlBackend>(options);
-    if (backend->Headless() || backend->Layout().outputHeight != 1920) {
-        state.SkipWithError("no 1080 x 1920 window here: run under xvfb-run");
-        return nullptr;
-    }
-    return backend;
-}
-std::string Mpx(double pixels) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f Mpx", pixels / 1e6);
-    return text;
-}
-int64_t Area(const std::vector<SDL_Rect>& regions) {
-    int64_t area = 0;
-    for (const SDL_Rect& r : regions) {
-        area += int64_t{r.w} * r.h;
-    }
-    return area;
-}
+using bench::Area;
+using bench::Mpx;
+using bench::Window1080;
 void BM_DragFrameLargestBoardWindow1080(benchmark::State& state) {
     auto backend = Window1080(state, false);
     if (!backend) {
