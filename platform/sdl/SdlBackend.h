@@ -348,6 +348,9 @@ private:
     std::optional<uint64_t> sceneStartFrame_;
     int64_t freedSinceReturn_ = 0;  // cache bytes freed since pages went back to the system
     bool madeThisFrame_ = false;
+    // Frames drawn in a row that made no entry: at the second, the large
+    // buffers kept for an animation's next copies go back to the system.
+    int framesMakingNothing_ = 0;
 
     std::optional<int64_t> activeFinger_;
     SdlGamepad gamepad_;

@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PixelMemory.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -42,6 +43,7 @@ constexpr uint64_t kSweepFrames = 60;
 constexpr int64_t kReturnBytes = int64_t{8} << 20;
 
 void ReturnFreedMemory() {
+    PixelMemory::Release();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -301,6 +303,11 @@ void SdlBackend::Present(const engine::DrawList& frame) {
     if (madeLastFrame_ || cachedBytes_ > CacheBudget() || frameNumber_ % kSweepFrames == 0 ||
         sceneSettled) {
         EvictCaches();
+    }
+    if (madeThisFrame_) {
+        framesMakingNothing_ = 0;
+    } else if (++framesMakingNothing_ == 2) {
+        PixelMemory::Release();
     }
     madeLastFrame_ = std::exchange(madeThisFrame_, false);
 }
@@ -1371,6 +1378,10 @@ void SdlBackend::EvictCaches() {
         } else {
             ++it;
         }
+    }
+    // Large buffers freed and kept for reuse go when a sweep passed them by.
+    if (frameNumber_ % kSweepFrames == 0) {
+        PixelMemory::Age();
     }
     // Once a new scene has settled (the old one's objects and pictures are
     // gone by then), and at the sweeps in between when much has gone; never
