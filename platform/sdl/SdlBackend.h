@@ -256,8 +256,11 @@ private:
     // holds the frame's first commands; the region may grow to whole tiles
     // of that layer.
     void RenderRegion(const engine::DrawList& frame, SDL_Rect& region);
-    // The base layer is of no more use: its memory goes.
+    // The base layer is of no more use: it holds nothing from now on, but
+    // its surface stays for the next layer at this size. FreeBase() lets the
+    // surface go too.
     void DropBase();
+    void FreeBase();
     // The output pixels a command can touch; empty for what draws nothing.
     // It makes no texture: a text is measured by its rendered image.
     SDL_Rect Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout);

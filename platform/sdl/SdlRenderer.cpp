@@ -223,7 +223,7 @@ void SdlBackend::CachedTexture::Free() {
 }
 
 void SdlBackend::DropTextures() {
-    DropBase();
+    FreeBase();
     for (auto& [key, entry] : tinted_) {
         entry.Free();
     }
@@ -342,11 +342,18 @@ void CopyArea(const SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
 }  // namespace
 
 void SdlBackend::DropBase() {
+    // The surface stays for the next layer at this size: made and freed
+    // with every drag and animation, a screenful of memory would come and
+    // go with them. With no tile marked, none of its old pixels is used.
+    baseCount_ = 0;
+    baseTiles_.clear();
+}
+
+void SdlBackend::FreeBase() {
+    DropBase();
     if (base_) {
         SDL_FreeSurface(std::exchange(base_, nullptr));
     }
-    baseCount_ = 0;
-    baseTiles_.clear();
 }
 
 void SdlBackend::RenderRegion(const engine::DrawList& frame, SDL_Rect& region) {
@@ -357,14 +364,14 @@ void SdlBackend::RenderRegion(const engine::DrawList& frame, SDL_Rect& region) {
     if (target && (!base_ || base_->w != target->w || base_->h != target->h ||
                    base_->format->format != target->format->format)) {
         const size_t count = baseCount_;
-        DropBase();
+        FreeBase();
         base_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, target->format->format);
-        if (base_) {
-            baseCount_ = count;
-            baseColumns_ = (target->w + kBaseTile - 1) / kBaseTile;
-            baseRows_ = (target->h + kBaseTile - 1) / kBaseTile;
-            baseTiles_.assign(static_cast<size_t>(baseColumns_ * baseRows_), 0);
-        }
+        baseCount_ = base_ ? count : 0;
+    }
+    if (target && base_ && baseTiles_.empty()) {
+        baseColumns_ = (target->w + kBaseTile - 1) / kBaseTile;
+        baseRows_ = (target->h + kBaseTile - 1) / kBaseTile;
+        baseTiles_.assign(static_cast<size_t>(baseColumns_ * baseRows_), 0);
     }
     const SDL_Rect output{0, 0, target ? target->w : 0, target ? target->h : 0};
     SDL_Rect r{};
