@@ -246,8 +246,14 @@ void SdlBackend::Present(const engine::DrawList& frame) {
         return;
     }
     if (presented_ && !mustRender_ && frame == lastFrame_) {
-        DropBase();  // at rest: nothing is drawn over it until things move again
-        return;      // the same pixels are on screen already
+        // At rest: nothing is drawn over the base layer until things move
+        // again, and no animation wants the buffers kept for its next copies.
+        DropBase();
+        if (framesMakingNothing_ < 2) {
+            framesMakingNothing_ = 2;
+            PixelMemory::Release();
+        }
+        return;  // the same pixels are on screen already
     }
     ++frameNumber_;
     ++framesDrawn_;
