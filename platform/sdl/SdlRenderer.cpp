@@ -1330,6 +1330,9 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
 
 void SdlBackend::SceneChanged() {
     sceneStartFrame_ = frameNumber_ + 1;
+    // The old scene's base layer surface is not kept for a new scene that
+    // may never draw one (a menu, the skin screen).
+    FreeBase();
 }
 
 void SdlBackend::EvictCaches() {
