@@ -133,7 +133,9 @@ BENCHMARK(BM_SolveHardestLevel)->Unit(benchmark::kMicrosecond);
 // about the whole node budget (VerdictNodeBudget, 400k): a 5 x 7 board and
 // blocks of mixed small shapes and strengths that clear it in no way. About
 // the longest one verdict takes, many frames' worth, which is why the editor
-// works it out off the main thread.
+// works it out off the main thread; with the main thread's budget
+// (InlineVerdictNodeBudget, where there are no threads) it stops at a frame's
+// share of time.
 void BM_VerdictWholeBudget(benchmark::State& state) {
     vemo::LevelDraft draft;
     for (int r = 0; r < 5; ++r)
@@ -161,11 +163,14 @@ void BM_VerdictWholeBudget(benchmark::State& state) {
     const vemo::LevelLayout& level = *made;
     vemo::tools::Verdict verdict;
     for (auto _ : state)
-        benchmark::DoNotOptimize(verdict = vemo::tools::JudgeLevel(level));
+        benchmark::DoNotOptimize(verdict = vemo::tools::JudgeLevel(level, state.range(0)));
     state.counters["nodes"] = static_cast<double>(verdict.nodes);
     state.SetLabel(std::string(vemo::tools::VerdictTerm(verdict.kind)));
 }
-BENCHMARK(BM_VerdictWholeBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerdictWholeBudget)
+    ->Arg(vemo::tools::VerdictNodeBudget)
+    ->Arg(vemo::tools::InlineVerdictNodeBudget)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

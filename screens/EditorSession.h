@@ -15,6 +15,7 @@
 // is saved over its own file; a new one gets the next free name.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -33,18 +34,27 @@ inline constexpr const char* SceneName = "Editor";
 void OpenNew(engine::Engine& engine, std::string_view returnScene = "Main");
 
 // Loads the saved level `name` (a MyLevels entry of the engine's data folder,
-// "level-3") and opens the editor on it; false with `error` (in English, for
+// "level-3") and opens the editor on it, with the changes left unsaved on it
+// (KeptFile); false with `error` (in English, for
 // the log; the term "Editor Open Failed" says it to the player) when it
 // cannot be read, and then nothing changes.
 bool OpenSaved(engine::Engine& engine, const std::string& name, std::string_view returnScene,
                std::string& error);
 
-// The main menu's "Create": the level being made when the editor was last
-// left, unsaved, or else an empty one. That level is kept in the data folder
-// (DraftFileName) at every edit until it is saved, so that closing the game
-// loses none of it.
-void OpenCreate(engine::Engine& engine);
+// The main menu's "Create" and My levels' "New level": the level being made
+// when the editor was last left, unsaved, or else an empty one. That level is
+// kept in the data folder (DraftFileName) at every edit until it is saved, so
+// that leaving the editor or closing the game loses none of it.
+void OpenCreate(engine::Engine& engine, std::string_view returnScene = "Main");
 inline constexpr const char* DraftFileName = "editor-draft.txt";
+
+// Unsaved changes to a saved level are kept the same way, one file a level
+// ("editor-draft-level-3.txt", dropped once saved), and OpenSaved resumes
+// them; KeptFile names the file (DraftFileName for "").
+std::filesystem::path KeptFile(const std::filesystem::path& dataFolder,
+                               const std::string& savedName);
+// A saved level is deleted: its unsaved changes go with it.
+void Forget(engine::Engine& engine, const std::string& name);
 
 // ---- for the editor screen itself ------------------------------------------
 

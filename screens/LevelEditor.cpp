@@ -583,13 +583,16 @@ void LevelEditor::AskVerdict() {
     if (engine::Image* dot = verdictDot.GetImage())
         dot->color = Color{0.6f, 0.62f, 0.68f, 1};
     UpdateStatus();
-    worker_->Ask([this, revision, level = std::move(*level)](const std::atomic<bool>& stop) {
-        const tools::Verdict verdict = tools::JudgeLevel(level, tools::VerdictNodeBudget, &stop);
-        const bool abandoned = stop.load() && verdict.kind == tools::VerdictKind::Undecided;
-        return abandoned ? std::function<void()>{}
-                         : std::function<void()>{
-                               [this, revision, verdict] { ShowVerdict(revision, verdict); }};
-    });
+    // Off a worker thread the search holds up the frame: a smaller budget.
+    const int64_t budget = tools::VerdictBudget(worker_->Threaded());
+    worker_->Ask(
+        [this, revision, budget, level = std::move(*level)](const std::atomic<bool>& stop) {
+            const tools::Verdict verdict = tools::JudgeLevel(level, budget, &stop);
+            const bool abandoned = stop.load() && verdict.kind == tools::VerdictKind::Undecided;
+            return abandoned ? std::function<void()>{}
+                             : std::function<void()>{
+                                   [this, revision, verdict] { ShowVerdict(revision, verdict); }};
+        });
 }
 
 void LevelEditor::ShowVerdict(unsigned long revision, const tools::Verdict& verdict) {

@@ -235,7 +235,9 @@ void MyLevelsController::Edit(const std::string& slot) {
 
 void MyLevelsController::NewLevel() {
     ButtonSound();
-    EditorSession::OpenNew(GetEngine(), SceneName);
+    // The level in the making, as the main menu's Create opens it: a level
+    // begun here and left unsaved is still there.
+    EditorSession::OpenCreate(GetEngine(), SceneName);
 }
 
 void MyLevelsController::AskDelete(const std::string& slot) {
@@ -259,9 +261,14 @@ void MyLevelsController::DeleteOk() {
     ButtonSound();
     MenuController::Hide(Find("DeleteDialog"));
     std::string error;
-    if (!deleting_.empty() && !MyLevels::In(GetEngine().DataFolder()).Delete(deleting_, error)) {
-        engine::Log("My levels: " + deleting_ + " not deleted: " + error);
-        ShowNotice(GetEngine(), LocalizedText::Compose("My Level Delete Failed", ""));
+    if (!deleting_.empty()) {
+        if (MyLevels::In(GetEngine().DataFolder()).Delete(deleting_, error)) {
+            // A later level may take its name: its unsaved changes go too.
+            EditorSession::Forget(GetEngine(), deleting_);
+        } else {
+            engine::Log("My levels: " + deleting_ + " not deleted: " + error);
+            ShowNotice(GetEngine(), LocalizedText::Compose("My Level Delete Failed", ""));
+        }
     }
     deleting_.clear();
     // What the folder holds now, whatever happened.
@@ -325,9 +332,10 @@ engine::Task MyLevelsController::ShareAfterPicture(std::string code, std::string
 void MyLevelsController::ShowShareNote(bool opened) {
     const char* term = !opened ? NotSentTerm : linkShared_ ? LinkSentTerm : CopiedTerm;
     const std::string message = LocalizedText::Compose(term, "");
+    // Said on the panel, in the player's language, in place of the sharer's
+    // own notice: once.
     SetWords(Find("ShareNote"), message);
-    // Over the sharer's own word, in the player's language.
-    ShowNotice(GetEngine(), message);
+    HideNotice(GetEngine());
 }
 
 void MyLevelsController::ShareClose() {

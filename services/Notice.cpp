@@ -47,4 +47,10 @@ void ShowNotice(engine::Engine& engine, const std::string& message, const std::s
     engine.StartSequence(notice, RemoveLater(notice, NoticeSeconds));
 }
 
+void HideNotice(engine::Engine& engine) {
+    if (const engine::SceneObject notice = engine.Find(NoticeObjectName)) {
+        notice.Destroy();
+    }
+}
+
 }  // namespace vemo

@@ -19,4 +19,7 @@ inline constexpr double NoticeSeconds = 3.0;
 void ShowNotice(engine::Engine& engine, const std::string& message,
                 const std::string& language = {});
 
+// Takes the notice showing away (a screen that says the same itself).
+void HideNotice(engine::Engine& engine);
+
 }  // namespace vemo

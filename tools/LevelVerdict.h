@@ -40,6 +40,13 @@ struct Verdict {
 
 // The editor's budget for one verdict: well under a second of search.
 inline constexpr int64_t VerdictNodeBudget = 400'000;
+// Where the verdict runs on the main thread instead (the browser has no
+// threads), it must answer within one frame's share of time: at most about
+// 50 ms of search in the browser, some 20 ms natively (~2,300 nodes a ms).
+inline constexpr int64_t InlineVerdictNodeBudget = 50'000;
+constexpr int64_t VerdictBudget(bool onWorkerThread) {
+    return onWorkerThread ? VerdictNodeBudget : InlineVerdictNodeBudget;
+}
 
 // `stop`, when given and set (from another thread), ends the search early:
 // the verdict is then Undecided.

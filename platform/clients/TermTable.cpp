@@ -60,10 +60,12 @@ std::vector<Record> SplitRecords(std::string_view text, std::string_view source)
                     afterQuote = true;
                 }
             } else {
-                if (c == '\n') {
-                    ++line;
-                }
-                field += c;
+                // Up to the next quote in one piece.
+                const size_t end = std::min(text.find('"', i), text.size());
+                const std::string_view run = text.substr(i, end - i);
+                line += static_cast<int>(std::count(run.begin(), run.end(), '\n'));
+                field += run;
+                i = end - 1;
             }
             continue;
         }
@@ -87,8 +89,15 @@ std::vector<Record> SplitRecords(std::string_view text, std::string_view source)
             if (afterQuote) {
                 Fail(source, line, "text after a closing quote");
             }
-            field += c;
+            // Up to the next character that means something, in one piece.
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != ',' && text[end] != '\r' &&
+                   text[end] != '\n' && text[end] != '"') {
+                ++end;
+            }
+            field += text.substr(i, end - i);
             fieldStarted = true;
+            i = end - 1;
         }
     }
     if (quoted) {
@@ -116,7 +125,7 @@ TermTable TermTable::Parse(std::string_view text, std::string_view sourceName) {
     if (!engine::IsValidUtf8(text)) {
         Fail(sourceName, 1, "the file is not UTF-8 text");
     }
-    const auto records = SplitRecords(text, sourceName);
+    auto records = SplitRecords(text, sourceName);
     if (records.empty()) {
         Fail(sourceName, 1, "the table is empty (expected a header \"Key,English,...\")");
     }
@@ -143,7 +152,7 @@ TermTable TermTable::Parse(std::string_view text, std::string_view sourceName) {
     }
 
     for (size_t r = 1; r < records.size(); ++r) {
-        const auto& record = records[r];
+        auto& record = records[r];
         if (record.fields.size() != header.fields.size()) {
             Fail(sourceName, record.line,
                  "expected " + std::to_string(header.fields.size()) + " fields, found " +
@@ -156,8 +165,9 @@ TermTable TermTable::Parse(std::string_view text, std::string_view sourceName) {
         if (table.rows_.contains(key)) {
             Fail(sourceName, record.line, "term \"" + key + "\" appears twice");
         }
-        table.rows_.emplace(
-            key, std::vector<std::string>(record.fields.begin() + 1, record.fields.end()));
+        std::string name = std::move(record.fields.front());
+        record.fields.erase(record.fields.begin());
+        table.rows_.emplace(std::move(name), std::move(record.fields));
     }
     return table;
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/ScriptRunner.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -269,15 +271,20 @@ ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {
         r.error = "cannot read script " + file.string();
         return r;
     }
-    // Read one byte more than the limit, so that a file that grew since the
-    // size was looked at is still caught.
-    std::string text(MaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // Read up to one byte more than the limit, so that a file that grew since
+    // the size was looked at is still caught; a piece at a time, as a script
+    // is mostly a few lines.
+    std::string text;
+    std::array<char, 16 * 1024> piece;
+    while (in && text.size() <= MaxScriptBytes) {
+        in.read(piece.data(), static_cast<std::streamsize>(
+                                  std::min(piece.size(), MaxScriptBytes + 1 - text.size())));
+        text.append(piece.data(), static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         r.error = "cannot read script " + file.string();
         return r;
     }
-    text.resize(static_cast<size_t>(in.gcount()));
     if (text.size() > MaxScriptBytes) {
         r.error = "cannot read script " + file.string() + ": larger than " +
                   std::to_string(MaxScriptBytes) + " bytes";

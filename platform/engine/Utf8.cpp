@@ -45,6 +45,15 @@ size_t DecodeUtf8(std::string_view s, uint32_t& cp) {
 
 bool IsValidUtf8(std::string_view s) {
     while (!s.empty()) {
+        // Runs of ASCII, most of any text here, need no decoding.
+        size_t ascii = 0;
+        while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) {
+            ++ascii;
+        }
+        s.remove_prefix(ascii);
+        if (s.empty()) {
+            break;
+        }
         uint32_t cp;
         const size_t length = DecodeUtf8(s, cp);
         if (length == 0) {

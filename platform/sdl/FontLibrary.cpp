@@ -147,20 +147,18 @@ TTF_Font* FontLibrary::Get(const std::string& language, bool bold, int pixelSize
     if (!face) {
         return nullptr;
     }
-    auto key = std::make_tuple(face->file.string(), face->index, face->syntheticBold, pixelSize);
+    auto key = std::make_tuple(face->file.string(), face->index, face->syntheticBold);
     if (auto it = fonts_.find(key); it != fonts_.end()) {
-        it->second.lastUse = ++uses_;
-        return it->second.font;
-    }
-    if (fonts_.size() >= kOpenSizes) {
-        // Texts scaled through many sizes: the size least recently used goes.
-        auto oldest = std::min_element(
-            fonts_.begin(), fonts_.end(),
-            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-        if (oldest->second.font) {
-            TTF_CloseFont(oldest->second.font);
+        OpenFont& open = it->second;
+        if (open.font && open.pixelSize != pixelSize) {
+            if (TTF_SetFontSize(open.font, pixelSize) != 0) {
+                engine::Log("fonts: cannot set " + face->file.string() + " to " +
+                            std::to_string(pixelSize) + " px: " + TTF_GetError());
+                return nullptr;  // keeps its size: the next call tries again
+            }
+            open.pixelSize = pixelSize;
         }
-        fonts_.erase(oldest);
+        return open.font;
     }
     TTF_Font* font = nullptr;
     if (const Mapping* mapping = MapFile(face->file)) {
@@ -171,14 +169,14 @@ TTF_Font* FontLibrary::Get(const std::string& language, bool bold, int pixelSize
                 engine::Log("fonts: cannot open " + face->file.string() + ": " + TTF_GetError());
             }
         } else {
-            ++sizesOpened_;
+            ++facesOpened_;
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
             if (face->syntheticBold) {
                 TTF_SetFontStyle(font, TTF_STYLE_BOLD);
             }
         }
     }
-    fonts_.emplace(std::move(key), OpenFont{font, ++uses_});
+    fonts_.emplace(std::move(key), OpenFont{font, pixelSize});
     return font;
 }
 

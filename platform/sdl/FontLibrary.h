@@ -43,20 +43,20 @@ std::optional<FontFace> FindFontFace(const std::string& language, bool bold);
 void PrepareFontLookup();
 
 // Open TTF fonts by (language, bold, pixel size). Needs TTF_Init done. Each
-// font file is mapped into memory once and every size is opened from that
-// mapping; a size once opened stays open while it is among the most
-// recently used ones.
+// font file is mapped into memory once, and each face is opened once and set
+// to the size asked for: FreeType works out a face's hinting data (over all
+// its glyphs) when the face is opened, which costs far more than a size
+// change, and a text's image is kept once drawn.
 class FontLibrary {
 public:
-    static constexpr size_t kOpenSizes = 48;
-
     FontLibrary();
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // The font for a text, or null (logged once per language) when no font
-    // could be found or opened.
+    // The font for a text, set to that size, or null (logged once per
+    // language) when no font could be found or opened. The same font may come
+    // back for another size: use it before the next call.
     TTF_Font* Get(const std::string& language, bool bold, int pixelSize);
     // A small number naming the face a language resolves to, for cache keys.
     int FaceId(const std::string& language, bool bold);
@@ -65,28 +65,27 @@ public:
     // demand): look every face up again, and report anew what is missing.
     void Forget();
 
-    // How many font files were read (mapped) and how many sizes opened.
+    // How many font files were read (mapped) and how many faces opened.
     int FilesOpened() const { return filesOpened_; }
-    int SizesOpened() const { return sizesOpened_; }
+    int FacesOpened() const { return facesOpened_; }
 
 private:
     struct Mapping;
     struct OpenFont {
         TTF_Font* font = nullptr;
-        uint64_t lastUse = 0;
+        int pixelSize = 0;  // what it is set to now
     };
     const FontFace* Face(const std::string& language, bool bold);
     const Mapping* MapFile(const std::filesystem::path& file);
 
     std::map<std::pair<std::string, bool>, std::optional<FontFace>> faces_;
     std::map<std::filesystem::path, std::unique_ptr<Mapping>> files_;
-    // By face (file, index, synthetic bold) and size: languages that share a
-    // face share its fonts.
-    std::map<std::tuple<std::string, int, bool, int>, OpenFont> fonts_;
+    // By face (file, index, synthetic bold): languages that share a face share
+    // its font.
+    std::map<std::tuple<std::string, int, bool>, OpenFont> fonts_;
     std::set<std::string> reported_;
-    uint64_t uses_ = 0;
     int filesOpened_ = 0;
-    int sizesOpened_ = 0;
+    int facesOpened_ = 0;
 };
 
 }  // namespace vemo::sdl

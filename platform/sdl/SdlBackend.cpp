@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -201,7 +202,12 @@ void SdlBackend::CreateHeadless(const SdlOptions& options) {
     }
     const int w = std::clamp(options.width, 1, 8192);
     const int h = std::clamp(options.height, 1, 8192);
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Its pixels from calloc: fresh pages of that size are zero already, where
+    // SDL would clear them itself (a pass over 8 MB for the reference canvas).
+    canvasPixels_ = std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 4);
+    canvas_ = canvasPixels_ ? SDL_CreateRGBSurfaceWithFormatFrom(canvasPixels_, w, h, 32, w * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888)
+                            : nullptr;
     if (canvas_) {
         renderer_ = SDL_CreateSoftwareRenderer(canvas_);
     }
@@ -221,6 +227,7 @@ SdlBackend::~SdlBackend() {
     if (canvas_) {
         SDL_FreeSurface(canvas_);
     }
+    std::free(canvasPixels_);
     if (window_) {
         SDL_DestroyWindow(window_);
     }

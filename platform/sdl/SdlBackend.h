@@ -297,6 +297,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* canvas_ = nullptr;  // headless render target
+    void* canvasPixels_ = nullptr;   // its pixels, freed after it
     bool accelerated_ = false;
     bool videoUp_ = false;
     bool fullscreen_ = false;

@@ -173,6 +173,7 @@ TEST_F(LocalizationTest, BrokenTablesAreRejectedWithFileAndLine) {
         {"empty key", "Key,English\n,A\n", "t.csv:2:"},
         {"unclosed quote", "Key,English\nA,A\nB,\"B\n", "t.csv:3:"},
         {"stray quote", "Key,English\nA,A\"B\n", "t.csv:2:"},
+        {"text after a quoted field of two lines", "Key,English\nA,\"A\nB\"C\n", "t.csv:3:"},
         {"repeated language", "Key,English,English\nA,A,A\n", "t.csv:1:"},
         {"not UTF-8", "Key,English\nA,\xFF\n", "t.csv:1:"},
         {"a surrogate in UTF-8", "Key,English\nA,\xED\xA0\x80\n", "t.csv:1:"},

@@ -225,6 +225,44 @@ TEST_F(EditorScreen, AnAnswerAboutAnOlderDraftIsNeverShown) {
     EXPECT_EQ(TextOf("VerdictText"), LocalizedText::Compose("Verdict No Board", ""));
 }
 
+// Without threads (the browser) the verdict runs within the frame, so a
+// large level gets the small budget and is called undecided, honestly,
+// rather than holding the frame up for a whole search.
+TEST_F(EditorScreen, OnTheMainThreadALargeLevelIsUndecidedWithinTheSmallBudget) {
+    ASSERT_LT(tools::InlineVerdictNodeBudget, tools::VerdictBudget(true));
+    // A 5 x 7 board and small blocks that clear it in no way, which takes
+    // a search of nearly the whole worker budget to find out.
+    LevelDraft draft;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c)
+            draft.SetCell(r, c, true);
+    const std::vector<std::vector<Cell>> shapes = {
+        {{0, 0}, {0, 1}}, {{0, 0}, {1, 0}},         {{0, 0}, {0, 1}, {1, 0}},
+        {{0, 0}},         {{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {0, 1}, {0, 2}}};
+    int left = 5 * 7 * 3;
+    for (int i = 0; i < 24 && left > 0; ++i) {
+        const auto& shape = shapes[static_cast<size_t>(i) % shapes.size()];
+        const int size = static_cast<int>(shape.size());
+        int strength = 1 + i % 3;
+        if (i == 23 || strength * size > left)
+            strength = std::max(1, std::min(3, left / size));
+        draft.AddBlock(shape, strength);
+        left -= strength * size;
+    }
+    std::string error;
+    const std::optional<LevelLayout> level = draft.ToLayout(error);
+    ASSERT_TRUE(level) << error;
+    ASSERT_TRUE(MyLevels::In(data).Save(*level, error)) << error;
+    ASSERT_TRUE(EditorSession::OpenSaved(engine, "level-1", "Main", error)) << error;
+    Frames(3);
+    ASSERT_EQ(engine.ActiveSceneName(), "Editor");
+    ASSERT_TRUE(Editor().ShownVerdict().has_value());
+    EXPECT_EQ(Editor().ShownVerdict()->kind, VerdictKind::Undecided);
+    // (The search counts the node that finds the budget spent.)
+    EXPECT_LE(Editor().ShownVerdict()->nodes, tools::InlineVerdictNodeBudget + 1);
+    EXPECT_EQ(TextOf("VerdictText"), LocalizedText::Compose("Verdict Undecided", ""));
+}
+
 // Where the game allows threads (its window loop), the verdict is worked out
 // on the editor's worker and comes back to the screen on the main thread.
 TEST_F(EditorScreen, OnAWorkerThreadTheVerdictComesBackForTheDraftAsItStands) {
@@ -442,6 +480,75 @@ TEST_F(EditorScreen, ASavedLevelOpensForEditingAndSavesOverItsFile) {
     Click("BackButton");
     Frames(2);
     EXPECT_EQ(engine.ActiveSceneName(), "Stats");
+}
+
+// Changes to a saved level, left unsaved, are still there when the level is
+// opened again: through a test play, leaving the editor and a new run; once
+// saved, or the level deleted, they are gone.
+TEST_F(EditorScreen, ChangesToASavedLevelAreKeptUntilSaved) {
+    OpenEmpty();
+    MakeTheLevel();
+    std::string error;
+    const LevelLayout level = *EditorSession::Draft().ToLayout(error);
+    ASSERT_TRUE(MyLevels::In(data).Save(level, error)) << error;
+    ASSERT_TRUE(MyLevels::In(data).Save(level, error)) << error;  // level-2
+    const fs::path kept = EditorSession::KeptFile(data, "level-1");
+    const auto open = [&](const char* name) {
+        ASSERT_TRUE(EditorSession::OpenSaved(engine, name, "Stats", error)) << error;
+        Frames(2);
+        ASSERT_EQ(engine.ActiveSceneName(), "Editor");
+    };
+
+    open("level-1");
+    Click("ToolBoard");
+    Stroke({{0, 0}});
+    Click("TestPlayButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Play");
+    engine.HandleEvent({InputEvent::Type::Back, 0, 0});
+    Frames(3);
+    ASSERT_EQ(engine.ActiveSceneName(), "Editor");
+    Click("BackButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), "Stats");
+    open("level-1");
+    EXPECT_EQ(Draft().shape[0][0], 1);
+    EXPECT_TRUE(EditorSession::Draft().CanUndo()) << "resumed this run, with its history";
+    EXPECT_TRUE(EditorSession::Unsaved());
+
+    // Another saved level opens as saved; the first keeps its changes.
+    open("level-2");
+    EXPECT_EQ(LevelDraft::FromLayout(level).Current(), Draft());
+    EXPECT_FALSE(fs::exists(EditorSession::KeptFile(data, "level-2")));
+    EditorSession::Reset();  // a new run
+    open("level-1");
+    EXPECT_EQ(Draft().shape[0][0], 1);
+    EXPECT_TRUE(EditorSession::Unsaved());
+
+    // Saved (after a clear), the kept changes are dropped.
+    Click("TestPlayButton");
+    Frames(2);
+    SharedLevel::MarkCleared();
+    engine.HandleEvent({InputEvent::Type::Back, 0, 0});
+    Frames(3);
+    Click("SaveButton");
+    EXPECT_TRUE(MessageShown("Editor Saved"));
+    EXPECT_FALSE(fs::exists(kept));
+    EditorSession::Reset();
+    open("level-1");
+    EXPECT_EQ(Draft().shape[0][0], 1);
+    EXPECT_FALSE(EditorSession::Unsaved());
+
+    // Edited back to the level as saved, there is nothing to keep; a
+    // deleted level takes its changes with it.
+    Stroke({{0, 1}});
+    EXPECT_TRUE(fs::exists(kept));
+    Click("EditorUndo");
+    EXPECT_FALSE(fs::exists(kept));
+    Stroke({{0, 1}});
+    EditorSession::Forget(engine, "level-1");
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(EditorSession::Unsaved() && EditorSession::SavedName() == "level-1");
 }
 
 // The main menu's Create resumes an unsaved level, across runs too, and

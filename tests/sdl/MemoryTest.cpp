@@ -23,42 +23,38 @@ protected:
     static void TearDownTestSuite() { TTF_Quit(); }
 };
 
-TEST_F(FontSizes, EachFileIsOpenedOnceAndEachSizeOnceWhileInUse) {
+TEST_F(FontSizes, EachFaceIsOpenedOnceAndSetToTheSizeAsked) {
     FontLibrary fonts;
     if (!fonts.Get("en", false, 20)) {
         GTEST_SKIP() << "no Latin font installed (fonts-dejavu-core)";
     }
     // A text scaling in passes through a run of sizes, frame after frame,
     // and settles on one; French and German share the Latin face.
+    std::vector<int> height(41, 0);
     for (int size = 1; size <= 40; ++size) {
-        ASSERT_NE(fonts.Get(size % 2 ? "fr" : "de", false, size), nullptr) << size;
+        TTF_Font* font = fonts.Get(size % 2 ? "fr" : "de", false, size);
+        ASSERT_NE(font, nullptr) << size;
+        height[size] = TTF_FontHeight(font);
     }
+    EXPECT_LT(height[10], height[20]);
+    EXPECT_LT(height[20], height[40]);
     EXPECT_EQ(fonts.FilesOpened(), 1);
-    EXPECT_EQ(fonts.SizesOpened(), 40);
-    for (int again = 0; again < 3; ++again) {
-        for (int size = 1; size <= 40; ++size) {
-            ASSERT_NE(fonts.Get("en", false, size), nullptr);
-        }
-    }
-    EXPECT_EQ(fonts.SizesOpened(), 40) << "a size in use was opened again";
+    EXPECT_EQ(fonts.FacesOpened(), 1);
 
-    // Bold is its own file.
-    ASSERT_NE(fonts.Get("en", true, 30), nullptr);
-    EXPECT_EQ(fonts.FilesOpened(), 2);
-
-    // Past the limit only the least recently used sizes close: the ones in
-    // use stay open.
-    const int opened = fonts.SizesOpened();
-    const int extra = static_cast<int>(FontLibrary::kOpenSizes);
-    for (int size = 100; size < 100 + extra; ++size) {
-        ASSERT_NE(fonts.Get("en", false, size), nullptr);
-        ASSERT_NE(fonts.Get("en", true, 30), nullptr);  // drawn every frame
+    // Bold is its own file and face; switching between the two, each keeps
+    // the size it was asked for (a text measured at a stale size is placed
+    // wrongly).
+    for (int size : {40, 12, 40, 7, 33}) {
+        TTF_Font* bold = fonts.Get("en", true, 30);
+        ASSERT_NE(bold, nullptr);
+        const int boldHeight = TTF_FontHeight(bold);
+        TTF_Font* regular = fonts.Get("en", false, size);
+        ASSERT_NE(regular, nullptr);
+        EXPECT_EQ(TTF_FontHeight(regular), height[size]) << size;
+        EXPECT_EQ(TTF_FontHeight(fonts.Get("en", true, 30)), boldHeight);
     }
-    EXPECT_EQ(fonts.SizesOpened(), opened + extra);
-    ASSERT_NE(fonts.Get("en", true, 30), nullptr);
-    ASSERT_NE(fonts.Get("en", false, 100 + extra - 1), nullptr);
-    EXPECT_EQ(fonts.SizesOpened(), opened + extra);
     EXPECT_EQ(fonts.FilesOpened(), 2);
+    EXPECT_EQ(fonts.FacesOpened(), 2);
 }
 
 class TextureCache : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "screens/EditorSession.h"
 #include "services/Controller.h"
 #include "services/MyLevelsController.h"
+#include "services/Notice.h"
 #include "tests/screens/PlayScreenFixture.h"
 
 namespace vemo {
@@ -187,6 +188,20 @@ TEST_F(MyLevelsScreen, EditOpensTheEditorOnTheSavedLevelAndNewLevelOnAnEmptyOne)
     ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName);
     EXPECT_EQ(EditorSession::SavedName(), "");
     EXPECT_FALSE(EditorSession::Draft().ToLayout(error));  // nothing painted yet
+    EXPECT_EQ(EditorSession::ReturnScene(), "MyLevels");
+
+    // A level begun from New level and left unsaved by an earlier run is
+    // where New level goes on.
+    const std::string begun =
+        LevelDraft::FromLayout(ParseLevel(LevelFile("1Joy", 1), "x")).ToText();
+    std::ofstream(EditorSession::KeptFile(data, "")) << begun;
+    EditorSession::Reset();
+    Open();
+    Click("NewLevelButton");
+    Frames(2);
+    ASSERT_EQ(engine.ActiveSceneName(), EditorSession::SceneName);
+    EXPECT_EQ(EditorSession::Draft().ToText(), begun);
+    EXPECT_EQ(EditorSession::ReturnScene(), "MyLevels");
 
     // A level gone since the list was read: said, the list read again, the
     // screen stays.
@@ -235,7 +250,11 @@ TEST_F(MyLevelsScreen, SharingHandsTheCodeAndThePictureToTheSharer) {
     Click("ShareButton_0");
     EXPECT_TRUE(Shown("ShareDialog"));
     EXPECT_EQ(TextOf("ShareCode"), code);
+    // The sharer's own word (the desktop's, in English) is said on the
+    // panel instead, and only there.
+    ShowNotice(engine, "Link copied to the clipboard");
     Frames(3);
+    EXPECT_FALSE(engine.Find(NoticeObjectName));
     ASSERT_EQ(share.Intents().size(), 1u);
     const clients::ShareIntent& intent = share.Intents()[0].intent;
     EXPECT_EQ(intent.text, code);

@@ -116,10 +116,9 @@ def editor_strokes():
     top, bottom = [(3, c) for c in (3, 4, 5)], [(4, c) for c in (3, 4, 5)]
     block = (editor.SIDE_X + editor.SIDE_W / 2, 650)
     strength = {n: (editor.SIDE_X + (n - 1) * 85 + 40, 920) for n in (1, 2, 3)}
-    # A strength picked while a block is chosen (the one just painted) is
-    # that block's new strength.
-    return (stroke(top) + stroke(bottom) + click(block) + stroke(top) + stroke(bottom) +
-            click(strength[2]) + stroke(bottom) + click(strength[1]))
+    # The strength is picked before each block is painted (it is the brush's).
+    return (stroke(top) + stroke(bottom) + click(block) + stroke(top) + click(strength[2]) +
+            stroke(bottom) + click(strength[1]) + stroke(bottom))
 
 
 TO_MAIN = "expect-scene Init\nwait 2.2\nexpect-scene Main\nwait 1.4\n"
