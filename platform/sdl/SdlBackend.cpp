@@ -16,6 +16,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PixelMemory.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace vemo::sdl {
@@ -63,6 +64,7 @@ bool IsSoftwareGl(const std::string& glRenderer) {
 }
 
 SdlBackend::SdlBackend(const SdlOptions& options) {
+    PixelMemory::Install();
     // One pointer: touches are handled as touches, the mouse as the mouse,
     // and neither is echoed as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

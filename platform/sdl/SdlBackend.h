@@ -256,8 +256,11 @@ private:
     // holds the frame's first commands; the region may grow to whole tiles
     // of that layer.
     void RenderRegion(const engine::DrawList& frame, SDL_Rect& region);
-    // The base layer is of no more use: its memory goes.
+    // The base layer is of no more use: it holds nothing from now on, but
+    // its surface stays for the next layer at this size. FreeBase() lets the
+    // surface go too.
     void DropBase();
+    void FreeBase();
     // The output pixels a command can touch; empty for what draws nothing.
     // It makes no texture: a text is measured by its rendered image.
     SDL_Rect Bounds(const engine::DrawCommand& cmd, const CanvasLayout& layout);
@@ -349,6 +352,9 @@ private:
     std::optional<uint64_t> sceneStartFrame_;
     int64_t freedSinceReturn_ = 0;  // cache bytes freed since pages went back to the system
     bool madeThisFrame_ = false;
+    // Frames drawn in a row that made no entry: at the second, the large
+    // buffers kept for an animation's next copies go back to the system.
+    int framesMakingNothing_ = 0;
 
     std::optional<int64_t> activeFinger_;
     SdlGamepad gamepad_;

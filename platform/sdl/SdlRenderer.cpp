@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/PixelMemory.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -42,6 +43,7 @@ constexpr uint64_t kSweepFrames = 60;
 constexpr int64_t kReturnBytes = int64_t{8} << 20;
 
 void ReturnFreedMemory() {
+    PixelMemory::Release();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -221,7 +223,7 @@ void SdlBackend::CachedTexture::Free() {
 }
 
 void SdlBackend::DropTextures() {
-    DropBase();
+    FreeBase();
     for (auto& [key, entry] : tinted_) {
         entry.Free();
     }
@@ -244,8 +246,14 @@ void SdlBackend::Present(const engine::DrawList& frame) {
         return;
     }
     if (presented_ && !mustRender_ && frame == lastFrame_) {
-        DropBase();  // at rest: nothing is drawn over it until things move again
-        return;      // the same pixels are on screen already
+        // At rest: nothing is drawn over the base layer until things move
+        // again, and no animation wants the buffers kept for its next copies.
+        DropBase();
+        if (framesMakingNothing_ < 2) {
+            framesMakingNothing_ = 2;
+            PixelMemory::Release();
+        }
+        return;  // the same pixels are on screen already
     }
     ++frameNumber_;
     ++framesDrawn_;
@@ -302,6 +310,11 @@ void SdlBackend::Present(const engine::DrawList& frame) {
         sceneSettled) {
         EvictCaches();
     }
+    if (madeThisFrame_) {
+        framesMakingNothing_ = 0;
+    } else if (++framesMakingNothing_ == 2) {
+        PixelMemory::Release();
+    }
     madeLastFrame_ = std::exchange(madeThisFrame_, false);
 }
 
@@ -335,11 +348,18 @@ void CopyArea(const SDL_Surface* from, SDL_Surface* to, const SDL_Rect& r) {
 }  // namespace
 
 void SdlBackend::DropBase() {
+    // The surface stays for the next layer at this size: made and freed
+    // with every drag and animation, a screenful of memory would come and
+    // go with them. With no tile marked, none of its old pixels is used.
+    baseCount_ = 0;
+    baseTiles_.clear();
+}
+
+void SdlBackend::FreeBase() {
+    DropBase();
     if (base_) {
         SDL_FreeSurface(std::exchange(base_, nullptr));
     }
-    baseCount_ = 0;
-    baseTiles_.clear();
 }
 
 void SdlBackend::RenderRegion(const engine::DrawList& frame, SDL_Rect& region) {
@@ -350,14 +370,14 @@ void SdlBackend::RenderRegion(const engine::DrawList& frame, SDL_Rect& region) {
     if (target && (!base_ || base_->w != target->w || base_->h != target->h ||
                    base_->format->format != target->format->format)) {
         const size_t count = baseCount_;
-        DropBase();
+        FreeBase();
         base_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, target->format->format);
-        if (base_) {
-            baseCount_ = count;
-            baseColumns_ = (target->w + kBaseTile - 1) / kBaseTile;
-            baseRows_ = (target->h + kBaseTile - 1) / kBaseTile;
-            baseTiles_.assign(static_cast<size_t>(baseColumns_ * baseRows_), 0);
-        }
+        baseCount_ = base_ ? count : 0;
+    }
+    if (target && base_ && baseTiles_.empty()) {
+        baseColumns_ = (target->w + kBaseTile - 1) / kBaseTile;
+        baseRows_ = (target->h + kBaseTile - 1) / kBaseTile;
+        baseTiles_.assign(static_cast<size_t>(baseColumns_ * baseRows_), 0);
     }
     const SDL_Rect output{0, 0, target ? target->w : 0, target ? target->h : 0};
     SDL_Rect r{};
@@ -1310,6 +1330,9 @@ const SdlBackend::CachedTexture* SdlBackend::TextTexture(const engine::DrawComma
 
 void SdlBackend::SceneChanged() {
     sceneStartFrame_ = frameNumber_ + 1;
+    // The old scene's base layer surface is not kept for a new scene that
+    // may never draw one (a menu, the skin screen).
+    FreeBase();
 }
 
 void SdlBackend::EvictCaches() {
@@ -1371,6 +1394,10 @@ void SdlBackend::EvictCaches() {
         } else {
             ++it;
         }
+    }
+    // Large buffers freed and kept for reuse go when a sweep passed them by.
+    if (frameNumber_ % kSweepFrames == 0) {
+        PixelMemory::Age();
     }
     // Once a new scene has settled (the old one's objects and pictures are
     // gone by then), and at the sweeps in between when much has gone; never
