@@ -70,16 +70,16 @@ struct FakeBack {
     std::string otherName;
 };
 
-// The cloud folder: another device is a second machine of the same player
-// writing to the same folder.
-struct DesktopBack {
-    fs::path root = fs::path(VEMO_TEST_BINARY_DIR) /
-                    ("contract-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::unique_ptr<clients::desktop::DesktopGameServices> other;
-    clients::desktop::DesktopGameServices client{Folder("d-this"),
-                                                 {root / "cloud", "Sam", "d-this", {}, {}}};
-    ~DesktopBack() {
+// What the two real back ends share: a folder of their own per test, this
+// device's client (`client`, of the Derived back end) and another device's
+// (`other`) that opens a game and later commits to it from what it saw then.
+template <class Derived, class Client>
+struct TwoDevices {
+    explicit TwoDevices(const std::string& kind)
+        : root(fs::path(VEMO_TEST_BINARY_DIR) /
+               ("contract-" + kind + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+    ~TwoDevices() {
         other.reset();
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -88,21 +88,20 @@ struct DesktopBack {
         fs::create_directories(root / device);
         return root / device;
     }
-    GameServicesClient& Services() { return client; }
-    clients::AccountClient& Account() { return client; }
+    GameServicesClient& Services() { return Self().client; }
+    clients::AccountClient& Account() { return Self().client; }
     void Settle() {
         for (int i = 0; i < 8; ++i) {
-            client.WaitIdle();
+            Self().client.WaitIdle();
             if (other) {
                 other->WaitIdle();
             }
             engine::MainThreadQueue::Main().RunPending();
         }
     }
-    void OtherDeviceOpens(const std::string& name) {
-        other = std::make_unique<clients::desktop::DesktopGameServices>(
-            Folder("d-other"),
-            clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}, {}});
+    // The other device, made, signs in and opens `name`.
+    void OtherDeviceStarts(std::unique_ptr<Client> device, const std::string& name) {
+        other = std::move(device);
         other->Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
         other->Activate();
         other->Authenticate([](bool) {});
@@ -119,49 +118,50 @@ struct DesktopBack {
         other->CommitUpdate(otherGame, update, Bytes(text), {});
         Settle();
     }
+
+    fs::path root;
+    std::unique_ptr<Client> other;
     SavedGameMetadata otherGame;
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+};
+
+// The cloud folder: another device is a second machine of the same player
+// writing to the same folder.
+struct DesktopBack : TwoDevices<DesktopBack, clients::desktop::DesktopGameServices> {
+    DesktopBack() : TwoDevices("") {}
+    ~DesktopBack() { other.reset(); }
+    clients::desktop::DesktopGameServices client{Folder("d-this"),
+                                                 {root / "cloud", "Sam", "d-this", {}, {}}};
+    void OtherDeviceOpens(const std::string& name) {
+        OtherDeviceStarts(
+            std::make_unique<clients::desktop::DesktopGameServices>(
+                Folder("d-other"),
+                clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}, {}}),
+            name);
+    }
 };
 
 #ifdef VEMO_SERVER_BINARY
 // A vemo-server on 127.0.0.1: another device is a second data folder joined
 // to the same account with a one-time link code.
-struct ServerBack {
-    fs::path root = fs::path(VEMO_TEST_BINARY_DIR) /
-                    ("contract-server-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+struct ServerBack : TwoDevices<ServerBack, clients::desktop::ServerGameServices> {
+    ServerBack() : TwoDevices("server-") {}
+    ~ServerBack() {
+        other.reset();
+        server.reset();
+    }
     std::unique_ptr<servertest::ServerProcess> server = Start(root);
     std::string url = "http://127.0.0.1:" + std::to_string(server->Port());
     clients::desktop::ServerGameServices client{
         Folder("d-this"), {root / "cloud", "Sam", "d-this", {}, url}, url};
-    std::unique_ptr<clients::desktop::ServerGameServices> other;
-    SavedGameMetadata otherGame;
 
     static std::unique_ptr<servertest::ServerProcess> Start(const fs::path& at) {
         std::error_code ec;
         fs::remove_all(at, ec);
         fs::create_directories(at / "server");
         return std::make_unique<servertest::ServerProcess>(at / "server");
-    }
-    ~ServerBack() {
-        other.reset();
-        server.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path Folder(const std::string& device) {
-        fs::create_directories(root / device);
-        return root / device;
-    }
-    GameServicesClient& Services() { return client; }
-    clients::AccountClient& Account() { return client; }
-    void Settle() {
-        for (int i = 0; i < 8; ++i) {
-            client.WaitIdle();
-            if (other) {
-                other->WaitIdle();
-            }
-            engine::MainThreadQueue::Main().RunPending();
-        }
     }
     void OtherDeviceOpens(const std::string& name) {
         std::ifstream in(root / "d-this" / clients::desktop::ServerTokenFile);
@@ -174,24 +174,11 @@ struct ServerBack {
         std::ofstream(Folder("d-other") / clients::desktop::ServerTokenFile)
             << joined.body.value("token", "") << "\n"
             << joined.body.value("account", "") << "\n";
-        other = std::make_unique<clients::desktop::ServerGameServices>(
-            Folder("d-other"),
-            clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}, url}, url);
-        other->Initialize(clients::GameServicesConfiguration::Builder().EnableSavedGames().Build());
-        other->Activate();
-        other->Authenticate([](bool) {});
-        Settle();
-        other->OpenWithAutomaticConflictResolution(
-            name, clients::DataSource::ReadCacheOrNetwork,
-            clients::ConflictResolutionStrategy::UseLongestPlaytime,
-            [this](SavedGameRequestStatus, const SavedGameMetadata& game) { otherGame = game; });
-        Settle();
-    }
-    void OtherDeviceCommits(std::string_view text, double playedMs) {
-        clients::SavedGameMetadataUpdate update;
-        update.playedTime = engine::TimeSpan::FromMilliseconds(playedMs);
-        other->CommitUpdate(otherGame, update, Bytes(text), {});
-        Settle();
+        OtherDeviceStarts(
+            std::make_unique<clients::desktop::ServerGameServices>(
+                Folder("d-other"),
+                clients::desktop::ServicesSettings{root / "cloud", "Sam", "d-other", {}, url}, url),
+            name);
     }
 };
 #endif
